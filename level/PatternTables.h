@@ -1,0 +1,29 @@
+// The console's tile and palette state as the editor keeps it.
+//
+// Tile (16 bytes): bytes 0-7 bit plane 0 of rows 0-7, bytes 8-15 bit plane 1; bit 7 is the
+// leftmost pixel. Pixel (r, c) = bit (7-c) of byte r + 2 * bit (7-c) of byte r+8.
+// Palette: entries 0-15 four background sub-palettes, 16-31 four sprite sub-palettes.
+#pragma once
+
+#include <SDL/SDL.h>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum TileTable { Background = 0, Sprites = 1 };
+
+struct PatternTables {
+    std::vector<std::array<uint8_t, 16>> background;
+    std::vector<std::array<uint8_t, 16>> sprites;
+    std::vector<uint8_t> palette;
+
+    void AllocateTables();
+    void LoadTiles(int table, unsigned address, int firstIndex, int count);
+    void SetPaletteEntry(int index, int value);
+    void PlotTile(int table, int tile, int paletteNumber, const std::string& widgetName, int x, int y);
+};
+extern PatternTables patternTables;
+
+// Screen pixel value of a NES colour number; numbers above 63 use their low six bits.
+Uint32 NesColor(int colour);

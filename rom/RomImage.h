@@ -1,0 +1,42 @@
+// The cartridge's sixteen 16 KiB program banks, seen through the game's CPU address map.
+//
+// CPU address map:
+//   0x8000-0xBFFF  banks[selectedBank][address - 0x8000]   (0 / dropped while selectedBank is not 0-15)
+//   0xC000-0xFFFF  banks[15][address - 0xC000]              (whatever bank is selected)
+//   anything else  reads 0, writes are dropped
+//
+// Packed tile data (read by UnpackTiles), tiles one after the other from the given address:
+//   offset 0, 1 byte   control byte C: H = (C >> 4) + 1 is the literal that repeats, R = C & 0x0F extra copies
+//   offset 1, n bytes  16 - min(R, 16 - H) literals; literal H is followed by min(R, 16 - H) copies of itself
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kBankCount = 16;
+constexpr int kBankSize = 0x4000;
+
+struct RomImage {
+    std::vector<std::vector<uint8_t>> banks;
+    int32_t selectedBank = 0;
+
+    void AllocateBanks();
+    void SelectBank(int bank);
+    int CurrentBank() const;
+    int ReadByte(unsigned address) const;
+    void WriteByte(unsigned address, uint8_t value);
+    // Little-endian word at address (two ReadByte calls).
+    int ReadWord(unsigned address) const;
+
+    // Writes count * 16 bytes to out; reads through ReadByte with the caller's bank.
+    void UnpackTiles(uint8_t* out, unsigned address, int count) const;
+
+    // 0 when the file was read, 1 when it cannot be opened (banks untouched).
+    int LoadCartridge(const std::string& path);
+    // 0 when every byte reached the file, 1 otherwise; an existing file is
+    // replaced only by a complete copy and is left as it was on failure.
+    int SaveCartridge(const std::string& path) const;
+};
+
+extern RomImage romImage;

@@ -1,0 +1,45 @@
+// Shared set-up for the core's tests: fresh globals, a screen surface, a message recorder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <SDL/SDL.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "widgets/Surface.h"
+
+// Every message box the core asked for since the last reset: (caption, text).
+extern std::vector<std::pair<std::string, std::string>> recordedMessages;
+
+// Resets every global instance to its start-up value, creates a fresh screen surface,
+// installs the message recorder and (with buildWidgets) runs the start-up's BuildWidgets.
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetCore(true); }
+    void TearDown() override;
+    void ResetCore(bool buildWidgets);
+
+    // Pixel value at (x, y) of a surface in the screen format, as 0xRRGGBB.
+    static uint32_t RGBAt(SDL_Surface* surface, int x, int y);
+    static uint32_t ScreenRGB(int x, int y) { return RGBAt(screenSurface, x, y); }
+    static std::vector<uint8_t> SurfaceBytes(SDL_Surface* surface);
+
+    SurfacePtr screen_;
+};
+
+// A unique empty directory under the system's temporary folder, removed by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    std::string Path(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
