@@ -6,14 +6,11 @@
 #include <iterator>
 
 #include "level/Editor.h"
-#include "level/LevelState.h"
+#include "level/EditorReset.h"
 #include "level/PatternTables.h"
-#include "objects/Enemy.h"
-#include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
 #include "widgets/TextFont.h"
-#include "widgets/WidgetSet.h"
 
 std::vector<std::pair<std::string, std::string>> recordedMessages;
 
@@ -22,21 +19,9 @@ void RecordMessage(const char* caption, const char* text) { recordedMessages.emp
 }  // namespace
 
 void CoreTest::ResetCore(bool buildWidgets) {
-    widgetSet = WidgetSet{};
+    ResetEditorState();
     screen_ = CreateScreenSurface();
     screenSurface = screen_.get();
-    romImage = RomImage{};
-    patternTables = PatternTables{};
-    levelState = LevelState{};
-    squaresList = SquaresList(10);
-    objectList = ObjectList{};
-    for (int code = 0; code < 256; ++code) {
-        if (Enemy* kind = KindForCode(code)) {
-            kind->grabOffsetX = kind->grabOffsetY = kind->dragging = kind->grabbedPart = 0;
-        }
-    }
-    pointerState = PointerState{};
-    cartridgeUsable = false;
     recordedMessages.clear();
     SetMessageBoxHook(RecordMessage);
     if (!TextFont) ReopenFont(TAMLO_TEST_FONT, 18);
