@@ -11,6 +11,7 @@
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
 #include "widgets/TextFont.h"
+#include "widgets/WidgetSet.h"
 
 std::vector<std::pair<std::string, std::string>> recordedMessages;
 
