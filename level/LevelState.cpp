@@ -1,16 +1,119 @@
 #include "level/LevelState.h"
-// STUB
+
+#include "level/PatternTables.h"
+#include "rom/RomImage.h"
+#include "widgets/Surface.h"
+#include "widgets/WidgetSet.h"
+
 LevelState levelState;
 SquaresList squaresList(10);
-void LevelState::SetWidgetName(const char* n) { widgetName = n; }
+
+namespace {
+constexpr int kSquareSize = 32;
+constexpr unsigned kSquareBytes = 17;
+constexpr int kPickerWidth = 338;  // ten 34-pixel columns less the last gap
+}  // namespace
+
+void LevelState::SetWidgetName(const char* name) { widgetName = name; }
+
 const LevelHeader& LevelState::Header() const { return header; }
-void LevelState::DrawSquare(const std::string&, int, int, int) {}
-void LevelState::DrawMap(const std::string&, int, int) {}
-int LevelState::SelectCellAt(int, int) { return 0; }
-void LevelState::DrawCellCursor() {}
-void LevelState::PutSquare(uint8_t) {}
-int SquaresList::MaxSquareIndex(int) { return 1; }
-void SquaresList::DrawList(const std::string&) {}
-void SquaresList::SetSelected(int s) { selected = uint8_t(s); }
-void SquaresList::DrawListCursor(const std::string&) {}
-int SquaresList::ClickSquare(int, int) { return 0; }
+
+void LevelState::DrawSquare(const std::string& name, int square, int x, int y) {
+    romImage.SelectBank(header.squaresBank);
+    widgetSet.SetPersistentDrawing(name);
+    // Unsigned: a damaged header may put the definition past 0xFFFF, where reads give 0.
+    const unsigned definition = unsigned(header.squaresAddress) + kSquareBytes * unsigned(square);
+    const int paletteByte = romImage.ReadByte(definition + 16);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const int tile = romImage.ReadByte(definition + unsigned(4 * r + c));
+            const int subPalette = (paletteByte >> (2 * (c / 2) + 4 * (r / 2))) & 3;
+            patternTables.PlotTile(Background, tile, subPalette, name, x + 8 * c, y + 8 * r);
+        }
+    }
+    widgetSet.SetTransientDrawing(name);
+}
+
+void LevelState::DrawMap(const std::string& name, int x0, int y0) {
+    for (int y = 0; y < header.height; ++y) {
+        for (int x = 0; x < header.width; ++x) {
+            // DrawSquare selects the squares' bank, so the map's bank is selected for every cell.
+            romImage.SelectBank(header.mapBank);
+            const int cell = romImage.ReadByte(unsigned(header.mapAddress) + unsigned(x + y * header.width));
+            DrawSquare(name, cell, x0 + kSquareSize * x, y0 + kSquareSize * y);
+        }
+    }
+}
+
+int LevelState::SelectCellAt(int x, int y) {
+    // Division truncates toward zero, so a point left of or above the map would land in cell 0.
+    if (x < 0 || y < 0) return 0;
+    const int column = x / kSquareSize;
+    const int row = y / kSquareSize;
+    if (column >= header.width || row >= header.height) return 0;
+    selectedX = column;
+    selectedY = row;
+    romImage.SelectBank(header.mapBank);
+    squaresList.SetSelected(romImage.ReadByte(unsigned(header.mapAddress) + unsigned(column + row * header.width)));
+    return 0;
+}
+
+void LevelState::DrawCellCursor() {
+    widgetSet.DrawDashedFrame(widgetName, MapRGB(255, 255, 0), kSquareSize * selectedX, kSquareSize * selectedY,
+                              kSquareSize, kSquareSize);
+}
+
+void LevelState::PutSquare(uint8_t square) {
+    // The selection may come from a wider level shown before this one.
+    if (selectedX < 0 || selectedY < 0 || selectedX >= header.width || selectedY >= header.height) return;
+    romImage.SelectBank(header.mapBank);
+    const unsigned cell = unsigned(header.mapAddress) + unsigned(selectedX + selectedY * header.width);
+    romImage.WriteByte(cell, square);
+    DrawSquare(widgetName, romImage.ReadByte(cell), kSquareSize * selectedX, kSquareSize * selectedY);
+}
+
+int SquaresList::MaxSquareIndex(int level) {
+    struct Range {
+        int first, last, maxSquare;
+    };
+    static constexpr Range kRanges[] = {
+        {0, 7, 99},    {8, 15, 251},  {16, 16, 1},   {17, 17, 251}, {18, 18, 98},  {19, 19, 251},
+        {20, 20, 160}, {21, 22, 131}, {23, 23, 134}, {24, 24, 185}, {25, 28, 182}, {29, 31, 239},
+        {32, 33, 85},  {34, 36, 159}, {37, 43, 26},  {44, 44, 159}, {45, 47, 160}, {48, 48, 159},
+        {49, 49, 131},
+    };
+    for (const Range& range : kRanges) {
+        if (level >= range.first && level <= range.last) return range.maxSquare;
+    }
+    return 1;
+}
+
+void SquaresList::DrawList(const std::string& name) {
+    const int last = MaxSquareIndex(levelState.level);
+    const int pitch = spacing + kSquareSize;
+    widgetSet.ClearWidget(name);
+    widgetSet.ResizeContent(name, kPickerWidth, (last / columns) * pitch + kSquareSize);
+    for (int s = 0; s <= last; ++s) {
+        levelState.DrawSquare(name, s, pitch * (s % columns), pitch * (s / columns));
+    }
+}
+
+void SquaresList::SetSelected(int square) { selected = uint8_t(square & 0xFF); }
+
+void SquaresList::DrawListCursor(const std::string& name) {
+    const int pitch = spacing + kSquareSize;
+    widgetSet.DrawDashedFrame(name, MapRGB(0, 200, 0), pitch * (selected % columns), pitch * (selected / columns),
+                              kSquareSize, kSquareSize);
+}
+
+int SquaresList::ClickSquare(int x, int y) {
+    const int pitch = spacing + kSquareSize;
+    if (x >= 0 && y >= 0) {
+        const int column = x / pitch;
+        const long long square = (long long)(y / pitch) * columns + column;
+        if (column < columns && square <= MaxSquareIndex(levelState.level)) selected = uint8_t(square);
+    }
+    // Outside the offered squares the current selection is written again.
+    levelState.PutSquare(selected);
+    return 0;
+}
