@@ -21,7 +21,11 @@ struct PatternTables {
     void AllocateTables();
     void LoadTiles(int table, unsigned address, int firstIndex, int count);
     void SetPaletteEntry(int index, int value);
+    // Paints one 8x8 tile into a widget's content; sprite colour 0 is transparent, any table
+    // other than Sprites is drawn as Background.
     void PlotTile(int table, int tile, int paletteNumber, const std::string& widgetName, int x, int y);
+    // The same picture through one 1x1 FillWidgetRect per painted pixel: the slow reference.
+    void PlotTileByPixels(int table, int tile, int paletteNumber, const std::string& widgetName, int x, int y);
 };
 extern PatternTables patternTables;
 

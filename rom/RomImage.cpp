@@ -1,12 +1,160 @@
 #include "rom/RomImage.h"
-// STUB
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "rom/Cartridge.h"
+
 RomImage romImage;
-void RomImage::AllocateBanks() { banks.assign(kBankCount, std::vector<uint8_t>(kBankSize, 0)); }
+
+namespace {
+constexpr unsigned kWindowStart = 0x8000;
+constexpr unsigned kFixedStart = 0xC000;
+constexpr unsigned kMapEnd = 0x10000;
+constexpr int kFixedBank = kBankCount - 1;
+constexpr size_t kBanksBytes = size_t(kBankCount) * kBankSize;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+mode_t NewFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+}  // namespace
+
+void RomImage::AllocateBanks() {
+    banks.resize(kBankCount);
+    for (auto& bank : banks) bank.resize(kBankSize, 0);
+}
+
 void RomImage::SelectBank(int bank) { selectedBank = bank; }
+
 int RomImage::CurrentBank() const { return selectedBank; }
-int RomImage::ReadByte(unsigned) const { return 0; }
-void RomImage::WriteByte(unsigned, uint8_t) {}
-int RomImage::ReadWord(unsigned a) const { return ReadByte(a) | (ReadByte(a + 1) << 8); }
-void RomImage::UnpackTiles(uint8_t*, unsigned, int) const {}
-int RomImage::LoadCartridge(const std::string&) { return 1; }
-int RomImage::SaveCartridge(const std::string&) const { return 1; }
+
+// Finds the bank and offset behind a CPU address; false where nothing is mapped. A selected
+// bank outside 0-15 (damaged data can ask for one) maps nothing, as do banks never allocated.
+static bool Locate(const RomImage& rom, unsigned address, size_t& bank, size_t& offset) {
+    if (address < kWindowStart || address >= kMapEnd) return false;
+    int number = address < kFixedStart ? rom.selectedBank : kFixedBank;
+    offset = address < kFixedStart ? address - kWindowStart : address - kFixedStart;
+    if (number < 0 || size_t(number) >= rom.banks.size()) return false;
+    bank = size_t(number);
+    return offset < rom.banks[bank].size();
+}
+
+int RomImage::ReadByte(unsigned address) const {
+    size_t bank, offset;
+    return Locate(*this, address, bank, offset) ? banks[bank][offset] : 0;
+}
+
+void RomImage::WriteByte(unsigned address, uint8_t value) {
+    size_t bank, offset;
+    if (Locate(*this, address, bank, offset)) banks[bank][offset] = value;
+}
+
+int RomImage::ReadWord(unsigned address) const { return ReadByte(address) | (ReadByte(address + 1) << 8); }
+
+void RomImage::UnpackTiles(uint8_t* out, unsigned address, int count) const {
+    unsigned p = address;
+    for (int tile = 0; tile < count; ++tile) {
+        int control = ReadByte(p);
+        int repeated = (control >> 4) + 1;
+        int copies = control & 0x0F;
+        int remaining = 16;
+        int literals = 0;
+        while (remaining > 0) {
+            ++p;
+            uint8_t literal = uint8_t(ReadByte(p));
+            *out++ = literal;
+            ++literals;
+            --remaining;
+            if (literals == repeated) {
+                for (int made = 0; made < copies && remaining > 0; ++made, --remaining) *out++ = literal;
+            }
+        }
+        ++p;
+    }
+}
+
+int RomImage::LoadCartridge(const std::string& path) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return 1;
+    // Everything past the end of the file reads as 0xFF, as an unprogrammed chip would.
+    std::vector<uint8_t> data(kBanksBytes, 0xFF);
+    uint8_t header[16];
+    if (std::fread(header, 1, sizeof header, file.get()) == sizeof header) {
+        std::fread(data.data(), 1, data.size(), file.get());
+    }
+    // A path that opens but cannot be read (a directory) is as unreadable as a missing one.
+    if (std::ferror(file.get())) return 1;
+    AllocateBanks();
+    for (int b = 0; b < kBankCount; ++b) {
+        std::copy_n(data.begin() + ptrdiff_t(b) * kBankSize, kBankSize, banks[size_t(b)].begin());
+    }
+    return 0;
+}
+
+// Writes a complete copy next to the target and renames it over the target, so a failed save
+// (full disk, no permission) never leaves a cut-off cartridge where a good one was.
+int RomImage::SaveCartridge(const std::string& path) const {
+    std::vector<uint8_t> data(size_t(kCartridgeFileSize), 0);
+    std::copy(CartridgeHeader.begin(), CartridgeHeader.end(), data.begin());
+    for (size_t b = 0; b < banks.size() && b < size_t(kBankCount); ++b) {
+        size_t n = std::min(banks[b].size(), size_t(kBankSize));
+        std::copy_n(banks[b].begin(), n, data.begin() + 16 + ptrdiff_t(b) * kBankSize);
+    }
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target(path);
+    // Saving through a symbolic link replaces the file it points at, not the link.
+    if (fs::is_symlink(target, ec) && fs::exists(target, ec)) {
+        fs::path resolved = fs::canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+
+    struct stat existing;
+    mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 0777) : NewFileMode();
+
+    std::string temp = (folder / ".tamlo-save-XXXXXX").string();
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return 1;
+    bool ok = fchmod(fd, mode) == 0 || errno == EPERM;  // some file systems keep no modes
+    ok = ok && WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+        return 1;
+    }
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        fsync(dir);  // the rename itself should survive a crash too; a failure here loses nothing
+        close(dir);
+    }
+    return 0;
+}
