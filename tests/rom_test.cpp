@@ -1,0 +1,203 @@
+// The ROM image: CPU address map, bank selection and the packed tile decoder.
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "rom/RomImage.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// A byte no bank shares at any offset, and never 0, so a read from the wrong place shows.
+uint8_t Marker(int bank, int offset) { return uint8_t((bank * 37 + offset * 7) % 255 + 1); }
+
+// `head`, then `count` copies of `fill`.
+std::vector<uint8_t> Then(const std::vector<uint8_t>& head, size_t count, uint8_t fill) {
+    std::vector<uint8_t> bytes(head.size() + count, fill);
+    std::copy(head.begin(), head.end(), bytes.begin());
+    return bytes;
+}
+
+class RomTest : public CoreTest {
+protected:
+    void FillBanksWithMarkers() {
+        for (int b = 0; b < kBankCount; ++b) {
+            for (int i = 0; i < kBankSize; ++i) romImage.banks[b][i] = Marker(b, i);
+        }
+    }
+    // Places bytes at a CPU address of the switchable window of a bank.
+    static void Put(int bank, unsigned address, const std::vector<uint8_t>& bytes) {
+        for (size_t i = 0; i < bytes.size(); ++i) romImage.banks[bank][address - 0x8000 + i] = bytes[i];
+    }
+    static std::vector<uint8_t> Unpack(unsigned address, int count) {
+        std::vector<uint8_t> out(size_t(count) * 16, 0xCC);
+        romImage.UnpackTiles(out.data(), address, count);
+        return out;
+    }
+};
+
+TEST_F(RomTest, AddressMapShowsSelectedBankThenBank15) {
+    FillBanksWithMarkers();
+    romImage.SelectBank(3);
+    struct Case {
+        unsigned address;
+        int expected;
+    };
+    const Case cases[] = {
+        {0x0000, 0},
+        {0x6000, 0},
+        {0x7FFF, 0},
+        {0x8000, Marker(3, 0)},
+        {0x9234, Marker(3, 0x1234)},
+        {0xBFFF, Marker(3, 0x3FFF)},
+        {0xC000, Marker(15, 0)},
+        {0xFFFF, Marker(15, 0x3FFF)},
+        {0x10000, 0},
+        {0x18000, 0},
+        {UINT_MAX, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(romImage.ReadByte(c.address), c.expected) << std::hex << c.address;
+}
+
+TEST_F(RomTest, WritesOutsideTheMapChangeNothing) {
+    FillBanksWithMarkers();
+    auto before = romImage.banks;
+    for (unsigned address : {0x0000u, 0x6000u, 0x7FFFu, 0x10000u, 0x1C000u, UINT_MAX}) {
+        romImage.WriteByte(address, 0x00);
+    }
+    EXPECT_EQ(romImage.banks, before);
+}
+
+TEST_F(RomTest, BankSelectionSwitchesOnlyTheLowerWindow) {
+    romImage.banks[4][0] = 0x44;
+    romImage.SelectBank(3);
+    romImage.WriteByte(0x8000, 0xAB);
+    EXPECT_EQ(romImage.CurrentBank(), 3);
+    romImage.SelectBank(4);
+    EXPECT_EQ(romImage.ReadByte(0x8000), 0x44);
+    romImage.SelectBank(3);
+    EXPECT_EQ(romImage.ReadByte(0x8000), 0xAB);
+    EXPECT_EQ(romImage.banks[3][0], 0xAB);
+}
+
+TEST_F(RomTest, Bank15SelectedAliasesBothWindows) {
+    romImage.SelectBank(15);
+    romImage.WriteByte(0x8123, 0x5A);
+    EXPECT_EQ(romImage.ReadByte(0xC123), 0x5A);
+    romImage.WriteByte(0xFFFF, 0xA5);
+    EXPECT_EQ(romImage.ReadByte(0xBFFF), 0xA5);
+}
+
+TEST_F(RomTest, HighBytesReadUnsignedAndWordsLittleEndian) {
+    romImage.banks[15][0] = 0xFF;
+    romImage.banks[15][1] = 0xFE;
+    EXPECT_EQ(romImage.ReadByte(0xC000), 255);
+    EXPECT_EQ(romImage.ReadWord(0xC000), 0xFEFF);
+    romImage.banks[15][0x3FFF] = 0x80;
+    EXPECT_EQ(romImage.ReadWord(0xFFFF), 0x0080);  // the high byte lies past the map
+}
+
+TEST_F(RomTest, BankOutsideTheCartridgeReadsZeroAndDropsWrites) {
+    FillBanksWithMarkers();
+    auto before = romImage.banks;
+    for (int bank : {-1, 16, 255, INT_MIN, INT_MAX}) {
+        romImage.SelectBank(bank);
+        EXPECT_EQ(romImage.CurrentBank(), bank);
+        EXPECT_EQ(romImage.ReadByte(0x8000), 0) << bank;
+        EXPECT_EQ(romImage.ReadByte(0xBFFF), 0) << bank;
+        EXPECT_EQ(romImage.ReadByte(0xC000), Marker(15, 0)) << bank;
+        romImage.WriteByte(0x8000, 0);
+        romImage.WriteByte(0xBFFF, 0);
+    }
+    EXPECT_EQ(romImage.banks, before);
+}
+
+TEST_F(RomTest, UnallocatedImageReadsZeroAndDropsWrites) {
+    romImage = RomImage{};
+    romImage.WriteByte(0x8000, 1);
+    romImage.WriteByte(0xC000, 1);
+    EXPECT_EQ(romImage.ReadByte(0x8000), 0);
+    EXPECT_EQ(romImage.ReadByte(0xFFFF), 0);
+    EXPECT_TRUE(romImage.banks.empty());
+}
+
+TEST_F(RomTest, AllocateBanksKeepsExistingBytes) {
+    romImage.banks.assign(20, std::vector<uint8_t>(3, 0x77));
+    romImage.banks[2] = {1, 2, 3, 4, 5};
+    romImage.banks[5].assign(0x5000, 0x66);
+    romImage.AllocateBanks();
+    ASSERT_EQ(romImage.banks.size(), size_t(kBankCount));
+    for (const auto& bank : romImage.banks) ASSERT_EQ(bank.size(), size_t(kBankSize));
+    EXPECT_EQ(romImage.banks[2][4], 5);
+    EXPECT_EQ(romImage.banks[2][5], 0);
+    EXPECT_EQ(romImage.banks[5][0x3FFF], 0x66);
+    EXPECT_EQ(romImage.banks[15][2], 0x77);
+    EXPECT_EQ(romImage.banks[15][3], 0);
+}
+
+TEST_F(RomTest, UnpackWorkedExample) {
+    romImage.SelectBank(5);
+    Put(5, 0x9000, {0x2A, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x0F, 0x00, 0x0F, 0x77});
+    std::vector<uint8_t> expected = Then({0x11, 0x22, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33,
+                                          0x33, 0x33, 0x33, 0x33, 0x33, 0x44, 0x55, 0x66}, 16, 0x00);
+    expected = Then(expected, 16, 0x77);  // a third tile starts at 0x9009
+    EXPECT_EQ(Unpack(0x9000, 3), expected);
+}
+
+TEST_F(RomTest, UnpackRunIsCutAtTheTileEnd) {
+    // 0x7F: eight literals, then the eighth repeated in the eight places left; 9 packed bytes.
+    romImage.SelectBank(0);
+    Put(0, 0x8000, {0x7F, 1, 2, 3, 4, 5, 6, 7, 8, 0x0F, 0xEE});
+    std::vector<uint8_t> expected = Then({1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 8, 8, 8, 8, 8, 8}, 16, 0xEE);
+    EXPECT_EQ(Unpack(0x8000, 2), expected);
+}
+
+// Every control byte against the format: literals 1..H, min(R, 16 - H) copies of literal H,
+// the rest of the literals; the next tile starts right after the literals used.
+TEST_F(RomTest, UnpackEveryControlByte) {
+    romImage.SelectBank(7);
+    for (int control = 0; control < 256; ++control) {
+        int h = (control >> 4) + 1;
+        int copies = std::min(control & 0x0F, 16 - h);
+        int literals = 16 - copies;
+        std::vector<uint8_t> packed = {uint8_t(control)};
+        for (int i = 1; i <= literals; ++i) packed.push_back(uint8_t(0x40 + i));
+        packed.push_back(0x0F);
+        packed.push_back(0xEE);
+        packed.push_back(0x99);  // must never be read
+        Put(7, 0xA000, packed);
+
+        std::vector<uint8_t> expected;
+        for (int i = 1; i <= h; ++i) expected.push_back(uint8_t(0x40 + i));
+        expected.insert(expected.end(), size_t(copies), uint8_t(0x40 + h));
+        for (int i = h + 1; i <= literals; ++i) expected.push_back(uint8_t(0x40 + i));
+        expected.insert(expected.end(), 16, 0xEE);
+        ASSERT_EQ(Unpack(0xA000, 2), expected) << "control " << std::hex << control;
+    }
+}
+
+TEST_F(RomTest, UnpackNothingForCountZero) {
+    std::vector<uint8_t> out(16, 0xCC);
+    romImage.UnpackTiles(out.data(), 0x8000, 0);
+    romImage.UnpackTiles(out.data(), 0x8000, -3);
+    EXPECT_EQ(out, std::vector<uint8_t>(16, 0xCC));
+}
+
+TEST_F(RomTest, UnpackContinuesInBank15AfterTheWindow) {
+    romImage.SelectBank(2);
+    Put(2, 0xBFFC, {0x00, 1, 2, 3});
+    for (int i = 0; i < 13; ++i) romImage.banks[15][i] = uint8_t(4 + i);
+    std::vector<uint8_t> expected;
+    for (int i = 1; i <= 16; ++i) expected.push_back(uint8_t(i));
+    EXPECT_EQ(Unpack(0xBFFC, 1), expected);
+}
+
+TEST_F(RomTest, UnpackPastTheMapGivesZeros) {
+    romImage.SelectBank(0);
+    for (int i = 0; i < 8; ++i) romImage.banks[15][0x3FF8 + i] = uint8_t(i == 0 ? 0x00 : 0x10 + i);
+    // The rest of tile 0, then tiles read from 0x10000 on, are zeros.
+    std::vector<uint8_t> expected = Then({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17}, 16 * 3 - 7, 0x00);
+    EXPECT_EQ(Unpack(0xFFF8, 3), expected);
+}
+
+}  // namespace
