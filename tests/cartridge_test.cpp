@@ -1,0 +1,248 @@
+// The cartridge file: loading, the safe save, the Open and Save-as commands, the error report.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "level/LevelState.h"
+#include "rom/Cartridge.h"
+#include "rom/RomImage.h"
+#include "tests/support/TestSupport.h"
+#include "tools/CartridgeBuilder.h"
+#include "widgets/WidgetSet.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<uint8_t> kHeaderBytes(CartridgeHeader.begin(), CartridgeHeader.end());
+
+// A file of `size` bytes with an arbitrary header and a byte pattern that differs between banks.
+std::vector<uint8_t> PatternFile(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 31 + i / 0x4000 * 5 + 1);
+    return bytes;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : ~0u;
+}
+
+class CartridgeTest : public CoreTest {
+protected:
+    // Every bank byte against the file: byte k of the file past the header, 0xFF past its end.
+    static void ExpectBanksFromFile(const std::vector<uint8_t>& file) {
+        for (int b = 0; b < kBankCount; ++b) {
+            for (int i = 0; i < kBankSize; ++i) {
+                size_t k = 16 + size_t(b) * kBankSize + size_t(i);
+                int expected = k < file.size() ? file[k] : 0xFF;
+                if (romImage.banks[b][i] != expected) {
+                    FAIL() << "bank " << b << " offset " << i << ": " << int(romImage.banks[b][i]) << " not "
+                           << expected;
+                }
+            }
+        }
+    }
+    static void FillBanks(uint8_t value) {
+        for (auto& bank : romImage.banks) bank.assign(kBankSize, value);
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(CartridgeTest, LoadTakesSixteenBanksAfterTheHeaderWhateverTheLength) {
+    const size_t full = size_t(kCartridgeFileSize);
+    for (size_t size : {size_t(0), size_t(5), size_t(16), size_t(16 + 0x4000 + 3), full - 100, full, full + 1000}) {
+        SCOPED_TRACE(size);
+        FillBanks(0x42);
+        auto file = PatternFile(size);
+        WriteFileBytes(dir_.Path("game.nes"), file);
+        EXPECT_EQ(romImage.LoadCartridge(dir_.Path("game.nes")), 0);
+        ExpectBanksFromFile(file);
+    }
+}
+
+TEST_F(CartridgeTest, LoadOfUnreadablePathLeavesBanksAsTheyWere) {
+    fs::create_directory(dir_.Path("folder.nes"));
+    for (const std::string& path : {dir_.Path("missing.nes"), dir_.Path("folder.nes"), std::string()}) {
+        SCOPED_TRACE(path);
+        FillBanks(0x42);
+        romImage.SelectBank(6);
+        EXPECT_EQ(romImage.LoadCartridge(path), 1);
+        EXPECT_EQ(romImage.banks, std::vector<std::vector<uint8_t>>(kBankCount, std::vector<uint8_t>(kBankSize, 0x42)));
+        EXPECT_EQ(romImage.CurrentBank(), 6);
+    }
+}
+
+TEST_F(CartridgeTest, SaveWritesTheFixedHeaderAndTheBanks) {
+    auto file = PatternFile(size_t(kCartridgeFileSize));
+    std::fill(file.begin(), file.begin() + 16, uint8_t('X'));  // not an iNES header at all
+    WriteFileBytes(dir_.Path("in.nes"), file);
+    ASSERT_EQ(romImage.LoadCartridge(dir_.Path("in.nes")), 0);
+    romImage.SelectBank(2);
+    romImage.WriteByte(0x8010, 0x99);
+
+    ASSERT_EQ(romImage.SaveCartridge(dir_.Path("out.nes")), 0);
+    auto saved = ReadFileBytes(dir_.Path("out.nes"));
+    auto expected = file;
+    std::copy(kHeaderBytes.begin(), kHeaderBytes.end(), expected.begin());
+    expected[16 + 2 * 0x4000 + 0x10] = 0x99;
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(saved.size(), size_t(262160));
+    EXPECT_EQ(FolderEntries(dir_.path()).size(), 2u);  // no temporary file left behind
+
+    // A new file gets the usual mode for new files.
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(ModeOf(dir_.Path("out.nes")), 0666u & ~unsigned(mask));
+}
+
+TEST_F(CartridgeTest, SaveReplacesAnExistingFileKeepingItsMode) {
+    const std::string target = dir_.Path("game.nes");
+    WriteFileBytes(target, std::vector<uint8_t>(300000, 0xAA));  // longer than a cartridge
+    chmod(target.c_str(), 0640);
+    FillBanks(0x05);
+    ASSERT_EQ(romImage.SaveCartridge(target), 0);
+    auto saved = ReadFileBytes(target);
+    ASSERT_EQ(saved.size(), size_t(kCartridgeFileSize));
+    EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.begin() + 16), kHeaderBytes);
+    EXPECT_EQ(saved[16], 0x05);
+    EXPECT_EQ(saved.back(), 0x05);
+    EXPECT_EQ(ModeOf(target), 0640u);
+}
+
+TEST_F(CartridgeTest, SaveThroughASymlinkReplacesTheFileItNames) {
+    const std::string real = dir_.Path("real.nes");
+    WriteFileBytes(real, {1, 2, 3});
+    fs::create_symlink(real, dir_.Path("link.nes"));
+    ASSERT_EQ(romImage.SaveCartridge(dir_.Path("link.nes")), 0);
+    EXPECT_TRUE(fs::is_symlink(dir_.Path("link.nes")));
+    EXPECT_EQ(ReadFileBytes(real).size(), size_t(kCartridgeFileSize));
+}
+
+// Restores the file-size limit and the signal it raises when the test ends.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previous = signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+    }
+    rlimit saved;
+    sighandler_t previous;
+};
+
+TEST_F(CartridgeTest, FailedSaveLeavesTheTargetAsItWasAndReportsOnce) {
+    const std::vector<uint8_t> original = {'o', 'l', 'd', 0, 1, 2};
+    struct Case {
+        const char* what;
+        std::string target;
+        std::string folder;
+    };
+    fs::create_directory(dir_.Path("full"));
+    fs::create_directory(dir_.Path("readonly"));
+    fs::create_directories(dir_.Path("isdir/game.nes"));
+    WriteFileBytes(dir_.Path("isdir/game.nes/inside"), original);
+    const Case cases[] = {
+        {"missing folder", dir_.Path("nowhere/game.nes"), ""},
+        {"target is a folder", dir_.Path("isdir/game.nes"), dir_.Path("isdir")},
+        {"write fails midway", dir_.Path("full/game.nes"), dir_.Path("full")},
+        {"read-only folder", dir_.Path("readonly/game.nes"), dir_.Path("readonly")},
+    };
+    WriteFileBytes(dir_.Path("full/game.nes"), original);
+    WriteFileBytes(dir_.Path("readonly/game.nes"), original);
+    chmod(dir_.Path("readonly").c_str(), 0555);
+
+    MarkCartridgeUsable();
+    FillBanks(0x33);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Permissions do not stop the superuser; the other cases still run.
+        if (std::string(c.what) == "read-only folder" && geteuid() == 0) continue;
+        auto before = c.folder.empty() ? std::vector<std::string>() : FolderEntries(c.folder);
+        recordedMessages.clear();
+        int result;
+        {
+            FileSizeLimit limit(std::string(c.what) == "write fails midway" ? 4096 : RLIM_INFINITY);
+            result = romImage.SaveCartridge(c.target);
+            SaveAsCartridgeCommand(c.target);
+        }
+        EXPECT_EQ(result, 1);
+        ASSERT_EQ(recordedMessages.size(), 1u);
+        EXPECT_EQ(recordedMessages[0].first, "Error");
+        EXPECT_EQ(recordedMessages[0].second, kSaveFailedText);
+        if (!c.folder.empty()) {
+            EXPECT_EQ(FolderEntries(c.folder), before);
+        }
+    }
+    chmod(dir_.Path("readonly").c_str(), 0755);
+    EXPECT_FALSE(fs::exists(dir_.Path("nowhere")));
+    EXPECT_EQ(ReadFileBytes(dir_.Path("isdir/game.nes/inside")), original);
+    EXPECT_EQ(ReadFileBytes(dir_.Path("full/game.nes")), original);
+    EXPECT_EQ(ReadFileBytes(dir_.Path("readonly/game.nes")), original);
+}
+
+TEST_F(CartridgeTest, ReportBadRomClearsTheFlagTellsOnceAndBlackensTheScreen) {
+    MarkCartridgeUsable();
+    SDL_FillRect(screenSurface, nullptr, SDL_MapRGB(screenSurface->format, 255, 255, 255));
+    ReportBadRom();
+    EXPECT_FALSE(IsCartridgeUsable());
+    ASSERT_EQ(recordedMessages.size(), 1u);
+    EXPECT_EQ(recordedMessages[0].first, "Error");
+    EXPECT_EQ(recordedMessages[0].second, "Skopany plik.\n\nJesteś pewien, że to\nrom z Tamlo?");
+    EXPECT_EQ(ScreenRGB(0, 0), 0u);
+    EXPECT_EQ(ScreenRGB(639, 459), 0u);
+}
+
+TEST_F(CartridgeTest, OpenOfAMissingFileReportsOnceAndDisablesSaveAs) {
+    // A usable cartridge was open before: its banks stay, but it can no longer be saved.
+    MarkCartridgeUsable();
+    FillBanks(0x42);
+    OpenCartridgeCommand(dir_.Path("missing.nes"));
+    EXPECT_FALSE(IsCartridgeUsable());
+    ASSERT_EQ(recordedMessages.size(), 1u);
+    EXPECT_EQ(recordedMessages[0].second, kBadRomText);
+    EXPECT_EQ(romImage.banks[9][100], 0x42);
+
+    SaveAsCartridgeCommand(dir_.Path("out.nes"));
+    EXPECT_FALSE(fs::exists(dir_.Path("out.nes")));
+    EXPECT_EQ(recordedMessages.size(), 1u);
+}
+
+TEST_F(CartridgeTest, SaveAsBeforeAnyOpenDoesNothing) {
+    SaveAsCartridgeCommand(dir_.Path("out.nes"));
+    EXPECT_FALSE(fs::exists(dir_.Path("out.nes")));
+    EXPECT_TRUE(recordedMessages.empty());
+}
+
+TEST_F(CartridgeTest, OpenShowsTheFirstLevelAndSaveAsWritesTheSameCartridge) {
+    CartridgeBuilder builder = SmallCartridge();
+    ASSERT_TRUE(builder.Write(dir_.Path("game.nes"))) << builder.error;
+    levelState.level = 7;
+    OpenCartridgeCommand(dir_.Path("game.nes"));
+    EXPECT_TRUE(recordedMessages.empty());
+    EXPECT_TRUE(IsCartridgeUsable());
+    EXPECT_EQ(levelState.level, 0);
+
+    SaveAsCartridgeCommand(dir_.Path("copy.nes"));
+    EXPECT_TRUE(recordedMessages.empty());
+    EXPECT_EQ(ReadFileBytes(dir_.Path("copy.nes")), builder.FileBytes());
+}
+
+}  // namespace
