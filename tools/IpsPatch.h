@@ -1,0 +1,45 @@
+// IPS patches, the ROM-hacking community's format, for whole .nes files (header included).
+//
+// Patch file:
+//   offset 0   5 bytes  "PATCH"
+//   then records, one after the other:
+//     0   3 bytes  file offset, big-endian; never 0x454F46, which would read as "EOF"
+//     3   2 bytes  size, big-endian; 1-65535 bytes of data follow
+//     5   size     the bytes to write at the offset
+//   or, with size 0, a run:
+//     3   2 bytes  0
+//     5   2 bytes  run length, big-endian
+//     7   1 byte   the byte written run-length times from the offset
+//   then 3 bytes "EOF"
+//   optionally 3 more bytes, big-endian: the size the patched file is cut to
+// Records may write past the end of the file; a gap before them is filled with zeros.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Offsets are 24-bit, so no file larger than this can be described.
+constexpr size_t kIpsMaxFileSize = size_t(1) << 24;
+constexpr uint32_t kIpsEofOffset = 0x454F46;
+constexpr size_t kIpsMaxRecordSize = 0xFFFF;
+
+// The patch that turns `original` into `edited`. False, with `error` set and `patch` untouched,
+// when either is over 16 MiB or `edited` is shorter than `original` (the basic format cannot cut).
+bool MakeIps(const std::vector<uint8_t>& original, const std::vector<uint8_t>& edited,
+             std::vector<uint8_t>& patch, std::string& error);
+
+// `input` with `patch` applied. False, with `error` set and `output` untouched, when the patch
+// lacks "PATCH", has a truncated record, lacks "EOF" or has unexpected bytes after it.
+bool ApplyIps(const std::vector<uint8_t>& input, const std::vector<uint8_t>& patch,
+              std::vector<uint8_t>& output, std::string& error);
+
+// Whole-file helpers for the command. Each returns false with `error` naming the file.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
+                   size_t limit = SIZE_MAX);
+// True when both names lead to the same existing file (same device and inode).
+bool SameFile(const std::string& a, const std::string& b);
+// Writes a temporary file beside `path` and renames it into place, so `path` is either left
+// as it was or holds all of `bytes`.
+bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
