@@ -1,0 +1,273 @@
+// The level map and the square picker: cell selection, square painting, the picker and cell writes.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "level/LevelLoader.h"
+#include "level/LevelState.h"
+#include "level/PatternTables.h"
+#include "rom/Cartridge.h"
+#include "rom/RomImage.h"
+#include "tests/support/TestSupport.h"
+#include "tools/CartridgeBuilder.h"
+#include "widgets/WidgetSet.h"
+
+namespace {
+
+// A tile whose 64 pixels all have the given colour value (0-3).
+Tile SolidTile(int value) {
+    Tile tile{};
+    for (int i = 0; i < 8; ++i) {
+        tile[i] = (value & 1) ? 0xFF : 0x00;
+        tile[i + 8] = (value & 2) ? 0xFF : 0x00;
+    }
+    return tile;
+}
+
+SquareDef Square(uint8_t tile, uint8_t paletteByte) {
+    SquareDef square{};
+    square.fill(tile);
+    square[16] = paletteByte;
+    return square;
+}
+
+// Squares 0-3: solid colour values 0-3 with sub-palette 0; square 4 paints value 1 in four sub-palettes.
+LevelSpec MapLevel(uint8_t width) {
+    LevelSpec spec;
+    spec.width = width;
+    spec.name = {0x41, 0xFF};
+    spec.palette = {0x0F, 0x01, 0x02, 0x03, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33};
+    spec.tiles = {TileLoad{3, 0, {SolidTile(0), SolidTile(1), SolidTile(2), SolidTile(3)}}};
+    spec.squares = {Square(0, 0), Square(1, 0), Square(2, 0), Square(3, 0), Square(1, 0xE4)};
+    for (int i = 0; i < width * 6; ++i) spec.map.push_back(uint8_t(i % 251));
+    return spec;
+}
+
+// The pixel value at (x, y), comparable with NesColor and MapRGB.
+Uint32 PixelAt(SDL_Surface* surface, int x, int y) {
+    const auto* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 3;
+    return Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16;
+}
+
+// The 32x32 block of a surface at (x, y), row by row.
+std::vector<Uint32> Block(SDL_Surface* surface, int x, int y) {
+    std::vector<Uint32> pixels;
+    for (int r = 0; r < 32; ++r)
+        for (int c = 0; c < 32; ++c) pixels.push_back(PixelAt(surface, x + c, y + r));
+    return pixels;
+}
+
+class SquaresTest : public CoreTest {
+protected:
+    void Install(const std::vector<std::pair<int, LevelSpec>>& levels) {
+        CartridgeBuilder builder;
+        for (const auto& [n, spec] : levels) ASSERT_TRUE(builder.AddLevel(n, spec)) << builder.error;
+        ASSERT_TRUE(builder.Finish()) << builder.error;
+        builder.LoadIntoRom();
+    }
+    static int MapByte(int offset) {
+        return romImage.banks[2][size_t(levelState.header.mapAddress - 0x8000 + offset)];
+    }
+    static Widget& LevelWidget() { return *widgetSet.Find("Level"); }
+    static Widget& Picker() { return *widgetSet.Find("SquaresList"); }
+};
+
+TEST(SquaresListTest, MaxSquareIndexFollowsTheLevelTable) {
+    const std::pair<int, int> cases[] = {
+        {0, 99},   {7, 99},   {8, 251},  {15, 251}, {16, 1},   {17, 251}, {18, 98},  {19, 251},
+        {20, 160}, {21, 131}, {22, 131}, {23, 134}, {24, 185}, {25, 182}, {28, 182}, {29, 239},
+        {31, 239}, {32, 85},  {33, 85},  {34, 159}, {36, 159}, {37, 26},  {43, 26},  {44, 159},
+        {45, 160}, {47, 160}, {48, 159}, {49, 131}, {50, 1},   {-1, 1},   {1000, 1},
+    };
+    for (const auto& [level, last] : cases) EXPECT_EQ(SquaresList::MaxSquareIndex(level), last) << level;
+}
+
+TEST(SquaresListTest, SetSelectedKeepsTheLowByte) {
+    SquaresList list(10);
+    const std::pair<int, int> cases[] = {{0x1FF, 0xFF}, {-1, 0xFF}, {256, 0}, {37, 37}};
+    for (const auto& [square, stored] : cases) {
+        list.SetSelected(square);
+        EXPECT_EQ(list.selected, stored) << square;
+    }
+}
+
+TEST_F(SquaresTest, CellAddressIsColumnPlusRowTimesWidth) {
+    Install({{0, MapLevel(40)}});
+    LoadLevel(levelState, 0);
+    levelState.SelectCellAt(39 * 32 + 5, 5 * 32 + 31);
+    EXPECT_EQ(levelState.selectedX, 39);
+    EXPECT_EQ(levelState.selectedY, 5);
+    EXPECT_EQ(squaresList.selected, MapByte(239));
+
+    levelState.PutSquare(0x77);
+    EXPECT_EQ(MapByte(239), 0x77);
+    EXPECT_EQ(MapByte(238), 238);
+}
+
+TEST_F(SquaresTest, MapClicksSelectTheCellUnderThemOrNothing) {
+    Install({{0, MapLevel(12)}});
+    LoadLevel(levelState, 0);
+    struct Case {
+        int x, y, column, row;  // column -1: the click is ignored
+    };
+    const Case cases[] = {
+        {95, 40, 2, 1}, {31, 31, 0, 0}, {32, 0, 1, 0}, {383, 191, 11, 5},
+        {384, 0, -1, 0}, {0, 192, -1, 0}, {-1, 5, -1, 0}, {5, -31, -1, 0},
+    };
+    for (const Case& c : cases) {
+        levelState.selectedX = 7;
+        levelState.selectedY = 3;
+        squaresList.selected = 200;
+        EXPECT_EQ(levelState.SelectCellAt(c.x, c.y), 0);
+        if (c.column < 0) {
+            EXPECT_EQ(levelState.selectedX, 7) << c.x << "," << c.y;
+            EXPECT_EQ(levelState.selectedY, 3) << c.x << "," << c.y;
+            EXPECT_EQ(squaresList.selected, 200) << c.x << "," << c.y;
+        } else {
+            EXPECT_EQ(levelState.selectedX, c.column) << c.x << "," << c.y;
+            EXPECT_EQ(levelState.selectedY, c.row) << c.x << "," << c.y;
+            EXPECT_EQ(squaresList.selected, MapByte(c.column + 12 * c.row));
+        }
+    }
+}
+
+TEST_F(SquaresTest, WithoutAMapNothingIsSelectedOrWritten) {
+    // Width 0 before any level: every click ignored, every write dropped.
+    const auto before = romImage.banks;
+    EXPECT_EQ(levelState.SelectCellAt(0, 0), 0);
+    EXPECT_EQ(squaresList.ClickSquare(34, 0), 0);
+    EXPECT_EQ(squaresList.selected, 1);
+    EXPECT_EQ(romImage.banks, before);
+}
+
+TEST_F(SquaresTest, CellSelectedOnAWiderLevelIsNotWrittenOnANarrowerOne) {
+    Install({{0, MapLevel(20)}, {1, MapLevel(12)}});
+    LoadLevel(levelState, 0);
+    levelState.SelectCellAt(15 * 32, 2 * 32);
+    LoadLevel(levelState, 1);
+    const auto before = romImage.banks;
+    const auto picture = SurfaceBytes(LevelWidget().baseSurface.get());
+    levelState.PutSquare(3);
+    EXPECT_EQ(romImage.banks, before);
+    EXPECT_EQ(SurfaceBytes(LevelWidget().baseSurface.get()), picture);
+    EXPECT_EQ(levelState.selectedX, 15) << "the cursor stays where it was";
+}
+
+TEST_F(SquaresTest, PutSquareWritesTheCellAndRepaintsOnlyIt) {
+    LevelSpec spec = MapLevel(12);
+    spec.map.assign(72, 1);
+    spec.map[0] = 3;
+    Install({{0, spec}});
+    LoadLevel(levelState, 0);
+    SDL_Surface* base = LevelWidget().baseSurface.get();
+    const auto neighbour = Block(base, 3 * 32, 32);
+
+    levelState.SelectCellAt(2 * 32, 32);
+    levelState.PutSquare(3);
+    EXPECT_EQ(MapByte(2 + 12), 3);
+    EXPECT_EQ(Block(base, 2 * 32, 32), Block(base, 0, 0));
+    EXPECT_EQ(Block(LevelWidget().displaySurface.get(), 2 * 32, 32), Block(base, 0, 0));
+    EXPECT_EQ(Block(base, 3 * 32, 32), neighbour);
+    EXPECT_EQ(LevelWidget().transientMode, 1);
+}
+
+TEST_F(SquaresTest, PaletteByteGivesEachQuadrantItsSubPalette) {
+    Install({{0, MapLevel(12)}});
+    LoadLevel(levelState, 0);
+    levelState.DrawSquare("Level", 4, 64, 32);  // palette byte 0xE4
+    SDL_Surface* base = LevelWidget().baseSurface.get();
+    const struct {
+        int x, y, subPalette;
+    } quadrants[] = {{0, 0, 0}, {15, 15, 0}, {16, 0, 1}, {31, 15, 1}, {0, 16, 2}, {15, 31, 2}, {16, 16, 3}, {31, 31, 3}};
+    for (const auto& q : quadrants) {
+        EXPECT_EQ(PixelAt(base, 64 + q.x, 32 + q.y), NesColor(patternTables.palette[4 * q.subPalette + 1]))
+            << q.x << "," << q.y;
+    }
+    // Colour value 0 takes the shared colour, whatever the sub-palette.
+    levelState.DrawSquare("Level", 0, 0, 0);
+    EXPECT_EQ(PixelAt(base, 0, 0), NesColor(0x0F));
+}
+
+TEST_F(SquaresTest, PickerIsSizedForTheLevelsSquares) {
+    const struct {
+        int level, height;
+    } cases[] = {{0, 338}, {8, 882}, {15, 882}, {16, 200}, {37, 200}, {49, 474}};
+    for (const auto& c : cases) {
+        levelState.level = c.level;
+        squaresList.DrawList("SquaresList");
+        EXPECT_EQ(Picker().contentWidth, 338) << c.level;
+        EXPECT_EQ(Picker().contentHeight, c.height) << c.level;
+    }
+}
+
+TEST_F(SquaresTest, PickerShowsOnlyTheOfferedSquares) {
+    // Zero palette bytes paint grey, so every offered square is visible on the black content.
+    levelState.level = 8;
+    squaresList.DrawList("SquaresList");
+    SDL_Surface* base = Picker().baseSurface.get();
+    EXPECT_NE(PixelAt(base, 7 * 34, 2 * 34), 0u);
+    levelState.level = 37;
+    squaresList.DrawList("SquaresList");
+    base = Picker().baseSurface.get();
+    EXPECT_NE(PixelAt(base, 6 * 34 + 31, 2 * 34 + 31), 0u) << "square 26";
+    EXPECT_EQ(PixelAt(base, 7 * 34, 2 * 34), 0u) << "square 27 left from the level before";
+    EXPECT_EQ(PixelAt(base, 32, 0), 0u) << "gap between squares";
+}
+
+TEST_F(SquaresTest, PickerClicksChooseASquareAndWriteIt) {
+    Install({{37, MapLevel(12)}});
+    LoadLevel(levelState, 37);
+    levelState.SelectCellAt(32, 0);
+    struct Case {
+        int x, y, selected;  // the selection after the click, which is written into cell (1, 0)
+    };
+    const Case cases[] = {
+        {33, 0, 0},          // the gap right of a square belongs to it
+        {34, 0, 1},
+        {0, 34, 10},
+        {6 * 34, 2 * 34, 26},
+        {7 * 34, 2 * 34, 26},  // where square 27 would be: selection kept, written again
+        {340, 0, 26},          // right of the tenth column
+        {337, 33, 9},
+        {-1, 0, 9},
+    };
+    for (const Case& c : cases) {
+        romImage.banks[2][size_t(levelState.header.mapAddress - 0x8000 + 1)] = 0xEE;
+        EXPECT_EQ(squaresList.ClickSquare(c.x, c.y), 0);
+        EXPECT_EQ(squaresList.selected, c.selected) << c.x << "," << c.y;
+        EXPECT_EQ(MapByte(1), c.selected) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(SquaresTest, CursorsAreDashedFramesAroundTheSelections) {
+    Install({{0, MapLevel(12)}});
+    LoadLevel(levelState, 0);
+    levelState.SelectCellAt(2 * 32, 32);
+    squaresList.SetSelected(13);
+    widgetSet.dashPhase = 8;  // the top edge starts with a painted dash
+    const auto levelBase = SurfaceBytes(LevelWidget().baseSurface.get());
+
+    levelState.DrawCellCursor();
+    squaresList.DrawListCursor("SquaresList");
+    EXPECT_EQ(RGBAt(LevelWidget().displaySurface.get(), 64, 32), 0xFFFF00u);
+    EXPECT_EQ(RGBAt(Picker().displaySurface.get(), 3 * 34, 34), 0x00C800u);
+    EXPECT_EQ(SurfaceBytes(LevelWidget().baseSurface.get()), levelBase) << "cursor must be transient";
+}
+
+TEST_F(SquaresTest, CellWriteSurvivesSaveAndReopen) {
+    Install({{0, MapLevel(12)}});
+    LoadLevel(levelState, 0);
+    levelState.SelectCellAt(5 * 32, 4 * 32);
+    squaresList.ClickSquare(2 * 34, 0);
+    TempDir dir;
+    ASSERT_EQ(romImage.SaveCartridge(dir.Path("edited.nes")), 0);
+
+    ResetCore(true);
+    OpenCartridgeCommand(dir.Path("edited.nes"));
+    ASSERT_TRUE(IsCartridgeUsable());
+    levelState.SelectCellAt(5 * 32, 4 * 32);
+    EXPECT_EQ(squaresList.selected, 2);
+    EXPECT_EQ(Block(LevelWidget().baseSurface.get(), 5 * 32, 4 * 32), Block(Picker().baseSurface.get(), 2 * 34, 0));
+}
+
+}  // namespace
