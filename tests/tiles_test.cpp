@@ -1,0 +1,265 @@
+// The tile tables, the palette, the NES colour table and the painting of tiles.
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "level/PatternTables.h"
+#include "rom/RomImage.h"
+#include "tests/support/TestSupport.h"
+#include "widgets/WidgetSet.h"
+
+namespace {
+
+using TileBytes = std::array<uint8_t, 16>;
+
+TileBytes Filled(uint8_t value) {
+    TileBytes t;
+    t.fill(value);
+    return t;
+}
+
+// 0xRRGGBB of a NES colour number as the screen shows it.
+uint32_t NesRGB(int colour) {
+    Uint8 r, g, b;
+    SDL_GetRGB(NesColor(colour), screenSurface->format, &r, &g, &b);
+    return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+}
+
+class TilesTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        // Colour numbers with 32 different colours, so every palette entry is told apart.
+        for (int i = 0; i < 32; ++i) {
+            int colour = i < 12 ? 0x01 + i : i < 24 ? 0x11 + (i - 12) : 0x21 + (i - 24);
+            patternTables.SetPaletteEntry(i, colour);
+        }
+    }
+    // A widget in persistent mode, filled with a colour no palette entry has.
+    static void MakeWidget(const std::string& name, int width, int height) {
+        widgetSet.CreateWidget(name, 0, width, height, nullptr);
+        widgetSet.SetPersistentDrawing(name);
+        widgetSet.FillWidgetRect(name, MapRGB(1, 2, 3), 0, 0, width, height);
+    }
+    static SDL_Surface* Base(const std::string& name) {
+        Widget* w = widgetSet.Find(name);
+        return w ? w->baseSurface.get() : nullptr;
+    }
+    static SDL_Surface* Display(const std::string& name) {
+        Widget* w = widgetSet.Find(name);
+        return w ? w->displaySurface.get() : nullptr;
+    }
+    // Row strings of pixel values 0-3 against the widget's pixels; '.' is a pixel left unpainted.
+    static void ExpectTile(const std::string& name, int x, int y, const std::vector<std::string>& rows,
+                           int paletteBase) {
+        SDL_Surface* s = Base(name);
+        ASSERT_NE(s, nullptr);
+        for (int r = 0; r < 8; ++r) {
+            for (int c = 0; c < 8; ++c) {
+                char v = rows[r][c];
+                uint32_t expected = v == '.' ? 0x010203 : NesRGB(patternTables.palette[paletteBase + (v - '0')]);
+                EXPECT_EQ(RGBAt(s, x + c, y + r), expected) << "row " << r << " column " << c;
+            }
+        }
+    }
+};
+
+TEST_F(TilesTest, AllocateTablesSizesAndKeepsBytes) {
+    patternTables = PatternTables{};
+    patternTables.palette = {7};
+    patternTables.sprites.resize(3, Filled(9));
+    patternTables.AllocateTables();
+    ASSERT_EQ(patternTables.background.size(), 256u);
+    ASSERT_EQ(patternTables.sprites.size(), 256u);
+    ASSERT_EQ(patternTables.palette.size(), 32u);
+    EXPECT_EQ(patternTables.palette[0], 7);
+    EXPECT_EQ(patternTables.palette[31], 0);
+    EXPECT_EQ(patternTables.sprites[2], Filled(9));
+    EXPECT_EQ(patternTables.sprites[3], Filled(0));
+    EXPECT_EQ(patternTables.background[255], Filled(0));
+}
+
+// Packed tiles k = 0..9 at 0x9000 of bank 7, tile k being sixteen bytes of k + 1.
+TEST_F(TilesTest, LoadTilesStoresConsecutiveEntriesOnlyInsideTheTable) {
+    for (int k = 0; k < 10; ++k) {
+        romImage.banks[7][0x1000 + 2 * k] = 0x0F;
+        romImage.banks[7][0x1000 + 2 * k + 1] = uint8_t(k + 1);
+    }
+    struct Case {
+        int table, first, count;
+        int storedTable, storedFrom, storedCount;
+    };
+    const Case cases[] = {
+        {Sprites, 19, 4, Sprites, 19, 4},
+        {Background, 0, 1, Background, 0, 1},
+        {Sprites, 256 + 19, 4, Sprites, 19, 4},     // only the low byte of the first index counts
+        {Background, 250, 10, Background, 250, 6},  // the tiles past entry 255 are dropped
+        {Background, -1, 3, Background, 255, 1},
+        {Sprites, 19, 0, Sprites, 0, 0},
+        {Sprites, 19, -5, Sprites, 0, 0},
+        {2, 0, 4, Sprites, 0, 0},  // no such table
+        {-1, 0, 4, Sprites, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "table " << c.table << " first " << c.first << " count " << c.count);
+        patternTables.background.assign(256, Filled(0xCC));
+        patternTables.sprites.assign(256, Filled(0xCC));
+        romImage.SelectBank(7);
+        patternTables.LoadTiles(c.table, 0x9000, c.first, c.count);
+        ASSERT_EQ(patternTables.background.size(), 256u);
+        ASSERT_EQ(patternTables.sprites.size(), 256u);
+        for (int table : {Background, Sprites}) {
+            const auto& tiles = table == Sprites ? patternTables.sprites : patternTables.background;
+            for (int i = 0; i < 256; ++i) {
+                int k = i - c.storedFrom;
+                bool stored = table == c.storedTable && k >= 0 && k < c.storedCount;
+                ASSERT_EQ(tiles[i], Filled(stored ? uint8_t(k + 1) : 0xCC)) << "table " << table << " entry " << i;
+            }
+        }
+    }
+}
+
+TEST_F(TilesTest, SetPaletteEntryStoresTheLowByteOfIndexesInRange) {
+    auto before = patternTables.palette;
+    for (int index : {-1, 32, 1000}) patternTables.SetPaletteEntry(index, 0x2A);
+    EXPECT_EQ(patternTables.palette, before);
+    patternTables.SetPaletteEntry(31, 0x1FF);
+    EXPECT_EQ(patternTables.palette[31], 0xFF);
+    EXPECT_EQ(patternTables.palette.size(), 32u);
+}
+
+TEST_F(TilesTest, NesColorTable) {
+    struct Case {
+        int colour;
+        uint32_t rgb;
+    };
+    const Case cases[] = {
+        {0x00, 0x808080}, {0x0D, 0x000000}, {0x0E, 0x050505}, {0x16, 0xFF2200}, {0x1F, 0x090909},
+        {0x20, 0xFFFFFF}, {0x2C, 0x05FBFF}, {0x30, 0xFFFFFF}, {0x31, 0xA6FCFF}, {0x3F, 0x111111},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NesRGB(c.colour), c.rgb) << std::hex << c.colour;
+    EXPECT_EQ(NesColor(0x16), SDL_MapRGB(screenSurface->format, 255, 34, 0));
+}
+
+TEST_F(TilesTest, NesColorBeyond63UsesTheLowSixBits) {
+    for (int colour : {64, 0x56, 0x8D, 0xFF, 255 + 0x16, -1, -64}) {
+        EXPECT_EQ(NesColor(colour), NesColor(colour & 0x3F)) << colour;
+    }
+}
+
+TEST_F(TilesTest, PlotTileDecodesBothPlanesThroughTheSubPalette) {
+    MakeWidget("Tiles", 40, 24);
+    TileBytes t{};
+    for (int r = 0; r < 7; ++r) {
+        t[r] = 0x55;
+        t[r + 8] = 0x33;
+    }
+    t[7] = 0xF0;
+    t[15] = 0x0F;
+    patternTables.background[0x21] = t;
+    patternTables.sprites[0x21] = t;
+    patternTables.PlotTile(Background, 0x21, 2, "Tiles", 3, 5);
+    patternTables.PlotTile(Sprites, 0x21, 3, "Tiles", 20, 5);
+    const std::vector<std::string> rows(7, "01230123");
+    std::vector<std::string> background = rows, sprite(7, ".123.123");
+    background.push_back("11112222");
+    sprite.push_back("11112222");
+    ExpectTile("Tiles", 3, 5, background, 8);
+    ExpectTile("Tiles", 20, 5, sprite, 16 + 12);
+    // Nothing beside or below the tile.
+    EXPECT_EQ(RGBAt(Base("Tiles"), 2, 5), 0x010203u);
+    EXPECT_EQ(RGBAt(Base("Tiles"), 11, 5), 0x010203u);
+    EXPECT_EQ(RGBAt(Base("Tiles"), 3, 13), 0x010203u);
+}
+
+TEST_F(TilesTest, PlotTileSingleBitCases) {
+    struct Case {
+        int table, paletteNumber;
+        uint8_t byte0, byte8;
+        std::vector<std::string> rows;
+        int paletteBase;
+    };
+    const std::vector<std::string> zeros(8, "00000000"), clear(8, "........");
+    std::vector<std::string> corner = zeros, right = zeros;
+    corner[0] = "30000000";
+    right[0] = "00000001";
+    const Case cases[] = {
+        {Background, 2, 0x00, 0x00, zeros, 8},
+        {Sprites, 2, 0x00, 0x00, clear, 24},
+        {Background, 1, 0x80, 0x80, corner, 4},
+        {Background, 0, 0x01, 0x00, right, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        std::string name = "Tiles" + std::to_string(n++);
+        MakeWidget(name, 8, 8);
+        TileBytes t{};
+        t[0] = c.byte0;
+        t[8] = c.byte8;
+        (c.table == Sprites ? patternTables.sprites : patternTables.background)[7] = t;
+        patternTables.PlotTile(c.table, 7, c.paletteNumber, name, 0, 0);
+        ExpectTile(name, 0, 0, c.rows, c.paletteBase);
+    }
+}
+
+TEST_F(TilesTest, PlotTileKeepsOutOfRangeArgumentsInsideTheTables) {
+    MakeWidget("Expected", 8, 8);
+    ASSERT_NE(Base("Expected"), nullptr);
+    std::mt19937 random(7);
+    for (auto& tile : patternTables.background) {
+        for (auto& b : tile) b = uint8_t(random());
+    }
+    patternTables.PlotTile(Background, 5, 1, "Expected", 0, 0);
+    struct Case {
+        int table, tile, paletteNumber;
+    };
+    for (const Case& c : {Case{Background, 256 + 5, 1}, Case{Background, -256 + 5, 5}, Case{7, 5, -3}}) {
+        SCOPED_TRACE(testing::Message() << c.table << " " << c.tile << " " << c.paletteNumber);
+        std::string name = "Tile" + std::to_string(c.table) + "_" + std::to_string(c.tile);
+        MakeWidget(name, 8, 8);
+        ASSERT_NE(Base(name), nullptr);
+        patternTables.PlotTile(c.table, c.tile, c.paletteNumber, name, 0, 0);
+        EXPECT_EQ(SurfaceBytes(Base(name)), SurfaceBytes(Base("Expected")));
+    }
+    patternTables.PlotTile(Background, 5, 1, "NoSuchWidget", 0, 0);  // nothing to paint into
+}
+
+// The fast path against one FillWidgetRect per painted pixel, in both drawing modes, with tiles
+// that hang over every edge of the content.
+TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
+    std::mt19937 random(42);
+    for (auto* table : {&patternTables.background, &patternTables.sprites}) {
+        for (auto& tile : *table) {
+            for (auto& b : tile) b = uint8_t(random());
+        }
+    }
+    for (int i = 0; i < 32; ++i) patternTables.SetPaletteEntry(i, int(random() % 64));
+    MakeWidget("Fast", 37, 29);
+    MakeWidget("Slow", 37, 29);
+    ASSERT_NE(Base("Fast"), nullptr);
+    ASSERT_NE(Base("Slow"), nullptr);
+    for (bool transient : {false, true}) {
+        for (const char* name : {"Fast", "Slow"}) {
+            if (transient) {
+                widgetSet.SetTransientDrawing(name);
+            } else {
+                widgetSet.SetPersistentDrawing(name);
+            }
+        }
+        for (int i = 0; i < 200; ++i) {
+            int table = int(random() % 3), tile = int(random() % 300), palette = int(random() % 5);
+            int x = int(random() % 51) - 10, y = int(random() % 43) - 10;
+            patternTables.PlotTile(table, tile, palette, "Fast", x, y);
+            patternTables.PlotTileByPixels(table, tile, palette, "Slow", x, y);
+        }
+        SCOPED_TRACE(transient ? "transient" : "persistent");
+        EXPECT_EQ(SurfaceBytes(Base("Fast")), SurfaceBytes(Base("Slow")));
+        EXPECT_EQ(SurfaceBytes(Display("Fast")), SurfaceBytes(Display("Slow")));
+        widgetSet.Compose();  // transient pixels are taken back from the same area in both
+        EXPECT_EQ(SurfaceBytes(Display("Fast")), SurfaceBytes(Display("Slow")));
+    }
+}
+
+}  // namespace
