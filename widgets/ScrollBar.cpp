@@ -1,4 +1,114 @@
 #include "widgets/ScrollBar.h"
-// STUB
-void DrawScrollBars(Widget&, int, int, int, int) {}
-bool PressScrollArrow(Widget&, int, int) { return false; }
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kBarSize = 10;
+constexpr int kScrollStep = 5;
+constexpr int kMinThumb = 16;
+
+Uint32 Grey(int level) { return MapRGB(Uint8(level), Uint8(level), Uint8(level)); }
+
+void Fill(Uint32 colour, int64_t x, int64_t y, int64_t width, int64_t height) {
+    FillSurfaceRect(screenSurface, colour, x, y, width, height);
+}
+
+// One held arrow moves the offset by a step, never below 0 and never past the content's end.
+// The end is taken as 0 when the content is smaller than the view, so an arrow cannot push the
+// content away from its view's corner.
+void Scroll(int32_t& offset, int32_t lessHeld, int32_t moreHeld, int64_t content, int64_t view) {
+    if (lessHeld) {
+        offset = int32_t(std::max<int64_t>(int64_t(offset) - kScrollStep, 0));
+    } else if (moreHeld) {
+        const int64_t end = std::max<int64_t>(content - view, 0);
+        offset = int32_t(std::min<int64_t>(int64_t(offset) + kScrollStep, end));
+    }
+}
+
+// A 10x10 arrow button as five cells per line; `across` lines of cells run along the bar.
+// Horizontal arrows: rows r of 2x1 cells c; vertical arrows: columns k of 1x2 cells m.
+void DrawArrow(int64_t left, int64_t top, bool horizontal, bool lightCellsLast, bool held) {
+    for (int line = 0; line < kBarSize; ++line) {
+        const Uint8 blue = held ? 0 : Uint8(255 - 10 * line);
+        for (int cell = 0; cell < 5; ++cell) {
+            const int inward = lightCellsLast ? 4 - cell : cell;
+            const Uint8 level = Uint8(200 - 10 * line - 20 * inward);
+            const Uint32 colour = MapRGB(level, level, blue);
+            if (horizontal) {
+                Fill(colour, left + 2 * cell, top + line, 2, 1);
+            } else {
+                Fill(colour, left + line, top + 2 * cell, 1, 2);
+            }
+        }
+    }
+}
+
+void DrawHorizontalBar(Widget& w, int64_t vx, int64_t vy, int64_t vw, int64_t vh) {
+    Scroll(w.scrollX, w.leftArrowDown, w.rightArrowDown, w.contentWidth, w.viewWidth);
+    const int64_t bottom = vy + vh;
+    Fill(Grey(180), vx + kBarSize, bottom, vw - 2 * kBarSize, kBarSize);
+
+    const int64_t spare = int64_t(w.contentWidth) - w.viewWidth;
+    int64_t length = vw - 2 * kBarSize;
+    double offset = kBarSize;
+    if (spare >= 1) {
+        length = vw - 2 * spare - 2 * kBarSize;
+        if (length <= 15) length = kMinThumb;
+        offset = double(w.scrollX) / double(spare) * double(w.viewWidth - length - 2 * kBarSize) + 10.0;
+        offset = std::min(offset, double(w.viewWidth - length - kBarSize));
+    }
+    // Offsets this far out are off the screen whatever their exact value; the clamp keeps the
+    // truncation defined.
+    const int64_t thumbX = int64_t(w.x) + int64_t(std::trunc(std::clamp(offset, -1e12, 1e12)));
+    for (int row = 0; row < kBarSize; ++row) Fill(Grey(250 - 20 * row), thumbX, bottom + row, length, 1);
+
+    DrawArrow(vx, bottom, true, false, w.leftArrowDown);
+    DrawArrow(vx + vw - kBarSize, bottom, true, true, w.rightArrowDown);
+}
+
+void DrawVerticalBar(Widget& w, int64_t vx, int64_t vy, int64_t vw, int64_t vh) {
+    Scroll(w.scrollY, w.upArrowDown, w.downArrowDown, w.contentHeight, w.viewHeight);
+    const int64_t right = vx + vw;
+    for (int column = 0; column < kBarSize; ++column) Fill(Grey(250 - 20 * column), right + column, vy, 1, vh);
+    DrawArrow(right, vy, false, false, w.upArrowDown);
+    DrawArrow(right, vy + vh - kBarSize, false, true, w.downArrowDown);
+}
+
+bool Within(int64_t low, int64_t value, int64_t high) { return low <= value && value <= high; }
+
+}  // namespace
+
+void DrawScrollBars(Widget& widget, int vx, int vy, int vw, int vh) {
+    if (widget.flags & HorizontalScrollBar) DrawHorizontalBar(widget, vx, vy, vw, vh);
+    if (widget.flags & VerticalScrollBar) DrawVerticalBar(widget, vx, vy, vw, vh);
+}
+
+bool PressScrollArrow(Widget& widget, int px, int py) {
+    const int64_t left = widget.x;
+    const int64_t top = widget.y;
+    const int64_t right = left + widget.viewWidth;
+    const int64_t bottom = top + widget.viewHeight;
+    if (widget.flags & HorizontalScrollBar) {
+        if (Within(left, px, left + kBarSize) && Within(bottom, py, bottom + kBarSize)) {
+            widget.leftArrowDown = 1;
+            return true;
+        }
+        if (Within(right - kBarSize, px, right) && Within(bottom, py, bottom + kBarSize)) {
+            widget.rightArrowDown = 1;
+            return true;
+        }
+    }
+    if (widget.flags & VerticalScrollBar) {
+        if (Within(top, py, top + kBarSize) && Within(right, px, right + kBarSize)) {
+            widget.upArrowDown = 1;
+            return true;
+        }
+        if (Within(bottom - kBarSize, py, bottom) && Within(right, px, right + kBarSize)) {
+            widget.downArrowDown = 1;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,6 +1,203 @@
 #include "widgets/Surface.h"
-// STUB
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 SDL_Surface* screenSurface = nullptr;
-SurfacePtr CreateScreenSurface() { return SurfacePtr(SDL_CreateRGBSurface(0, 640, 460, 24, 0xFF, 0xFF00, 0xFF0000, 0)); }
-SurfacePtr CreateSurfaceLike(int w, int h) { return SurfacePtr(SDL_CreateRGBSurface(0, w, h, 24, 0xFF, 0xFF00, 0xFF0000, 0)); }
-Uint32 MapRGB(Uint8 r, Uint8 g, Uint8 b) { return r | (g << 8) | (b << 16); }
+
+namespace {
+
+constexpr Uint32 kRedMask = 0x0000FF;
+constexpr Uint32 kGreenMask = 0x00FF00;
+constexpr Uint32 kBlueMask = 0xFF0000;
+constexpr int kScreenBits = 24;
+
+// Holds a surface's lock for a scope where SDL says its pixels need one.
+class SurfaceLock {
+public:
+    explicit SurfaceLock(SDL_Surface* surface) : surface_(surface) {
+        if (surface_ && SDL_MUSTLOCK(surface_)) {
+            locked_ = SDL_LockSurface(surface_) == 0;
+            usable_ = locked_;
+        }
+        usable_ = usable_ && surface_ && surface_->pixels;
+    }
+    ~SurfaceLock() {
+        if (locked_) SDL_UnlockSurface(surface_);
+    }
+    SurfaceLock(const SurfaceLock&) = delete;
+    SurfaceLock& operator=(const SurfaceLock&) = delete;
+    bool Usable() const { return usable_; }
+
+private:
+    SDL_Surface* surface_;
+    bool locked_ = false;
+    bool usable_ = true;
+};
+
+uint8_t* PixelAddress(SDL_Surface* surface, int64_t x, int64_t y) {
+    return static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel;
+}
+
+// Stores a pixel value the way SDL does for the surface's byte depth.
+inline void StorePixel(uint8_t* p, int bytesPerPixel, Uint32 colour) {
+    switch (bytesPerPixel) {
+    case 1:
+        *p = uint8_t(colour);
+        break;
+    case 2: {
+        Uint16 v = Uint16(colour);
+        std::memcpy(p, &v, 2);
+        break;
+    }
+    case 3:
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+        p[0] = uint8_t(colour);
+        p[1] = uint8_t(colour >> 8);
+        p[2] = uint8_t(colour >> 16);
+#else
+        p[0] = uint8_t(colour >> 16);
+        p[1] = uint8_t(colour >> 8);
+        p[2] = uint8_t(colour);
+#endif
+        break;
+    default:
+        std::memcpy(p, &colour, 4);
+        break;
+    }
+}
+
+bool SameRawFormat(const SDL_Surface* a, const SDL_Surface* b) {
+    const SDL_PixelFormat* fa = a->format;
+    const SDL_PixelFormat* fb = b->format;
+    return fa->BitsPerPixel == fb->BitsPerPixel && fa->BytesPerPixel == fb->BytesPerPixel && fa->BitsPerPixel > 8 &&
+           fa->Rmask == fb->Rmask && fa->Gmask == fb->Gmask && fa->Bmask == fb->Bmask && fa->Amask == fb->Amask &&
+           (a->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA)) == 0;
+}
+
+bool FitsSdlRect(const ClipRect& r) {
+    return r.x >= std::numeric_limits<Sint16>::min() && r.x <= std::numeric_limits<Sint16>::max() &&
+           r.y >= std::numeric_limits<Sint16>::min() && r.y <= std::numeric_limits<Sint16>::max() &&
+           r.width <= std::numeric_limits<Uint16>::max() && r.height <= std::numeric_limits<Uint16>::max();
+}
+
+SDL_Rect ToSdlRect(const ClipRect& r) {
+    return SDL_Rect{Sint16(r.x), Sint16(r.y), Uint16(r.width), Uint16(r.height)};
+}
+
+}  // namespace
+
+SurfacePtr CreateScreenSurface() {
+    return SurfacePtr(SDL_CreateRGBSurface(0, kScreenWidth, kScreenHeight, kScreenBits, kRedMask, kGreenMask, kBlueMask, 0));
+}
+
+SurfacePtr CreateSurfaceLike(int width, int height) {
+    if (width < 0 || height < 0) return nullptr;
+    if (!screenSurface) {
+        return SurfacePtr(SDL_CreateRGBSurface(SDL_ANYFORMAT, width, height, kScreenBits, kRedMask, kGreenMask, kBlueMask, 0));
+    }
+    const SDL_PixelFormat* f = screenSurface->format;
+    return SurfacePtr(SDL_CreateRGBSurface(SDL_ANYFORMAT, width, height, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask));
+}
+
+Uint32 MapRGB(Uint8 r, Uint8 g, Uint8 b) {
+    if (screenSurface) return SDL_MapRGB(screenSurface->format, r, g, b);
+    return Uint32(r) | Uint32(g) << 8 | Uint32(b) << 16;
+}
+
+ClipRect ClipToSurface(ClipRect rect, int64_t surfaceWidth, int64_t surfaceHeight) {
+    if (rect.Empty()) return ClipRect{};
+    int64_t left = std::max<int64_t>(rect.x, 0);
+    int64_t top = std::max<int64_t>(rect.y, 0);
+    int64_t right = std::min<int64_t>(rect.x + rect.width, surfaceWidth);
+    int64_t bottom = std::min<int64_t>(rect.y + rect.height, surfaceHeight);
+    if (right <= left || bottom <= top) return ClipRect{};
+    return ClipRect{left, top, right - left, bottom - top};
+}
+
+void FillSurfaceRect(SDL_Surface* surface, Uint32 colour, int64_t x, int64_t y, int64_t width, int64_t height) {
+    if (!surface) return;
+    // Sizes come from int32 arguments, so x + width cannot overflow 64 bits.
+    ClipRect r = ClipToSurface(ClipRect{x, y, width, height}, surface->w, surface->h);
+    if (r.Empty()) return;
+    SurfaceLock lock(surface);
+    if (!lock.Usable()) return;
+    const int bpp = surface->format->BytesPerPixel;
+    uint8_t* row = PixelAddress(surface, r.x, r.y);
+    for (int64_t i = 0; i < r.width; ++i) StorePixel(row + i * bpp, bpp, colour);
+    const size_t rowBytes = size_t(r.width) * size_t(bpp);
+    for (int64_t j = 1; j < r.height; ++j) std::memcpy(row + j * surface->pitch, row, rowBytes);
+}
+
+void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mask, int64_t x, int64_t y) {
+    if (!surface || mask == 0) return;
+    ClipRect r = ClipToSurface(ClipRect{x, y, 8, 8}, surface->w, surface->h);
+    if (r.Empty()) return;
+    SurfaceLock lock(surface);
+    if (!lock.Usable()) return;
+    const int bpp = surface->format->BytesPerPixel;
+    for (int64_t py = r.y; py < r.y + r.height; ++py) {
+        const int64_t row = py - y;
+        uint8_t* line = PixelAddress(surface, 0, py);
+        for (int64_t px = r.x; px < r.x + r.width; ++px) {
+            const int64_t i = row * 8 + (px - x);
+            if (mask >> i & 1) StorePixel(line + px * bpp, bpp, colours[i]);
+        }
+    }
+}
+
+ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* target, int64_t dstX, int64_t dstY) {
+    if (!source || !target) return ClipRect{dstX, dstY, sourceRect.width, sourceRect.height};
+    // The source rectangle against the source surface; cutting its left or top moves the
+    // destination by the same amount.
+    int64_t srcX = sourceRect.x;
+    int64_t srcY = sourceRect.y;
+    int64_t w = sourceRect.width;
+    int64_t h = sourceRect.height;
+    if (srcX < 0) {
+        w += srcX;
+        dstX -= srcX;
+        srcX = 0;
+    }
+    w = std::min<int64_t>(w, source->w - srcX);
+    if (srcY < 0) {
+        h += srcY;
+        dstY -= srcY;
+        srcY = 0;
+    }
+    h = std::min<int64_t>(h, source->h - srcY);
+    // The destination against the target surface.
+    if (dstX < 0) {
+        w += dstX;
+        srcX -= dstX;
+        dstX = 0;
+    }
+    w = std::min<int64_t>(w, target->w - dstX);
+    if (dstY < 0) {
+        h += dstY;
+        srcY -= dstY;
+        dstY = 0;
+    }
+    h = std::min<int64_t>(h, target->h - dstY);
+    if (w <= 0 || h <= 0) return ClipRect{dstX, dstY, 0, 0};
+
+    ClipRect landed{dstX, dstY, w, h};
+    if (SameRawFormat(source, target)) {
+        SurfaceLock sourceLock(source);
+        SurfaceLock targetLock(target);
+        if (!sourceLock.Usable() || !targetLock.Usable()) return landed;
+        const size_t rowBytes = size_t(w) * source->format->BytesPerPixel;
+        for (int64_t j = 0; j < h; ++j) {
+            std::memmove(PixelAddress(target, dstX, dstY + j), PixelAddress(source, srcX, srcY + j), rowBytes);
+        }
+    } else {
+        // Conversions and colour keys are SDL's job; the rectangles are inside both surfaces.
+        ClipRect from{srcX, srcY, w, h};
+        if (!FitsSdlRect(from) || !FitsSdlRect(landed)) return landed;
+        SDL_Rect src = ToSdlRect(from);
+        SDL_Rect dst = ToSdlRect(landed);
+        SDL_UpperBlit(source, &src, target, &dst);
+    }
+    return landed;
+}

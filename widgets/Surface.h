@@ -1,7 +1,14 @@
-// The screen surface and owned SDL surfaces.
+// The screen surface, owned SDL surfaces, and the clipped pixel operations everything in the
+// widget layer paints with.
+//
+// SDL_Rect has 16-bit fields, so coordinates taken from cartridge data (object x up to 65535,
+// negative spans) would wrap around into view if handed to SDL as they are. The helpers below
+// clip in 64-bit arithmetic first: a rectangle with a negative width or height is empty, and
+// SDL only ever sees rectangles that already lie inside both surfaces.
 #pragma once
 
 #include <SDL/SDL.h>
+#include <cstdint>
 #include <memory>
 
 struct SurfaceDeleter {
@@ -21,3 +28,27 @@ SurfacePtr CreateScreenSurface();
 SurfacePtr CreateSurfaceLike(int width, int height);
 // SDL_MapRGB on the screen surface's format (the fixed RGB byte layout when there is none).
 Uint32 MapRGB(Uint8 r, Uint8 g, Uint8 b);
+
+// A rectangle in 64-bit coordinates; width or height below 1 means empty.
+struct ClipRect {
+    int64_t x = 0, y = 0, width = 0, height = 0;
+    bool Empty() const { return width <= 0 || height <= 0; }
+};
+
+// The part of `rect` inside a surface of the given size (empty when none is).
+ClipRect ClipToSurface(ClipRect rect, int64_t surfaceWidth, int64_t surfaceHeight);
+
+// Fills the part of the rectangle inside the surface with the pixel value, like SDL_FillRect
+// but without 16-bit wrap-around. Does nothing for a null surface.
+void FillSurfaceRect(SDL_Surface* surface, Uint32 colour, int64_t x, int64_t y, int64_t width, int64_t height);
+
+// Writes pixel i (row-major) of an 8x8 block at (x, y) with colours[i] where bit i of mask is
+// set, skipping pixels outside the surface: 64 one-pixel fills in one pass.
+void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mask, int64_t x, int64_t y);
+
+// SDL_UpperBlit's placement rule without its 16-bit limits: the source rectangle is clipped to
+// the source surface (moving the destination along), then the destination to the target
+// surface. Copies what remains and returns where it landed; when nothing remains the result
+// keeps the adjusted position with width and height 0. Null surfaces copy nothing and return
+// (dstX, dstY, width, height) unchanged, as a failing SDL_UpperBlit leaves its rectangle.
+ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* target, int64_t dstX, int64_t dstY);

@@ -1,29 +1,186 @@
 #include "widgets/WidgetSet.h"
-// STUB
+
+#include <algorithm>
+#include <limits>
+
+#include "widgets/ScrollBar.h"
+
 PointerState pointerState;
 WidgetSet widgetSet;
-int WidgetSet::CreateWidget(const std::string&, uint32_t, int, int, ClickCallback) { return 0; }
-int WidgetSet::FindWidget(const std::string&) const { return -1; }
-Widget* WidgetSet::Find(const std::string&) { return nullptr; }
-void WidgetSet::SetWidgetX(const std::string&, int) {}
-void WidgetSet::SetWidgetY(const std::string&, int) {}
-void WidgetSet::SetViewWidth(const std::string&, int) {}
-void WidgetSet::SetViewHeight(const std::string&, int) {}
-void WidgetSet::SetScrollX(const std::string&, int) {}
-void WidgetSet::SetScrollY(const std::string&, int) {}
-int WidgetSet::GetContentWidth(const std::string&) const { return 0; }
-int WidgetSet::GetContentHeight(const std::string&) const { return 0; }
-void WidgetSet::ResizeContent(const std::string&, int, int) {}
-void WidgetSet::SetPersistentDrawing(const std::string&) {}
-void WidgetSet::SetTransientDrawing(const std::string&) {}
-void WidgetSet::GetPointerInWidget(const std::string&, int& x, int& y) const { x = y = 0; }
-void WidgetSet::GetPointerPosition(int& x, int& y) const { x = y = 0; }
-void WidgetSet::Compose() {}
-void WidgetSet::DispatchMouseDown(int, int, int) {}
-void WidgetSet::ReleaseScrollArrows() {}
-void WidgetSet::FillWidgetRect(const std::string&, Uint32, int, int, int, int) {}
-void WidgetSet::DrawDashedFrame(const std::string&, Uint32, int, int, int, int) {}
-void WidgetSet::ClearWidget(const std::string&) {}
-void WidgetSet::PaintTile(Widget&, const Uint32*, uint64_t, int, int) {}
-void ClearScreen() {}
-void ClearScreenRect(int, int, int, int) {}
+
+namespace {
+
+// Keeps a 64-bit screen coordinate representable; anything clamped lies far outside the screen.
+int Saturate(int64_t value) {
+    return int(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void UseModeSurface(Widget& widget) {
+    widget.activeSurface = widget.transientMode == 1 ? widget.displaySurface.get() : widget.baseSurface.get();
+}
+
+}  // namespace
+
+int WidgetSet::CreateWidget(const std::string& name, uint32_t flags, int width, int height, ClickCallback callback) {
+    int index = FindWidget(name);
+    if (index >= 0) {
+        ResizeContent(name, width, height);
+        widgets[size_t(index)].callback = callback;
+        return index;
+    }
+    Widget widget;
+    widget.contentWidth = widget.viewWidth = width;
+    widget.contentHeight = widget.viewHeight = height;
+    widget.name = name;
+    widget.flags = flags;
+    widget.callback = callback;
+    widget.baseSurface = CreateSurfaceLike(width, height);
+    widget.displaySurface = CreateSurfaceLike(width, height);
+    // Either both pictures exist or neither: half a widget would only confuse the drawing code.
+    if (!widget.baseSurface || !widget.displaySurface) {
+        widget.baseSurface.reset();
+        widget.displaySurface.reset();
+    }
+    UseModeSurface(widget);
+    widgets.push_back(std::move(widget));
+    return int(widgets.size()) - 1;
+}
+
+int WidgetSet::FindWidget(const std::string& name) const {
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        if (widgets[i].name == name) return int(i);
+    }
+    return -1;
+}
+
+Widget* WidgetSet::Find(const std::string& name) {
+    int index = FindWidget(name);
+    return index < 0 ? nullptr : &widgets[size_t(index)];
+}
+
+void WidgetSet::SetWidgetX(const std::string& name, int value) {
+    if (Widget* w = Find(name)) w->x = value;
+}
+
+void WidgetSet::SetWidgetY(const std::string& name, int value) {
+    if (Widget* w = Find(name)) w->y = value;
+}
+
+void WidgetSet::SetViewWidth(const std::string& name, int value) {
+    if (Widget* w = Find(name)) w->viewWidth = value;
+}
+
+void WidgetSet::SetViewHeight(const std::string& name, int value) {
+    if (Widget* w = Find(name)) w->viewHeight = value;
+}
+
+void WidgetSet::SetScrollX(const std::string& name, int value) {
+    if (Widget* w = Find(name)) w->scrollX = value;
+}
+
+void WidgetSet::SetScrollY(const std::string& name, int value) {
+    if (Widget* w = Find(name)) w->scrollY = value;
+}
+
+int WidgetSet::GetContentWidth(const std::string& name) const {
+    int index = FindWidget(name);
+    return index < 0 ? 0 : widgets[size_t(index)].contentWidth;
+}
+
+int WidgetSet::GetContentHeight(const std::string& name) const {
+    int index = FindWidget(name);
+    return index < 0 ? 0 : widgets[size_t(index)].contentHeight;
+}
+
+void WidgetSet::ResizeContent(const std::string& name, int width, int height) {
+    Widget* w = Find(name);
+    if (!w) return;
+    const int newWidth = std::max(width, w->viewWidth);
+    const int newHeight = std::max(height, w->viewHeight);
+    SurfacePtr base = CreateSurfaceLike(newWidth, newHeight);
+    SurfacePtr display = CreateSurfaceLike(newWidth, newHeight);
+    // When SDL cannot make the new pictures the widget keeps its old ones and their size.
+    if (!base || !display) return;
+    const ClipRect kept{0, 0, std::min(w->contentWidth, newWidth), std::min(w->contentHeight, newHeight)};
+    BlitSurfaceRect(w->baseSurface.get(), kept, base.get(), 0, 0);
+    BlitSurfaceRect(w->displaySurface.get(), kept, display.get(), 0, 0);
+    w->baseSurface = std::move(base);
+    w->displaySurface = std::move(display);
+    w->contentWidth = newWidth;
+    w->contentHeight = newHeight;
+    UseModeSurface(*w);
+}
+
+void WidgetSet::SetPersistentDrawing(const std::string& name) {
+    if (Widget* w = Find(name)) {
+        w->transientMode = 0;
+        UseModeSurface(*w);
+    }
+}
+
+void WidgetSet::SetTransientDrawing(const std::string& name) {
+    if (Widget* w = Find(name)) {
+        w->transientMode = 1;
+        UseModeSurface(*w);
+    }
+}
+
+void WidgetSet::GetPointerInWidget(const std::string& name, int& x, int& y) const {
+    int index = FindWidget(name);
+    if (index < 0) {
+        x = y = 0;
+        return;
+    }
+    const Widget& w = widgets[size_t(index)];
+    x = Saturate(int64_t(pointerState.x) - w.x + w.scrollX);
+    y = Saturate(int64_t(pointerState.y) - w.y + w.scrollY);
+}
+
+void WidgetSet::GetPointerPosition(int& x, int& y) const {
+    x = pointerState.x;
+    y = pointerState.y;
+}
+
+void WidgetSet::Compose() {
+    for (Widget& w : widgets) {
+        // Where the content landed on the screen places the bars; a blit that cannot happen at
+        // all leaves the view's own rectangle, as SDL does.
+        ClipRect view{w.x, w.y, w.viewWidth, w.viewHeight};
+        if (screenSurface && w.activeSurface) {
+            view = BlitSurfaceRect(w.activeSurface, ClipRect{w.scrollX, w.scrollY, w.viewWidth, w.viewHeight},
+                                   screenSurface, w.x, w.y);
+        }
+        DrawScrollBars(w, Saturate(view.x), Saturate(view.y), Saturate(view.width), Saturate(view.height));
+        for (const WidgetRect& r : w.transientRects) {
+            BlitSurfaceRect(w.baseSurface.get(), ClipRect{r.x, r.y, r.width, r.height}, w.displaySurface.get(), r.x,
+                            r.y);
+        }
+        w.transientRects.clear();
+    }
+    int64_t phase = int64_t(dashPhase) - 1;
+    dashPhase = (phase > 8 || phase < 1) ? 8 : int32_t(phase);
+}
+
+void WidgetSet::DispatchMouseDown(int px, int py, int code) {
+    for (Widget& w : widgets) {
+        const int64_t left = w.x;
+        const int64_t top = w.y;
+        if (left <= px && px <= left + w.viewWidth && top <= py && py <= top + w.viewHeight) {
+            // A widget without a callback still takes the press: it has no one to pass it to.
+            if (w.callback) w.callback(Saturate(px - left + w.scrollX), Saturate(py - top + w.scrollY), code);
+            return;
+        }
+        if (PressScrollArrow(w, px, py)) return;
+    }
+}
+
+void WidgetSet::ReleaseScrollArrows() {
+    for (Widget& w : widgets) {
+        for (int32_t* held : {&w.rightArrowDown, &w.leftArrowDown, &w.upArrowDown, &w.downArrowDown}) {
+            if (*held == 1) {
+                *held = 0;
+                return;
+            }
+        }
+    }
+}

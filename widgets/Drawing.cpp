@@ -1,0 +1,130 @@
+// Painting into a widget's content: filled rectangles, dashed frames, tiles, clearing; and
+// clearing the screen.
+#include "widgets/WidgetSet.h"
+
+#include <algorithm>
+
+namespace {
+
+// A fill in the widget's drawing mode: persistent fills reach both pictures, transient ones
+// only the shown picture and are remembered, unclipped, for the restore after Compose.
+void FillInWidget(Widget& w, Uint32 colour, int64_t x, int64_t y, int64_t width, int64_t height) {
+    FillSurfaceRect(w.activeSurface, colour, x, y, width, height);
+    if (w.transientMode != 1) {
+        FillSurfaceRect(w.displaySurface.get(), colour, x, y, width, height);
+    } else {
+        w.transientRects.push_back(WidgetRect{int32_t(x), int32_t(y), int32_t(width), int32_t(height)});
+    }
+}
+
+// The dash counter of a frame walk: dashes of four painted pixels, gaps of four.
+struct DashCounter {
+    int64_t c;
+
+    bool Step() {
+        if (c >= 8) {
+            c = 1;
+            return true;
+        }
+        return c++ <= 3;
+    }
+
+    // The counter after n steps, without walking them.
+    void Skip(int64_t n) {
+        if (n <= 0) return;
+        if (c > 8) {
+            c = 1;
+            --n;
+        } else if (c < 1) {
+            if (n <= 1 - c) {
+                c += n;
+                return;
+            }
+            n -= 1 - c;
+            c = 1;
+        }
+        c = (c - 1 + n) % 8 + 1;
+    }
+};
+
+// One edge of a frame walk: `count` pixels from `start` along one axis in direction `step`
+// (+1 or -1), at `fixed` on the other. Pixels outside the content cannot show, so only the
+// counter walks past them; that keeps a frame of cartridge-given size cheap.
+void WalkEdge(Widget& w, Uint32 colour, bool horizontal, int64_t fixed, int64_t start, int64_t count, int step,
+              DashCounter& counter) {
+    if (count <= 0) return;
+    const int64_t alongLimit = horizontal ? w.activeSurface->w : w.activeSurface->h;
+    const int64_t fixedLimit = horizontal ? w.activeSurface->h : w.activeSurface->w;
+    int64_t first = 0;
+    int64_t end = 0;  // pixels first .. end-1 lie inside the content
+    if (fixed >= 0 && fixed < fixedLimit) {
+        if (step > 0) {
+            first = std::max<int64_t>(0, -start);
+            end = std::min<int64_t>(count, alongLimit - start);
+        } else {
+            first = std::max<int64_t>(0, start - alongLimit + 1);
+            end = std::min<int64_t>(count, start + 1);
+        }
+    }
+    if (first >= end) {
+        counter.Skip(count);
+        return;
+    }
+    counter.Skip(first);
+    for (int64_t i = first; i < end; ++i) {
+        if (!counter.Step()) continue;
+        const int64_t along = start + step * i;
+        if (horizontal) {
+            FillInWidget(w, colour, along, fixed, 1, 1);
+        } else {
+            FillInWidget(w, colour, fixed, along, 1, 1);
+        }
+    }
+    counter.Skip(count - end);
+}
+
+}  // namespace
+
+void WidgetSet::FillWidgetRect(const std::string& name, Uint32 colour, int x, int y, int width, int height) {
+    if (Widget* w = Find(name)) FillInWidget(*w, colour, x, y, width, height);
+}
+
+void WidgetSet::DrawDashedFrame(const std::string& name, Uint32 colour, int x, int y, int width, int height) {
+    Widget* w = Find(name);
+    if (!w || !w->activeSurface) return;
+    DashCounter counter{dashPhase};
+    const int64_t left = x;
+    const int64_t top = y;
+    const int64_t right = left + width - 1;
+    const int64_t bottom = top + height - 1;
+    // Clockwise from the top-left corner: top, right, bottom, left edge.
+    WalkEdge(*w, colour, true, top, left, width, +1, counter);
+    WalkEdge(*w, colour, false, right, top + 1, int64_t(height) - 1, +1, counter);
+    WalkEdge(*w, colour, true, bottom, left + width - 2, int64_t(width) - 1, -1, counter);
+    WalkEdge(*w, colour, false, left, top + height - 2, int64_t(height) - 2, -1, counter);
+}
+
+void WidgetSet::ClearWidget(const std::string& name) {
+    Widget* w = Find(name);
+    if (!w) return;
+    const int64_t width = std::max(w->viewWidth, w->contentWidth);
+    const int64_t height = std::max(w->viewHeight, w->contentHeight);
+    FillSurfaceRect(w->baseSurface.get(), 0, 0, 0, width, height);
+    FillSurfaceRect(w->displaySurface.get(), 0, 0, 0, width, height);
+}
+
+void WidgetSet::PaintTile(Widget& widget, const Uint32 colours[64], uint64_t mask, int x, int y) {
+    if (mask == 0) return;
+    PutSurfaceTile(widget.activeSurface, colours, mask, x, y);
+    if (widget.transientMode != 1) {
+        PutSurfaceTile(widget.displaySurface.get(), colours, mask, x, y);
+    } else {
+        widget.transientRects.push_back(WidgetRect{x, y, 8, 8});
+    }
+}
+
+void ClearScreen() {
+    if (screenSurface) FillSurfaceRect(screenSurface, 0, 0, 0, screenSurface->w, screenSurface->h);
+}
+
+void ClearScreenRect(int x, int y, int width, int height) { FillSurfaceRect(screenSurface, 0, x, y, width, height); }
