@@ -1,10 +1,23 @@
 // An object kind of the game. One instance per kind carries out every operation for all
-// objects of that kind, given the index of the object's parameter record.
+// objects of that kind, given the index of the object's parameter record; an object of a
+// level is a (kind, index) pair, not an instance. Every operation reads the record again
+// through the bank-1 window, which the caller has selected.
 //
 // Object table (bank 1, from the level's first entry; a level's entries are consecutive):
 //   offset 0  1 byte  level key
 //   offset 1  1 byte  kind code (KindForCode)
 //   offset 2  1 byte  index of the record in the kind's parameter table
+//
+// Kind codes and parameter tables (record n at base + n * size):
+//   code  kind     base    size
+//   0     Spider   0x8ACE  4
+//   2     Apple    0x8BBB  3
+//   3     Cherry   0x8C33  3
+//   5     Drop     0x8CA8  5
+//   6     Ant      0x8EAF  8
+//   8     Bird     0x8D66  7
+//   12    Crystal  0x908F  3
+// Every other code has no kind: its entries are neither drawn nor clickable.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +27,11 @@ class Enemy {
 public:
     int32_t grabOffsetX = 0;
     int32_t grabOffsetY = 0;
-    int32_t dragging = 0;
-    int32_t grabbedPart = 0;
+    int32_t dragging = 0;     // 1 from a successful HitTest until a Drag finds the button up
+    int32_t grabbedPart = 0;  // 0 the whole object, 1-4 an end or edge (ranged kinds only)
 
     virtual void Draw(const std::string& widgetName, int index) = 0;
+    // On true the drag state is set; on false nothing changed.
     virtual bool HitTest(int index, int x, int y, bool selected) = 0;
     virtual void Drag(int index) = 0;
     virtual void DrawSelection(int index) = 0;
@@ -29,10 +43,16 @@ protected:
 // The kind instance for a kind code, or null for codes without a kind.
 Enemy* KindForCode(int code);
 
-// Helpers shared by the kinds: record fields through the bank-1 window.
+// Helpers shared by the kinds.
+// CPU address of record `index` of a table; unsigned, so a stray index reads 0 instead of wrapping.
+unsigned RecordAddress(unsigned base, int recordSize, int index);
 int RecordByte(unsigned address);
-int RecordWord(unsigned address);
+int RecordWord(unsigned address);                   // little-endian
 void WriteRecordByte(unsigned address, int value);  // clamped to 0-255
 void WriteRecordWord(unsigned address, int value);  // clamped to 0-65535, low byte first
-// The pointer in level pixels, or false when the drag has ended (button released or not dragging).
+// The current level's size in pixels (width * 32, height * 32).
+int LevelPixelWidth();
+int LevelPixelHeight();
+// The common start of every Drag: ends the drag when the button is up, and gives the pointer
+// in level pixels while the drag goes on (false: nothing is to be written).
 bool DragPointer(Enemy& kind, int& px, int& py);

@@ -1,0 +1,88 @@
+#include "objects/Ant.h"
+
+#include "level/PatternTables.h"
+#include "objects/ObjectList.h"
+#include "widgets/WidgetSet.h"
+
+Ant antKind;
+
+namespace {
+constexpr unsigned kBase = 0x8EAF;
+constexpr int kRecordSize = 8;
+constexpr int kEndBand = 5;
+constexpr int kMinimumSpan = 20;
+constexpr int kLowestY = 184;
+
+struct AntFields {
+    unsigned address;
+    int x1, x2, y;
+};
+
+AntFields ReadAnt(int index) {
+    const unsigned address = RecordAddress(kBase, kRecordSize, index);
+    return {address, RecordWord(address), RecordWord(address + 2), RecordByte(address + 4)};
+}
+}  // namespace
+
+void Ant::Draw(const std::string& widgetName, int index) {
+    const AntFields f = ReadAnt(index);
+    patternTables.PlotTile(Sprites, 8, 2, widgetName, f.x2 - 16, f.y);
+    patternTables.PlotTile(Sprites, 9, 2, widgetName, f.x2 - 8, f.y);
+}
+
+bool Ant::HitTest(int index, int px, int py, bool selected) {
+    const AntFields f = ReadAnt(index);
+    if (py < f.y || py > f.y + 8) return false;
+    if (selected && px >= f.x1 && px <= f.x2 + 16) {
+        if (px >= f.x2 + 11) {
+            grabbedPart = 2;
+            grabOffsetX = f.x2 - px;
+        } else {
+            grabOffsetX = px - f.x1;
+            grabbedPart = px <= f.x1 + kEndBand ? 1 : 0;
+        }
+    } else if (px >= f.x2 - 16 && px <= f.x2) {
+        grabOffsetX = px - f.x1;
+        grabbedPart = 0;
+    } else {
+        return false;
+    }
+    grabOffsetY = f.y - py;
+    dragging = 1;
+    return true;
+}
+
+void Ant::Drag(int index) {
+    const AntFields f = ReadAnt(index);
+    int px, py;
+    if (!DragPointer(*this, px, py)) return;
+    const int maxX = LevelPixelWidth();
+    int x1 = f.x1, x2 = f.x2, y = f.y;
+    if (grabbedPart == 0) {
+        const int span = f.x2 - f.x1;
+        int anchor = px - grabOffsetX;
+        if (anchor < 0) anchor = 0;
+        x2 = anchor + span;
+        if (x2 > maxX) x2 = maxX;
+        x1 = x2 - span;
+        y = py + grabOffsetY;
+        if (y < 0) y = 0;
+        if (y > kLowestY) y = kLowestY;
+    } else if (grabbedPart == 1) {
+        x1 = px - grabOffsetX;
+        if (x1 < 0) x1 = 0;
+        if (x1 > f.x2 - kMinimumSpan) x1 = f.x2 - kMinimumSpan;
+    } else if (grabbedPart == 2) {
+        x2 = px + grabOffsetX;
+        if (x2 > maxX) x2 = maxX;
+        if (x2 < f.x1 + kMinimumSpan) x2 = f.x1 + kMinimumSpan;
+    }
+    WriteRecordWord(f.address, x1);
+    WriteRecordWord(f.address + 2, x2);
+    WriteRecordByte(f.address + 4, y);
+}
+
+void Ant::DrawSelection(int index) {
+    const AntFields f = ReadAnt(index);
+    widgetSet.DrawDashedFrame(objectList.widgetName, MapRGB(255, 0, 0), f.x1, f.y, f.x2 - f.x1 + 16, 8);
+}

@@ -1,0 +1,115 @@
+#include "objects/Bird.h"
+
+#include "level/PatternTables.h"
+#include "objects/ObjectList.h"
+#include "widgets/WidgetSet.h"
+
+Bird birdKind;
+
+namespace {
+constexpr unsigned kBase = 0x8D66;
+constexpr int kRecordSize = 7;
+constexpr int kEdgeBand = 5;
+constexpr int kMinimumWidth = 20;
+constexpr int kMinimumHeight = 10;
+constexpr int kLowestY2 = 192;  // the game's fixed six rows of squares
+
+struct BirdFields {
+    unsigned address;
+    int x1, x2, y1, y2;
+};
+
+BirdFields ReadBird(int index) {
+    const unsigned address = RecordAddress(kBase, kRecordSize, index);
+    return {address, RecordWord(address), RecordWord(address + 2), RecordByte(address + 4),
+            RecordByte(address + 5)};
+}
+}  // namespace
+
+void Bird::Draw(const std::string& widgetName, int index) {
+    const BirdFields f = ReadBird(index);
+    patternTables.PlotTile(Sprites, 6, 2, widgetName, f.x1, f.y1);
+    patternTables.PlotTile(Sprites, 7, 2, widgetName, f.x1 + 8, f.y1);
+}
+
+bool Bird::HitTest(int index, int px, int py, bool selected) {
+    const BirdFields f = ReadBird(index);
+    if (selected && px >= f.x1 && px <= f.x2 && py >= f.y1 && py <= f.y2) {
+        dragging = 1;
+        grabbedPart = px <= f.x1 + kEdgeBand ? 1 : 0;
+        if (px >= f.x2 - kEdgeBand) {
+            grabbedPart = 2;
+            grabOffsetX = f.x2 - px;
+        } else {
+            grabOffsetX = px - f.x1;
+        }
+        if (py <= f.y1 + kEdgeBand) grabbedPart = 3;
+        if (py >= f.y2 - kEdgeBand) {
+            grabbedPart = 4;
+            grabOffsetY = f.y2 - py;
+        } else {
+            grabOffsetY = py - f.y1;
+        }
+        return true;
+    }
+    if (px < f.x1 || px > f.x1 + 16 || py < f.y1 || py > f.y1 + 8) return false;
+    grabOffsetX = px - f.x1;
+    grabOffsetY = py - f.y1;
+    dragging = 1;
+    grabbedPart = 0;
+    return true;
+}
+
+void Bird::Drag(int index) {
+    const BirdFields f = ReadBird(index);
+    int px, py;
+    if (!DragPointer(*this, px, py)) return;
+    const int maxX = LevelPixelWidth();
+    int x1 = f.x1, x2 = f.x2, y1 = f.y1, y2 = f.y2;
+    switch (grabbedPart) {
+    case 0: {
+        const int span = f.x2 - f.x1;
+        int anchor = px - grabOffsetX;
+        if (anchor < 0) anchor = 0;
+        x2 = anchor + span;
+        if (x2 > maxX) x2 = maxX;
+        x1 = x2 - span;
+        const int yspan = f.y2 - f.y1;
+        int yAnchor = py - grabOffsetY;
+        if (yAnchor < 0) yAnchor = 0;
+        y2 = yAnchor + yspan;
+        if (y2 > kLowestY2) y2 = kLowestY2;
+        y1 = y2 - yspan;
+        break;
+    }
+    case 1:
+        x1 = px - grabOffsetX;
+        if (x1 < 0) x1 = 0;
+        if (x1 > f.x2 - kMinimumWidth) x1 = f.x2 - kMinimumWidth;
+        break;
+    case 2:
+        x2 = px + grabOffsetX;
+        if (x2 > maxX) x2 = maxX;
+        if (x2 < f.x1 + kMinimumWidth) x2 = f.x1 + kMinimumWidth;
+        break;
+    case 3:
+        y1 = py - grabOffsetY;
+        if (y1 < 0) y1 = 0;
+        if (y1 > f.y2 - kMinimumHeight) y1 = f.y2 - kMinimumHeight;
+        break;
+    case 4:
+        y2 = py + grabOffsetY;
+        if (y2 > LevelPixelHeight()) y2 = LevelPixelHeight();
+        if (y2 < f.y1 + kMinimumHeight) y2 = f.y1 + kMinimumHeight;
+        break;
+    }
+    WriteRecordWord(f.address, x1);
+    WriteRecordWord(f.address + 2, x2);
+    WriteRecordByte(f.address + 4, y1);
+    WriteRecordByte(f.address + 5, y2);
+}
+
+void Bird::DrawSelection(int index) {
+    const BirdFields f = ReadBird(index);
+    widgetSet.DrawDashedFrame(objectList.widgetName, MapRGB(255, 0, 0), f.x1, f.y1, f.x2 - f.x1, f.y2 - f.y1);
+}

@@ -1,0 +1,64 @@
+#include "objects/Enemy.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "level/LevelState.h"
+#include "objects/Ant.h"
+#include "objects/Apple.h"
+#include "objects/Bird.h"
+#include "objects/Cherry.h"
+#include "objects/Crystal.h"
+#include "objects/Drop.h"
+#include "objects/ObjectList.h"
+#include "objects/Spider.h"
+#include "rom/RomImage.h"
+#include "widgets/WidgetSet.h"
+
+Enemy* KindForCode(int code) {
+    switch (code) {
+    case 0: return &spiderKind;
+    case 2: return &appleKind;
+    case 3: return &cherryKind;
+    case 5: return &dropKind;
+    case 6: return &antKind;
+    case 8: return &birdKind;
+    case 12: return &crystalKind;
+    default: return nullptr;
+    }
+}
+
+unsigned RecordAddress(unsigned base, int recordSize, int index) {
+    return base + unsigned(index) * unsigned(recordSize);
+}
+
+int RecordByte(unsigned address) { return romImage.ReadByte(address); }
+
+int RecordWord(unsigned address) { return romImage.ReadWord(address); }
+
+void WriteRecordByte(unsigned address, int value) {
+    romImage.WriteByte(address, uint8_t(std::clamp(value, 0, 0xFF)));
+}
+
+void WriteRecordWord(unsigned address, int value) {
+    const int word = std::clamp(value, 0, 0xFFFF);
+    romImage.WriteByte(address, uint8_t(word & 0xFF));
+    romImage.WriteByte(address + 1, uint8_t(word >> 8));
+}
+
+// The header's map size comes from one cartridge byte; the clamp only keeps a header set by
+// hand from overflowing.
+static int SquaresToPixels(int32_t squares) {
+    return int(std::clamp<int64_t>(int64_t(squares) * 32, 0, 0x7FFFFF));
+}
+
+int LevelPixelWidth() { return SquaresToPixels(levelState.Header().width); }
+
+int LevelPixelHeight() { return SquaresToPixels(levelState.Header().height); }
+
+bool DragPointer(Enemy& kind, int& px, int& py) {
+    if (pointerState.buttonDown == 0) kind.dragging = 0;
+    if (kind.dragging == 0) return false;
+    widgetSet.GetPointerInWidget(objectList.widgetName, px, py);
+    return true;
+}

@@ -1,0 +1,76 @@
+#include "objects/VerticalRange.h"
+
+#include "objects/ObjectList.h"
+#include "widgets/WidgetSet.h"
+
+namespace {
+constexpr int kEndBand = 5;      // rows of the top end below the top
+constexpr int kMinimumSpan = 10;
+
+struct RangeFields {
+    unsigned address;
+    int x, top, bottom;
+};
+
+RangeFields ReadRange(const VerticalRangeRow& row, int index) {
+    const unsigned address = RecordAddress(row.base, row.recordSize, index);
+    return {address, RecordWord(address), RecordByte(address + 2), RecordByte(address + 3)};
+}
+}  // namespace
+
+void VerticalRange::Draw(const std::string& widgetName, int index) {
+    const RangeFields f = ReadRange(row, index);
+    row.drawObject(widgetName, f.x, f.top, f.bottom);
+}
+
+bool VerticalRange::HitTest(int index, int px, int py, bool) {
+    const RangeFields f = ReadRange(row, index);
+    if (px < f.x || px > f.x + row.spriteSize || py < f.top || py > f.bottom + row.spriteSize) return false;
+    grabOffsetX = px - f.x;
+    dragging = 1;
+    if (py >= f.bottom + row.bottomBand) {
+        grabbedPart = 2;
+        grabOffsetY = f.bottom - py;
+    } else {
+        grabOffsetY = py - f.top;
+        grabbedPart = py <= f.top + kEndBand ? 1 : 0;
+    }
+    return true;
+}
+
+void VerticalRange::Drag(int index) {
+    const RangeFields f = ReadRange(row, index);
+    int px, py;
+    if (!DragPointer(*this, px, py)) return;
+    int x = f.x, top = f.top, bottom = f.bottom;
+    if (grabbedPart == 0) {
+        const int maxX = LevelPixelWidth() - 8;
+        x = px - grabOffsetX;
+        if (x < 0) x = 0;
+        if (x > maxX) x = maxX;
+        const int span = f.bottom - f.top;
+        int anchor = py - grabOffsetY;
+        if (anchor < 0) anchor = 0;
+        bottom = anchor + span;
+        if (bottom > row.moveLimit) bottom = row.moveLimit;
+        top = bottom - span;
+    } else if (grabbedPart == 1) {
+        top = py - grabOffsetY;
+        if (top < 0) top = 0;
+        if (top > f.bottom - kMinimumSpan) top = f.bottom - kMinimumSpan;
+    } else if (grabbedPart == 2) {
+        const int limit = LevelPixelHeight() - row.endLimitAboveH;
+        bottom = py + grabOffsetY;
+        if (bottom > limit) bottom = limit;
+        if (bottom < f.top + kMinimumSpan) bottom = f.top + kMinimumSpan;
+    }
+    WriteRecordWord(f.address, x);
+    WriteRecordByte(f.address + 2, top);
+    WriteRecordByte(f.address + 3, bottom);
+}
+
+void VerticalRange::DrawSelection(int index) {
+    if (!row.selectionFrame) return;
+    const RangeFields f = ReadRange(row, index);
+    widgetSet.DrawDashedFrame(objectList.widgetName, MapRGB(255, 0, 0), f.x, f.top, 16, f.bottom - f.top + 16);
+}

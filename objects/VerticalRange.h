@@ -1,0 +1,38 @@
+// Objects that move up and down between a top and a bottom y (drops and spiders). The user
+// moves the whole object or drags the top or the bottom end of its range.
+//
+// Drop record (5 bytes, at 0x8CA8 + index * 5) and spider record (4 bytes, at 0x8ACE + index * 4):
+//   offset 0  2 bytes  x, little-endian
+//   offset 2  1 byte   top of the range
+//   offset 3  1 byte   bottom of the range
+//   offset 4  1 byte   (drop only) not used by the editor
+#pragma once
+
+#include "objects/Enemy.h"
+
+// What tells a drop from a spider.
+struct VerticalRangeRow {
+    unsigned base;        // parameter table in bank 1
+    int recordSize;
+    int spriteSize;       // S: the hit area is x..x+S by top..bottom+S
+    int bottomBand;       // the bottom end is grabbed from bottom + bottomBand down
+    int moveLimit;        // lowest bottom when the whole object moves
+    int endLimitAboveH;   // the dragged bottom end stops this far above the level's foot
+    bool selectionFrame;  // a red dashed frame around range and sprite, or nothing
+    void (*drawObject)(const std::string& widgetName, int x, int top, int bottom);
+};
+
+class VerticalRange : public Enemy {
+public:
+    explicit constexpr VerticalRange(const VerticalRangeRow& rangeRow) : row(rangeRow) {}
+
+    void Draw(const std::string& widgetName, int index) override;
+    bool HitTest(int index, int x, int y, bool selected) override;
+    void Drag(int index) override;
+    void DrawSelection(int index) override;
+
+    VerticalRangeRow row;
+
+protected:
+    ~VerticalRange() = default;
+};
