@@ -1,0 +1,217 @@
+// Crystals, cherries and apples: drawing, hit area, moving and the selection frame.
+#include <array>
+#include <vector>
+
+#include "level/LevelState.h"
+#include "level/PatternTables.h"
+#include "objects/Enemy.h"
+#include "objects/ObjectList.h"
+#include "rom/Cartridge.h"
+#include "rom/RomImage.h"
+#include "tests/support/TestSupport.h"
+#include "widgets/WidgetSet.h"
+
+namespace {
+
+struct ItemKind {
+    const char* name;
+    uint8_t code;
+    unsigned base;
+    int firstTile;
+    int palette;
+};
+constexpr std::array<ItemKind, 3> kItems = {{
+    {"crystal", 12, 0x908F, 19, 0},
+    {"cherry", 3, 0x8C33, 15, 1},
+    {"apple", 2, 0x8BBB, 11, 1},
+}};
+constexpr ItemKind kApple = kItems[2];
+
+constexpr unsigned kRun = 0x9A00;  // past every parameter table
+constexpr int kKey = 7;
+constexpr int kWidth = 12;         // W = 384
+
+class ItemsTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        entries_ = 0;
+        levelState.header.width = kWidth;
+        levelState.header.height = 6;
+        levelState.header.objectEntry = kRun;
+        levelState.header.levelKey = kKey;
+        widgetSet.ResizeContent("Level", kWidth * 32, 192);
+        MarkCartridgeUsable();
+    }
+
+    static uint8_t& Byte(unsigned address) { return romImage.banks[1][address - 0x8000]; }
+
+    // Adds the next entry of the level's run and writes the item's record.
+    void AddItem(const ItemKind& kind, uint8_t index, int x, int y) {
+        const unsigned entry = kRun + 3 * entries_++;
+        Byte(entry) = kKey;
+        Byte(entry + 1) = kind.code;
+        Byte(entry + 2) = index;
+        const unsigned record = kind.base + 3 * index;
+        Byte(record) = uint8_t(x);
+        Byte(record + 1) = uint8_t(x >> 8);
+        Byte(record + 2) = uint8_t(y);
+    }
+    static std::array<int, 2> Stored(const ItemKind& kind, uint8_t index) {
+        const unsigned record = kind.base + 3 * index;
+        return {Byte(record) | Byte(record + 1) << 8, Byte(record + 2)};
+    }
+
+    static void PointAt(int x, int y) {
+        const Widget* level = widgetSet.Find("Level");
+        pointerState.x = x + level->x - level->scrollX;
+        pointerState.y = y + level->y - level->scrollY;
+    }
+    static int Press(int x, int y) {
+        pointerState.buttonDown = 1;
+        PointAt(x, y);
+        return objectList.ClickAt(x, y);
+    }
+    static uint32_t Pixel(int x, int y) { return RGBAt(widgetSet.Find("Level")->displaySurface.get(), x, y); }
+    static uint32_t RGB(Uint32 pixel) {
+        Uint8 r, g, b;
+        SDL_GetRGB(pixel, screenSurface->format, &r, &g, &b);
+        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    }
+
+    int entries_ = 0;
+};
+
+// Tile `tile` gets a single pixel of value `value` at its top-left corner.
+void CornerTile(int tile, int value) {
+    auto& t = patternTables.sprites[size_t(tile)];
+    t.fill(0);
+    t[0] = value & 1 ? 0x80 : 0;
+    t[8] = value & 2 ? 0x80 : 0;
+}
+
+TEST_F(ItemsTest, EachKindPaintsItsFourTilesWithItsOwnPalette) {
+    for (const ItemKind& kind : kItems) {
+        SCOPED_TRACE(kind.name);
+        SetUp();  // a fresh cartridge for each case
+        for (int i = 0; i < 4; ++i) CornerTile(kind.firstTile + i, i == 3 ? 1 : i + 1);
+        // Four sprite palettes with colours that tell them apart.
+        for (int p = 0; p < 4; ++p) {
+            for (int v = 1; v < 4; ++v) patternTables.SetPaletteEntry(16 + 4 * p + v, 0x10 * (v - 1) + p + 1);
+        }
+        AddItem(kind, 4, 100, 50);
+        objectList.UpdateAndDraw();
+
+        auto colour = [&](int v) { return RGB(NesColor(patternTables.palette[size_t(16 + 4 * kind.palette + v)])); };
+        EXPECT_EQ(Pixel(100, 42), colour(1));
+        EXPECT_EQ(Pixel(108, 42), colour(2));
+        EXPECT_EQ(Pixel(100, 50), colour(3));
+        EXPECT_EQ(Pixel(108, 50), colour(1));
+        // Colour 0 is transparent: the rest of each tile shows the black map.
+        EXPECT_EQ(Pixel(101, 42), 0u);
+        EXPECT_EQ(Pixel(115, 57), 0u);
+    }
+}
+
+TEST_F(ItemsTest, HitAreaIsTheSpritePlusOneRowAndColumn) {
+    AddItem(kApple, 0, 100, 50);
+    struct Case {
+        int x, y;
+        bool hit;
+    };
+    const Case cases[] = {
+        {100, 42, true}, {116, 58, true}, {108, 50, true}, {116, 42, true}, {100, 58, true},
+        {117, 58, false}, {116, 59, false}, {99, 50, false}, {108, 41, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
+        objectList.ClearSelection();
+        EXPECT_EQ(Press(c.x, c.y), c.hit ? 1 : 0);
+        EXPECT_EQ(objectList.selectedOffset, c.hit ? 0 : -1);
+    }
+    // The grab remembers where the sprite was taken.
+    Press(110, 45);
+    Enemy* apple = KindForCode(kApple.code);
+    EXPECT_EQ(apple->grabOffsetX, 10);
+    EXPECT_EQ(apple->grabOffsetY, -5);
+    EXPECT_EQ(apple->dragging, 1);
+}
+
+TEST_F(ItemsTest, DraggingFollowsThePointerWithinTheLevel) {
+    struct Case {
+        const char* what;
+        int startX, startY;  // stored record
+        int toX, toY;        // pointer after grabbing at the sprite's (5, 3)
+        int x, y;            // stored afterwards
+    };
+    const Case cases[] = {
+        {"keeps the grabbed point under the pointer", 100, 50, 205, 123, 200, 120},
+        {"stops at the left and top", 100, 50, -40, -40, 0, 8},
+        {"stops at the right and bottom", 100, 50, 900, 900, 376, 184},
+        {"reaches W - 8 past the map's right edge", 100, 50, 381, 53, 376, 50},
+        {"y = 7 is lifted to 8, y = 184 allowed", 100, 50, 105, 187, 100, 184},
+        {"stored y = 3 jumps to 8 without moving", 60, 3, 65, 6, 60, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();  // a fresh cartridge for each case
+        AddItem(kApple, 9, c.startX, c.startY);
+        ASSERT_EQ(Press(c.startX + 5, c.startY + 3), 1);
+        PointAt(c.toX, c.toY);
+        objectList.UpdateAndDraw();
+        EXPECT_EQ(Stored(kApple, 9), (std::array<int, 2>{c.x, c.y}));
+    }
+}
+
+TEST_F(ItemsTest, ReleasingTheButtonEndsTheDrag) {
+    AddItem(kApple, 0, 100, 50);
+    Press(104, 50);
+    PointAt(150, 60);
+    objectList.UpdateAndDraw();
+    EXPECT_EQ(Stored(kApple, 0), (std::array<int, 2>{146, 60}));
+
+    pointerState.buttonDown = 0;
+    PointAt(30, 30);
+    objectList.UpdateAndDraw();
+    EXPECT_EQ(Stored(kApple, 0), (std::array<int, 2>{146, 60}));
+    EXPECT_EQ(KindForCode(kApple.code)->dragging, 0);
+    // Pressing the button again elsewhere without a new grab does not resume the drag.
+    pointerState.buttonDown = 1;
+    objectList.UpdateAndDraw();
+    EXPECT_EQ(Stored(kApple, 0), (std::array<int, 2>{146, 60}));
+}
+
+TEST_F(ItemsTest, LevelWithoutWidthStoresXZeroInsteadOfWrapping) {
+    // W - 8 is negative when the header says width 0; the word must not wrap to 65528.
+    levelState.header.width = 0;
+    AddItem(kApple, 0, 100, 50);
+    Press(100, 50);
+    PointAt(300, 50);
+    objectList.UpdateAndDraw();
+    EXPECT_EQ(Stored(kApple, 0), (std::array<int, 2>{0, 50}));
+}
+
+TEST_F(ItemsTest, SelectionFrameIsTheSpriteOutlineInGreen) {
+    AddItem(kApple, 0, 100, 50);
+    ASSERT_EQ(Press(100, 50), 1);
+    widgetSet.dashPhase = 8;
+    objectList.UpdateAndDraw();
+
+    const uint32_t green = 0x00FF00;
+    int onEdge[4] = {};  // top, right, bottom, left
+    for (int y = 30; y < 70; ++y) {
+        for (int x = 90; x < 130; ++x) {
+            if (Pixel(x, y) != green) continue;
+            const bool top = y == 42, bottom = y == 57, left = x == 100, right = x == 115;
+            ASSERT_TRUE((top || bottom) ? (x >= 100 && x <= 115) : (left || right) && y >= 42 && y <= 57)
+                << "green off the outline at (" << x << ", " << y << ")";
+            onEdge[0] += top;
+            onEdge[1] += right;
+            onEdge[2] += bottom;
+            onEdge[3] += left;
+        }
+    }
+    for (int count : onEdge) EXPECT_GT(count, 0);
+}
+
+}  // namespace
