@@ -1,4 +1,74 @@
-// STUB
-#include <wx/wx.h>
-class SDLApp : public wxApp { public: bool OnInit() override { return false; } };
+#include "app/SDLApp.h"
+
+#include <SDL/SDL.h>
+#include <csignal>
+#include <cstdio>
+
+#include "app/SDLFrame.h"
+#include "app/SDLPanel.h"
+#include "level/Editor.h"
+#include "rom/Cartridge.h"
+#include "widgets/Surface.h"
+#include "widgets/TextFont.h"
+
 wxIMPLEMENT_APP(SDLApp);
+wxIMPLEMENT_CLASS(SDLApp, wxApp);
+
+namespace {
+
+void ShowErrorBox(const char* caption, const char* text) {
+    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_ERROR);
+}
+
+// SDL turns SIGINT and SIGTERM into quit events that this program never reads; without the
+// previous handlers, neither signal could end the editor.
+int StartSdlVideo() {
+    struct sigaction oldInt {}, oldTerm {};
+    sigaction(SIGINT, nullptr, &oldInt);
+    sigaction(SIGTERM, nullptr, &oldTerm);
+    int result = SDL_Init(SDL_INIT_VIDEO);
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    return result;
+}
+
+int StartFailed(const char* reason) {
+    std::fprintf(stderr, "SDL Error: %s\n", reason);
+    return -1;
+}
+
+}  // namespace
+
+bool SDLApp::OnInit() {
+    frame = new SDLFrame();  // wx owns top-level windows and deletes them on close
+    frame->SetClientSize(kScreenWidth, kScreenHeight);
+    frame->Centre(wxBOTH);
+    frame->Show(true);
+    SetTopWindow(frame);
+    frame->panel->SetFocus();
+    return true;
+}
+
+int SDLApp::OnRun() {
+    if (StartSdlVideo() < 0) return StartFailed(SDL_GetError());
+
+    // Everything is painted off screen, so no SDL video mode is ever set.
+    SurfacePtr screen = CreateScreenSurface();
+    if (!screen) return StartFailed(SDL_GetError());
+    frame->panel->TakeScreenSurface(std::move(screen));
+
+    // Starts the redraw cycle as soon as the main loop runs.
+    wxIdleEvent idle;
+    idle.SetEventObject(frame->panel);
+    frame->panel->GetEventHandler()->AddPendingEvent(idle);
+
+    InitText();
+    BuildWidgets();
+    SetMessageBoxHook(ShowErrorBox);
+    return wxApp::OnRun();
+}
+
+int SDLApp::OnExit() {
+    SDL_Quit();
+    return wxApp::OnExit();
+}

@@ -1,0 +1,20 @@
+// The application object: start-up and shut-down order of the editor.
+#pragma once
+
+#include <wx/wx.h>
+
+class SDLFrame;
+
+class SDLApp : public wxApp {
+public:
+    SDLFrame* frame = nullptr;  // not owned: wx destroys top-level windows itself
+
+    bool OnInit() override;
+    int OnRun() override;
+    int OnExit() override;
+
+private:
+    wxDECLARE_CLASS(SDLApp);
+};
+
+wxDECLARE_APP(SDLApp);

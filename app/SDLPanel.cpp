@@ -1,0 +1,113 @@
+#include "app/SDLPanel.h"
+
+#include <wx/dcbuffer.h>
+
+#include "app/SDLFrame.h"
+#include "level/Editor.h"
+#include "level/LevelLoader.h"
+#include "level/LevelState.h"
+#include "widgets/WidgetSet.h"
+
+wxIMPLEMENT_CLASS(SDLPanel, wxPanel);
+
+wxBEGIN_EVENT_TABLE(SDLPanel, wxPanel)
+    EVT_LEFT_DOWN(SDLPanel::OnMouse)
+    EVT_LEFT_UP(SDLPanel::OnMouse)
+    EVT_MIDDLE_DOWN(SDLPanel::OnMouse)
+    EVT_MIDDLE_UP(SDLPanel::OnMouse)
+    EVT_RIGHT_DOWN(SDLPanel::OnMouse)
+    EVT_RIGHT_UP(SDLPanel::OnMouse)
+    EVT_MOTION(SDLPanel::OnMouse)
+    EVT_LEFT_DCLICK(SDLPanel::OnMouse)
+    EVT_MIDDLE_DCLICK(SDLPanel::OnMouse)
+    EVT_RIGHT_DCLICK(SDLPanel::OnMouse)
+    EVT_LEAVE_WINDOW(SDLPanel::OnMouse)
+    EVT_ENTER_WINDOW(SDLPanel::OnMouse)
+    EVT_MOUSEWHEEL(SDLPanel::OnMouse)
+    EVT_KEY_DOWN(SDLPanel::OnKeyDown)
+    EVT_PAINT(SDLPanel::OnPaint)
+    EVT_ERASE_BACKGROUND(SDLPanel::OnEraseBackground)
+    EVT_IDLE(SDLPanel::OnIdle)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+// Locks the surface when SDL requires it; false when that failed. Sets `locked` when unlocking is due.
+bool LockIfNeeded(SDL_Surface* surface, bool& locked) {
+    locked = false;
+    if (!SDL_MUSTLOCK(surface)) return true;
+    if (SDL_LockSurface(surface) < 0) return false;
+    locked = true;
+    return true;
+}
+
+}  // namespace
+
+SDLPanel::SDLPanel(wxWindow* parent)
+    : wxPanel(parent, ID_PANEL, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
+              "panel") {
+    SetMinSize(wxSize(kScreenWidth, kScreenHeight));
+    SetMaxSize(wxSize(kScreenWidth, kScreenHeight));
+}
+
+SDLPanel::~SDLPanel() {
+    if (screenSurface == screen_.get()) screenSurface = nullptr;
+    screen_.reset();
+}
+
+void SDLPanel::TakeScreenSurface(SurfacePtr surface) {
+    screen_ = std::move(surface);
+    screenSurface = screen_.get();
+}
+
+void SDLPanel::OnMouse(wxMouseEvent& event) {
+    if (event.LeftDown()) {
+        pointerState.buttonDown = 1;
+        widgetSet.DispatchMouseDown(event.GetX(), event.GetY(), 0);
+    }
+    if (event.LeftUp()) {
+        pointerState.buttonDown = 0;
+        widgetSet.ReleaseScrollArrows();
+    }
+    pointerState.x = event.GetX();
+    pointerState.y = event.GetY();
+}
+
+void SDLPanel::OnKeyDown(wxKeyEvent& event) {
+    int direction = 0;
+    switch (event.GetKeyCode()) {
+    case WXK_LEFT: direction = -1; break;
+    case WXK_RIGHT: direction = 1; break;
+    default: return;
+    }
+    int n = NextLevel(levelState.level, direction);
+    if (n >= 0) LoadLevel(levelState, n);
+}
+
+void SDLPanel::OnPaint(wxPaintEvent&) {
+    bool locked = false;
+    if (!screenSurface || !LockIfNeeded(screenSurface, locked)) {
+        wxPaintDC dc(this);  // validates the area; nothing is painted
+        return;
+    }
+    // The surface's bytes are laid out exactly as an image's RGB data: no copy here.
+    wxBitmap bitmap;
+    {
+        wxImage image(screenSurface->w, screenSurface->h, static_cast<unsigned char*>(screenSurface->pixels), true);
+        bitmap = wxBitmap(image, 24);
+    }
+    if (locked) SDL_UnlockSurface(screenSurface);
+    wxBufferedPaintDC dc(this, bitmap);
+}
+
+void SDLPanel::OnEraseBackground(wxEraseEvent&) {}
+
+void SDLPanel::OnIdle(wxIdleEvent&) {
+    bool locked = false;
+    if (!screenSurface || !LockIfNeeded(screenSurface, locked)) return;
+    SDL_Surface* surface = screenSurface;
+    DrawFrame();
+    wxMilliSleep(20);
+    if (locked) SDL_UnlockSurface(surface);
+    Refresh(false);
+}
