@@ -1,0 +1,669 @@
+// The widget set: creation and lookup, content resizing, drawing modes, composition, the dash
+// phase, mouse dispatch, and painting with coordinates that do not fit SDL's 16-bit rectangles.
+#include <algorithm>
+#include <climits>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "widgets/WidgetSet.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kGreen = 0x00FF00;
+
+Uint32 Pixel(uint32_t rgb) { return MapRGB(Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb)); }
+
+struct Press {
+    int x, y, code;
+};
+std::vector<Press> presses;
+int RecordPress(int x, int y, int code) {
+    presses.push_back({x, y, code});
+    return 1;
+}
+int RecordPressElsewhere(int x, int y, int code) { return RecordPress(x + 100000, y, code); }
+
+// A test with an empty widget set: the editor's own widgets are not built.
+class WidgetTest : public CoreTest {
+protected:
+    void SetUp() override {
+        ResetCore(false);
+        presses.clear();
+    }
+
+    static Widget& Make(const std::string& name, int width, int height, int x = 0, int y = 0, uint32_t flags = 0) {
+        int index = widgetSet.CreateWidget(name, flags, width, height, RecordPress);
+        widgetSet.SetWidgetX(name, x);
+        widgetSet.SetWidgetY(name, y);
+        return widgetSet.widgets[size_t(index)];
+    }
+
+    static bool AllBlack(SDL_Surface* s) {
+        for (uint8_t b : SurfaceBytes(s)) {
+            if (b) return false;
+        }
+        return true;
+    }
+
+    // The painted pixels of a surface as (x, y) pairs.
+    static std::set<std::pair<int, int>> Painted(SDL_Surface* s) {
+        std::set<std::pair<int, int>> painted;
+        for (int y = 0; y < s->h; ++y) {
+            for (int x = 0; x < s->w; ++x) {
+                if (RGBAt(s, x, y)) painted.insert({x, y});
+            }
+        }
+        return painted;
+    }
+};
+
+TEST_F(WidgetTest, NewWidgetStartsBlackInTransientModeWithTheScreenFormat) {
+    Widget& w = Make("Level", 380, 192);
+    EXPECT_EQ(widgetSet.FindWidget("Level"), 0);
+    EXPECT_EQ(w.contentWidth, 380);
+    EXPECT_EQ(w.viewWidth, 380);
+    EXPECT_EQ(w.contentHeight, 192);
+    EXPECT_EQ(w.viewHeight, 192);
+    EXPECT_EQ(w.transientMode, 1);
+    EXPECT_EQ(w.activeSurface, w.displaySurface.get());
+    for (SDL_Surface* s : {w.baseSurface.get(), w.displaySurface.get()}) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->w, 380);
+        EXPECT_EQ(s->h, 192);
+        EXPECT_EQ(s->format->BitsPerPixel, 24);
+        EXPECT_EQ(s->format->Rmask, 0xFFu);
+        EXPECT_EQ(s->format->Bmask, 0xFF0000u);
+        EXPECT_TRUE(AllBlack(s));
+    }
+    EXPECT_EQ(Make("SquaresList", 338, 1).viewHeight, 1);
+    EXPECT_EQ(widgetSet.FindWidget("SquaresList"), 1);
+}
+
+TEST_F(WidgetTest, LookupIsExactAndUnknownNamesChangeNothing) {
+    Make("Level", 20, 20, 5, 6);
+    EXPECT_EQ(widgetSet.FindWidget("level"), -1);
+    EXPECT_EQ(widgetSet.FindWidget("Level "), -1);
+    EXPECT_EQ(widgetSet.Find("Lev"), nullptr);
+    const std::vector<uint8_t> before = SurfaceBytes(widgetSet.widgets[0].displaySurface.get());
+    for (const char* name : {"level", "", "SquaresList"}) {
+        widgetSet.SetWidgetX(name, 99);
+        widgetSet.SetViewWidth(name, 99);
+        widgetSet.SetScrollY(name, 99);
+        widgetSet.ResizeContent(name, 99, 99);
+        widgetSet.SetPersistentDrawing(name);
+        widgetSet.FillWidgetRect(name, Pixel(kRed), 0, 0, 20, 20);
+        widgetSet.DrawDashedFrame(name, Pixel(kRed), 0, 0, 20, 20);
+        widgetSet.ClearWidget(name);
+        EXPECT_EQ(widgetSet.GetContentWidth(name), 0);
+        EXPECT_EQ(widgetSet.GetContentHeight(name), 0);
+        int x = -1, y = -1;
+        pointerState = PointerState{0, 50, 60};
+        widgetSet.GetPointerInWidget(name, x, y);
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
+    }
+    const Widget& w = widgetSet.widgets[0];
+    EXPECT_EQ(w.x, 5);
+    EXPECT_EQ(w.viewWidth, 20);
+    EXPECT_EQ(w.scrollY, 0);
+    EXPECT_EQ(w.contentWidth, 20);
+    EXPECT_EQ(w.transientMode, 1);
+    EXPECT_TRUE(w.transientRects.empty());
+    EXPECT_EQ(SurfaceBytes(w.displaySurface.get()), before);
+}
+
+TEST_F(WidgetTest, PointerInWidgetCountsPositionAndScroll) {
+    Make("Level", 100, 50, 16, 20);
+    widgetSet.SetScrollX("Level", 30);
+    widgetSet.SetScrollY("Level", 7);
+    pointerState = PointerState{1, 40, 25};
+    int x = 0, y = 0;
+    widgetSet.GetPointerInWidget("Level", x, y);
+    EXPECT_EQ(x, 40 - 16 + 30);
+    EXPECT_EQ(y, 25 - 20 + 7);
+    widgetSet.GetPointerPosition(x, y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(40, 25));
+}
+
+TEST_F(WidgetTest, CreatingUnderAnExistingNameResizesAndRebindsTheSameWidget) {
+    Make("First", 10, 10);
+    Widget& w = Make("Level", 40, 30, 16, 16, 15);
+    widgetSet.SetScrollX("Level", 3);
+    widgetSet.SetPersistentDrawing("Level");
+    widgetSet.FillWidgetRect("Level", Pixel(kRed), 38, 28, 2, 2);  // the bottom-right corner
+
+    EXPECT_EQ(widgetSet.CreateWidget("Level", 0, 60, 50, RecordPressElsewhere), 1);
+    ASSERT_EQ(widgetSet.widgets.size(), 2u);
+    EXPECT_EQ(w.contentWidth, 60);
+    EXPECT_EQ(w.contentHeight, 50);
+    EXPECT_EQ(w.baseSurface->w, 60);
+    EXPECT_EQ(w.displaySurface->h, 50);
+    EXPECT_EQ(w.flags, 15u);
+    EXPECT_EQ(std::make_pair(w.x, w.y), std::make_pair(16, 16));
+    EXPECT_EQ(std::make_pair(w.viewWidth, w.viewHeight), std::make_pair(40, 30));
+    EXPECT_EQ(w.scrollX, 3);
+    EXPECT_EQ(w.transientMode, 0);
+    EXPECT_EQ(w.activeSurface, w.baseSurface.get());
+    EXPECT_EQ(w.callback, &RecordPressElsewhere);
+    for (SDL_Surface* s : {w.baseSurface.get(), w.displaySurface.get()}) {
+        EXPECT_EQ(RGBAt(s, 39, 29), kRed);
+        EXPECT_EQ(RGBAt(s, 40, 29), 0u);
+        EXPECT_EQ(RGBAt(s, 39, 30), 0u);
+        EXPECT_EQ(RGBAt(s, 59, 49), 0u);
+    }
+
+    // Shrinking stops at the view's size and cuts the content there.
+    widgetSet.CreateWidget("Level", 0, 5, 5, RecordPress);
+    EXPECT_EQ(w.contentWidth, 40);
+    EXPECT_EQ(w.contentHeight, 30);
+    EXPECT_EQ(w.baseSurface->w, 40);
+    EXPECT_EQ(RGBAt(w.baseSurface.get(), 39, 29), kRed);
+}
+
+TEST_F(WidgetTest, ResizeKeepsBothPicturesAndTheTransientList) {
+    Widget& w = Make("Level", 20, 20);
+    widgetSet.SetPersistentDrawing("Level");
+    widgetSet.FillWidgetRect("Level", Pixel(kRed), 2, 2, 1, 1);
+    widgetSet.SetTransientDrawing("Level");
+    widgetSet.FillWidgetRect("Level", Pixel(kGreen), 4, 4, 1, 1);
+    widgetSet.SetScrollY("Level", 9);
+    widgetSet.ResizeContent("Level", 300, 25);
+    EXPECT_EQ(w.activeSurface, w.displaySurface.get());
+    EXPECT_EQ(RGBAt(w.baseSurface.get(), 2, 2), kRed);
+    EXPECT_EQ(RGBAt(w.baseSurface.get(), 4, 4), 0u);
+    EXPECT_EQ(RGBAt(w.displaySurface.get(), 4, 4), kGreen);
+    EXPECT_EQ(w.transientRects, (std::vector<WidgetRect>{{4, 4, 1, 1}}));
+    EXPECT_EQ(w.scrollY, 9);
+}
+
+TEST_F(WidgetTest, FillsFollowTheDrawingMode) {
+    struct Case {
+        bool persistent;
+        WidgetRect rect;
+        bool baseChanges;
+        std::vector<WidgetRect> recorded;
+    };
+    const Case cases[] = {
+        {true, {1, 2, 3, 4}, true, {}},
+        {false, {1, 2, 3, 4}, false, {{1, 2, 3, 4}}},
+        // Outside the content nothing changes, but a transient fill is still recorded as given.
+        {false, {-50, 5, 10, 10}, false, {{-50, 5, 10, 10}}},
+        {false, {5, 5, -3, 4}, false, {{5, 5, -3, 4}}},
+        {true, {-50, 5, 10, 10}, false, {}},
+    };
+    for (const Case& c : cases) {
+        widgetSet = WidgetSet{};
+        Widget& w = Make("Level", 16, 16);
+        if (c.persistent) widgetSet.SetPersistentDrawing("Level");
+        widgetSet.FillWidgetRect("Level", Pixel(kRed), c.rect.x, c.rect.y, c.rect.width, c.rect.height);
+        const auto base = Painted(w.baseSurface.get());
+        const auto display = Painted(w.displaySurface.get());
+        const bool inside = c.rect.x >= 0 && c.rect.width > 0;
+        EXPECT_EQ(display.size(), inside ? size_t(c.rect.width * c.rect.height) : 0u) << c.rect.x;
+        EXPECT_EQ(!base.empty(), c.baseChanges) << c.rect.x;
+        if (c.persistent) {
+            EXPECT_EQ(base, display);
+        }
+        EXPECT_EQ(w.transientRects, c.recorded);
+    }
+}
+
+TEST_F(WidgetTest, TransientDrawingShowsInExactlyOneComposition) {
+    Widget& w = Make("Level", 40, 30, 16, 16);
+    widgetSet.SetPersistentDrawing("Level");
+    widgetSet.FillWidgetRect("Level", Pixel(kGreen), 0, 0, 40, 30);
+    widgetSet.SetTransientDrawing("Level");
+    widgetSet.FillWidgetRect("Level", Pixel(kRed), 5, 6, 1, 1);
+    widgetSet.FillWidgetRect("Level", Pixel(kRed), 38, 28, 10, 10);  // runs off the content
+    const std::vector<uint8_t> base = SurfaceBytes(w.baseSurface.get());
+
+    widgetSet.Compose();
+    EXPECT_EQ(ScreenRGB(16 + 5, 16 + 6), kRed);
+    EXPECT_EQ(ScreenRGB(16 + 39, 16 + 29), kRed);
+    EXPECT_EQ(ScreenRGB(16 + 4, 16 + 6), kGreen);
+    EXPECT_TRUE(w.transientRects.empty());
+    EXPECT_EQ(SurfaceBytes(w.displaySurface.get()), base);
+    EXPECT_EQ(SurfaceBytes(w.baseSurface.get()), base);
+
+    widgetSet.Compose();
+    EXPECT_EQ(ScreenRGB(16 + 5, 16 + 6), kGreen);
+    EXPECT_EQ(ScreenRGB(16 + 39, 16 + 29), kGreen);
+}
+
+TEST_F(WidgetTest, ComposeShowsTheScrolledViewAndStepsTheDashPhase) {
+    Widget& w = Make("Level", 10, 8, 100, 50);
+    widgetSet.ResizeContent("Level", 30, 20);
+    widgetSet.SetPersistentDrawing("Level");
+    widgetSet.FillWidgetRect("Level", Pixel(kRed), 12, 5, 1, 1);
+    widgetSet.SetScrollX("Level", 12);
+    widgetSet.SetScrollY("Level", 5);
+    const uint32_t outside = 0x123456;
+    FillSurfaceRect(screenSurface, Pixel(outside), 0, 0, 640, 460);
+    widgetSet.Compose();
+    EXPECT_EQ(ScreenRGB(100, 50), kRed);
+    EXPECT_EQ(ScreenRGB(101, 50), 0u);
+    EXPECT_EQ(ScreenRGB(109, 57), 0u);
+    EXPECT_EQ(ScreenRGB(110, 57), outside);  // no background is painted around the view
+    EXPECT_EQ(ScreenRGB(99, 50), outside);
+    EXPECT_EQ(ScreenRGB(100, 58), outside);
+    EXPECT_EQ(w.scrollX, 12);
+}
+
+TEST_F(WidgetTest, ComposeOfAnEmptySetOnlyStepsThePhase) {
+    FillSurfaceRect(screenSurface, Pixel(kRed), 0, 0, 640, 460);
+    const std::vector<uint8_t> screen = SurfaceBytes(screenSurface);
+    std::vector<int> phases;
+    for (int i = 0; i < 10; ++i) {
+        widgetSet.Compose();
+        phases.push_back(widgetSet.dashPhase);
+    }
+    EXPECT_EQ(phases, (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1, 8, 7}));
+    EXPECT_EQ(SurfaceBytes(screenSurface), screen);
+
+    const std::pair<int32_t, int32_t> steps[] = {{9, 8}, {100, 8}, {-3, 8}, {INT_MIN, 8}, {INT_MAX, 8}, {2, 1}};
+    for (auto [from, to] : steps) {
+        widgetSet.dashPhase = from;
+        widgetSet.Compose();
+        EXPECT_EQ(widgetSet.dashPhase, to) << from;
+    }
+}
+
+TEST_F(WidgetTest, ClearWidgetBlackensBothPicturesEvenWithALargerView) {
+    Widget& w = Make("Level", 20, 10);
+    widgetSet.SetPersistentDrawing("Level");
+    widgetSet.FillWidgetRect("Level", Pixel(kRed), 0, 0, 20, 10);
+    widgetSet.SetTransientDrawing("Level");
+    widgetSet.FillWidgetRect("Level", Pixel(kGreen), 3, 3, 2, 2);
+    widgetSet.SetViewWidth("Level", 300);
+    widgetSet.SetViewHeight("Level", 200);
+    widgetSet.ClearWidget("Level");
+    EXPECT_TRUE(AllBlack(w.baseSurface.get()));
+    EXPECT_TRUE(AllBlack(w.displaySurface.get()));
+    EXPECT_EQ(w.transientMode, 1);
+    EXPECT_EQ(w.transientRects.size(), 1u);
+}
+
+TEST_F(WidgetTest, ClearScreenThenComposeLeavesBlackOutsideTheViews) {
+    Make("Level", 30, 20, 16, 16);
+    widgetSet.SetPersistentDrawing("Level");
+    widgetSet.FillWidgetRect("Level", Pixel(kRed), 0, 0, 30, 20);
+    FillSurfaceRect(screenSurface, Pixel(kGreen), 0, 0, 640, 460);
+    ClearScreen();
+    widgetSet.Compose();
+    int black = 0;
+    int red = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const bool inView = x >= 16 && x < 46 && y >= 16 && y < 36;
+            const uint32_t rgb = ScreenRGB(x, y);
+            (inView ? red : black) += rgb == (inView ? kRed : 0u);
+        }
+    }
+    EXPECT_EQ(red, 30 * 20);
+    EXPECT_EQ(black, 640 * 460 - 30 * 20);
+}
+
+TEST_F(WidgetTest, ClearScreenRectIsClippedToTheScreen) {
+    FillSurfaceRect(screenSurface, Pixel(kRed), 0, 0, 640, 460);
+    ClearScreenRect(-10, 455, 15, 100);
+    EXPECT_EQ(ScreenRGB(4, 459), 0u);
+    EXPECT_EQ(ScreenRGB(4, 454), kRed);
+    EXPECT_EQ(ScreenRGB(5, 459), kRed);
+    ClearScreenRect(100, 100, -5, 10);  // a negative width clears nothing
+    ClearScreenRect(65536 + 100, 100, 10, 10);
+    EXPECT_EQ(ScreenRGB(100, 100), kRed);
+}
+
+TEST_F(WidgetTest, PressesReachTheFirstViewThatHoldsThemInclusively) {
+    Make("Level", 100, 50, 16, 16);
+    widgetSet.SetScrollX("Level", 40);
+    widgetSet.SetScrollY("Level", 2);
+    // An overlapping later widget sees only what the first one does not take.
+    widgetSet.CreateWidget("Under", 0, 200, 200, RecordPressElsewhere);
+    widgetSet.CreateWidget("Silent", 0, 50, 50, nullptr);
+    widgetSet.SetWidgetX("Silent", 300);
+
+    widgetSet.DispatchMouseDown(16, 16, 7);
+    widgetSet.DispatchMouseDown(116, 66, 0);  // the column right of and the row under the view
+    widgetSet.DispatchMouseDown(117, 66, 0);  // outside "Level", inside "Under"
+    widgetSet.DispatchMouseDown(320, 10, 0);  // a widget without callback takes the press
+    widgetSet.DispatchMouseDown(600, 400, 0);  // nothing there
+    ASSERT_EQ(presses.size(), 3u);
+    EXPECT_EQ(presses[0].x, 40);
+    EXPECT_EQ(presses[0].y, 2);
+    EXPECT_EQ(presses[0].code, 7);
+    EXPECT_EQ(presses[1].x, 100 + 40);
+    EXPECT_EQ(presses[1].y, 50 + 2);
+    EXPECT_EQ(presses[2].x, 100000 + 117);
+    EXPECT_EQ(presses[2].y, 66);
+}
+
+// Coordinates past 32767 or below -32768, and negative sizes, would wrap in an SDL_Rect into
+// the visible area; every one of them must paint nothing.
+TEST_F(WidgetTest, RectanglesOutsideSixteenBitsDoNotWrapIntoView) {
+    struct Case {
+        WidgetRect r;
+        bool frameToo;  // a frame with one side of length 1 or less still walks its other side
+    };
+    const Case cases[] = {
+        {{65536 + 5, 5, 1, 1}, true},      {{5, 65536 + 5, 1, 1}, true},      {{-65536 + 5, 5, 1, 1}, true},
+        {{32768 + 5, 5, 1, 1}, true},      {{INT_MAX, 5, INT_MAX, 1}, true},  {{INT_MIN, 0, INT_MAX, 5}, true},
+        {{5, 5, -1, 1}, true},             {{5, 5, 1, -65535}, false},        {{5, 5, 65536 + 1, 0}, false},
+        {{-65536 + 5, -65536 + 5, 65530, 65530}, true},
+    };
+    for (const Case& c : cases) {
+        const WidgetRect& r = c.r;
+        for (bool persistent : {true, false}) {
+            widgetSet = WidgetSet{};
+            Widget& w = Make("Level", 40, 30);
+            if (persistent) widgetSet.SetPersistentDrawing("Level");
+            widgetSet.FillWidgetRect("Level", Pixel(kRed), r.x, r.y, r.width, r.height);
+            if (c.frameToo) widgetSet.DrawDashedFrame("Level", Pixel(kRed), r.x, r.y, r.width, r.height);
+            EXPECT_TRUE(AllBlack(w.baseSurface.get())) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+            EXPECT_TRUE(AllBlack(w.displaySurface.get())) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+            widgetSet.Compose();
+            EXPECT_TRUE(AllBlack(screenSurface));
+        }
+    }
+}
+
+TEST_F(WidgetTest, ContentOfFarAwayViewsNeverReachesTheScreen) {
+    auto noRed = [] {
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                if (ScreenRGB(x, y) == kRed) return false;
+            }
+        }
+        return true;
+    };
+    const std::pair<int, int> positions[] = {{65536 + 16, 16}, {16, 65536 + 16}, {-65536 + 16, 16},
+                                             {16, -65536 + 16}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}};
+    for (auto [x, y] : positions) {
+        widgetSet = WidgetSet{};
+        Make("Level", 40, 30, x, y, 15);
+        widgetSet.SetPersistentDrawing("Level");
+        widgetSet.FillWidgetRect("Level", Pixel(kRed), 0, 0, 40, 30);
+        widgetSet.Compose();
+        widgetSet.DispatchMouseDown(x, y, 0);
+        EXPECT_TRUE(noRed()) << x << "," << y;
+    }
+    // Scroll offsets that wrap as 16-bit values show nothing either.
+    for (int scroll : {65536, -65536, INT_MAX, INT_MIN}) {
+        ClearScreen();
+        widgetSet = WidgetSet{};
+        Make("Level", 40, 30, 16, 16);
+        widgetSet.SetPersistentDrawing("Level");
+        widgetSet.FillWidgetRect("Level", Pixel(kRed), 0, 0, 40, 30);
+        widgetSet.SetScrollX("Level", scroll);
+        widgetSet.Compose();
+        widgetSet.SetScrollX("Level", 0);
+        widgetSet.SetScrollY("Level", scroll);
+        widgetSet.Compose();
+        EXPECT_TRUE(AllBlack(screenSurface)) << scroll;
+    }
+}
+
+// The dash walk as a plain list of 1x1 fills, against which the drawing is compared: the
+// pixels painted inside a width x height content, and how many fills reach them.
+std::set<std::pair<int, int>> ReferenceFrame(int phase, int x, int y, int w, int h, int width, int height,
+                                             size_t* fills = nullptr) {
+    std::vector<std::pair<int64_t, int64_t>> walk;
+    for (int64_t j = 0; j < w; ++j) walk.push_back({x + j, y});
+    for (int64_t j = 1; j < h; ++j) walk.push_back({int64_t(x) + w - 1, y + j});
+    for (int64_t j = int64_t(w) - 2; j >= 0; --j) walk.push_back({x + j, int64_t(y) + h - 1});
+    for (int64_t j = int64_t(h) - 2; j >= 1; --j) walk.push_back({x, y + j});
+    std::set<std::pair<int, int>> painted;
+    int64_t c = phase;
+    for (auto [px, py] : walk) {
+        bool paint = c >= 8 || c <= 3;
+        c = c >= 8 ? 1 : c + 1;
+        if (paint && px >= 0 && py >= 0 && px < width && py < height) {
+            painted.insert({int(px), int(py)});
+            if (fills) ++*fills;
+        }
+    }
+    return painted;
+}
+
+TEST_F(WidgetTest, DashedFrameTopEdgeFollowsThePhase) {
+    Widget& w = Make("Level", 64, 64);
+    const std::pair<int, std::vector<int>> cases[] = {
+        {8, {0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27}},
+        {7, {1, 2, 3, 4, 9, 10, 11, 12, 17, 18, 19, 20, 25, 26, 27, 28}},
+    };
+    for (const auto& [phase, xs] : cases) {
+        widgetSet.ClearWidget("Level");
+        widgetSet.dashPhase = phase;
+        widgetSet.DrawDashedFrame("Level", Pixel(kGreen), 0, 0, 32, 32);
+        std::vector<int> top;
+        for (int x = 0; x < 32; ++x) {
+            if (RGBAt(w.displaySurface.get(), x, 0) == kGreen) top.push_back(x);
+        }
+        EXPECT_EQ(top, xs) << "phase " << phase;
+        EXPECT_EQ(widgetSet.dashPhase, phase);
+    }
+}
+
+TEST_F(WidgetTest, DashedFramePaintsTheClockwiseWalk) {
+    struct Frame {
+        int x, y, w, h;
+    };
+    const Frame frames[] = {{0, 0, 32, 32}, {20, 10, 32, 32}, {-5, -3, 32, 32}, {50, 40, 32, 32}, {3, 3, 1, 1},
+                            {3, 3, 1, 4},   {3, 3, 5, 1},     {3, 3, 2, 2},     {3, 3, 0, 5},     {3, 3, -4, 6},
+                            {-40, 2, 30, 5}, {10, -90, 7, 300}};
+    Widget& w = Make("Level", 64, 48);
+    for (const Frame& f : frames) {
+        for (int phase : {-20, 0, 1, 3, 4, 7, 8, 9, 30}) {
+            widgetSet.ClearWidget("Level");
+            w.transientRects.clear();
+            widgetSet.dashPhase = phase;
+            widgetSet.DrawDashedFrame("Level", Pixel(kGreen), f.x, f.y, f.w, f.h);
+            size_t fills = 0;
+            const auto expected = ReferenceFrame(phase, f.x, f.y, f.w, f.h, 64, 48, &fills);
+            EXPECT_EQ(Painted(w.displaySurface.get()), expected)
+                << "frame " << f.x << "," << f.y << " " << f.w << "x" << f.h << " phase " << phase;
+            EXPECT_TRUE(AllBlack(w.baseSurface.get()));
+            // One recorded 1x1 rectangle per fill (a frame one pixel wide visits some pixels twice).
+            EXPECT_EQ(w.transientRects.size(), fills);
+        }
+    }
+    // The editor's 32x32 frames: 124 pixels walked, 64 painted from phase 8 and 60 to 64 otherwise.
+    for (int phase = 1; phase <= 8; ++phase) {
+        const size_t n = ReferenceFrame(phase, 0, 0, 32, 32, 64, 48).size();
+        EXPECT_GE(n, 60u);
+        EXPECT_LE(n, 64u);
+        if (phase == 8) {
+            EXPECT_EQ(n, 64u);
+        }
+    }
+}
+
+TEST_F(WidgetTest, OnePixelFramePaintsOnlyWhenTheCounterAllows) {
+    Widget& w = Make("Level", 8, 8);
+    for (int phase = 0; phase <= 9; ++phase) {
+        widgetSet.ClearWidget("Level");
+        widgetSet.dashPhase = phase;
+        widgetSet.DrawDashedFrame("Level", Pixel(kGreen), 2, 2, 1, 1);
+        const bool expected = phase <= 3 || phase >= 8;
+        EXPECT_EQ(RGBAt(w.displaySurface.get(), 2, 2) == kGreen, expected) << phase;
+        EXPECT_EQ(Painted(w.displaySurface.get()).size(), expected ? 1u : 0u);
+    }
+}
+
+// A frame far larger than the content is as cheap as a small one and shows the same dashes as
+// any frame whose hidden stretches have the same length modulo 8.
+TEST_F(WidgetTest, HugeFrameShowsTheSameDashesAsItsSmallEquivalent) {
+    Widget& w = Make("Level", 100, 40);
+    const int64_t small = 1000 + (int64_t(INT_MAX) - 1000) % 8;
+    for (int phase : {0, 5, 8}) {
+        widgetSet.ClearWidget("Level");
+        w.transientRects.clear();
+        widgetSet.dashPhase = phase;
+        widgetSet.DrawDashedFrame("Level", Pixel(kGreen), 0, 0, INT_MAX, 20);
+        EXPECT_EQ(Painted(w.displaySurface.get()), ReferenceFrame(phase, 0, 0, int(small), 20, 100, 40)) << phase;
+        EXPECT_LE(w.transientRects.size(), 200u);
+    }
+}
+
+TEST_F(WidgetTest, FramesFollowThePersistentMode) {
+    Widget& w = Make("Level", 40, 40);
+    widgetSet.SetPersistentDrawing("Level");
+    widgetSet.dashPhase = 8;
+    widgetSet.DrawDashedFrame("Level", Pixel(kGreen), 0, 0, 32, 32);
+    EXPECT_EQ(Painted(w.baseSurface.get()).size(), 64u);
+    EXPECT_EQ(SurfaceBytes(w.baseSurface.get()), SurfaceBytes(w.displaySurface.get()));
+    EXPECT_TRUE(w.transientRects.empty());
+}
+
+// One screen-and-widget state: every byte a tile can reach.
+struct Pictures {
+    std::vector<uint8_t> base, display, screen;
+    bool operator==(const Pictures&) const = default;
+};
+
+// Paints the same random tiles either with PaintTile or with one 1x1 fill per painted pixel and
+// returns the pictures after each tile and after each composition.
+class TileTest : public WidgetTest {
+protected:
+    static std::vector<Pictures> PaintRandomTiles(bool fast, unsigned seed);
+};
+
+std::vector<Pictures> TileTest::PaintRandomTiles(bool fast, unsigned seed) {
+    std::mt19937 random(seed);
+    widgetSet = WidgetSet{};
+    ClearScreen();
+    widgetSet.CreateWidget("W", 15, 30, 20, nullptr);
+    widgetSet.SetWidgetX("W", 620);  // the view runs off the screen's right edge
+    widgetSet.SetWidgetY("W", 5);
+    widgetSet.ResizeContent("W", 44, 36);
+    widgetSet.SetScrollX("W", 6);
+    widgetSet.SetScrollY("W", 3);
+    std::vector<Pictures> states;
+    // The screen changes only in Compose, so it is only read after one.
+    auto snapshot = [&](bool composed) {
+        Widget& w = *widgetSet.Find("W");
+        states.push_back({SurfaceBytes(w.baseSurface.get()), SurfaceBytes(w.displaySurface.get()),
+                          composed ? SurfaceBytes(screenSurface) : std::vector<uint8_t>{}});
+    };
+    for (int n = 0; n < 60; ++n) {
+        if (random() % 3 == 0) {
+            widgetSet.SetPersistentDrawing("W");
+        } else {
+            widgetSet.SetTransientDrawing("W");
+        }
+        Uint32 colours[64];
+        for (Uint32& c : colours) c = MapRGB(Uint8(random()), Uint8(random()), Uint8(random()));
+        uint64_t mask = uint64_t(random()) << 32 | random();
+        if (n % 7 == 0) mask = ~uint64_t(0);
+        if (n % 11 == 0) mask = 0;
+        const int x = int(random() % 60) - 12;
+        const int y = int(random() % 52) - 12;
+        if (fast) {
+            widgetSet.PaintTile(*widgetSet.Find("W"), colours, mask, x, y);
+        } else {
+            for (int i = 0; i < 64; ++i) {
+                if (mask >> i & 1) widgetSet.FillWidgetRect("W", colours[i], x + i % 8, y + i / 8, 1, 1);
+            }
+        }
+        snapshot(false);
+        if (random() % 4 == 0) {
+            widgetSet.Compose();
+            snapshot(true);
+        }
+    }
+    widgetSet.Compose();
+    snapshot(true);
+    return states;
+}
+
+TEST_F(TileTest, PaintTileEqualsOneFillPerPixel) {
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        const std::vector<Pictures> slow = PaintRandomTiles(false, seed);
+        const std::vector<Pictures> fast = PaintRandomTiles(true, seed);
+        ASSERT_EQ(slow.size(), fast.size());
+        for (size_t i = 0; i < slow.size(); ++i) {
+            ASSERT_TRUE(slow[i] == fast[i]) << "seed " << seed << " step " << i;
+        }
+        const std::vector<uint8_t>& screen = slow.back().screen;
+        EXPECT_NE(std::count(screen.begin(), screen.end(), 0), std::ptrdiff_t(screen.size())) << "nothing shown";
+    }
+}
+
+TEST_F(WidgetTest, TransientTileIsRecordedOnce) {
+    Widget& w = Make("Level", 32, 32);
+    Uint32 colours[64];
+    for (Uint32& c : colours) c = Pixel(kRed);
+    widgetSet.PaintTile(w, colours, 0x8000000000000001ull, 4, 4);
+    EXPECT_EQ(w.transientRects, (std::vector<WidgetRect>{{4, 4, 8, 8}}));
+    EXPECT_EQ(RGBAt(w.displaySurface.get(), 4, 4), kRed);
+    EXPECT_EQ(RGBAt(w.displaySurface.get(), 11, 11), kRed);
+    EXPECT_EQ(RGBAt(w.displaySurface.get(), 5, 4), 0u);
+    widgetSet.Compose();
+    EXPECT_TRUE(AllBlack(w.displaySurface.get()));
+}
+
+// SDL refuses surfaces this large; the widget then has no pictures and every operation on it
+// must quietly do nothing.
+TEST_F(WidgetTest, WidgetWithoutPicturesDrawsNothing) {
+    Widget& w = Make("Huge", 100000, 100000, 10, 10, 15);
+    ASSERT_EQ(w.baseSurface, nullptr);
+    ASSERT_EQ(w.displaySurface, nullptr);
+    EXPECT_EQ(w.activeSurface, nullptr);
+    Uint32 colours[64] = {};
+    for (bool persistent : {true, false}) {
+        if (persistent) widgetSet.SetPersistentDrawing("Huge");
+        else widgetSet.SetTransientDrawing("Huge");
+        widgetSet.FillWidgetRect("Huge", Pixel(kRed), 0, 0, 5, 5);
+        widgetSet.DrawDashedFrame("Huge", Pixel(kRed), 0, 0, 5, 5);
+        widgetSet.PaintTile(w, colours, ~uint64_t(0), 0, 0);
+        widgetSet.ClearWidget("Huge");
+        widgetSet.Compose();
+    }
+    EXPECT_TRUE(w.transientRects.empty());
+    widgetSet.DispatchMouseDown(20, 20, 0);
+    EXPECT_EQ(presses.size(), 1u);
+
+    // A later resize that SDL can serve gives the widget its pictures.
+    widgetSet.SetViewWidth("Huge", 20);
+    widgetSet.SetViewHeight("Huge", 20);
+    widgetSet.ResizeContent("Huge", 30, 30);
+    ASSERT_NE(w.baseSurface, nullptr);
+    EXPECT_EQ(w.activeSurface, w.displaySurface.get());
+    EXPECT_EQ(w.contentWidth, 30);
+}
+
+TEST_F(WidgetTest, FailedResizeKeepsTheOldPictures) {
+    Widget& w = Make("Level", 20, 20);
+    widgetSet.SetPersistentDrawing("Level");
+    widgetSet.FillWidgetRect("Level", Pixel(kRed), 1, 1, 1, 1);
+    widgetSet.ResizeContent("Level", 100000, 100000);
+    ASSERT_NE(w.baseSurface, nullptr);
+    EXPECT_EQ(w.contentWidth, 20);
+    EXPECT_EQ(w.baseSurface->w, 20);
+    EXPECT_EQ(RGBAt(w.baseSurface.get(), 1, 1), kRed);
+}
+
+TEST_F(WidgetTest, NothingIsDrawnWithoutAScreen) {
+    Widget& w = Make("Level", 40, 30, 0, 0, 15);
+    widgetSet.ResizeContent("Level", 80, 30);
+    w.rightArrowDown = 1;
+    widgetSet.FillWidgetRect("Level", Pixel(kRed), 0, 0, 4, 4);
+    screenSurface = nullptr;
+    widgetSet.Compose();
+    ClearScreen();
+    ClearScreenRect(0, 0, 10, 10);
+    EXPECT_TRUE(w.transientRects.empty());
+    EXPECT_TRUE(AllBlack(w.displaySurface.get()));
+    EXPECT_EQ(w.scrollX, 5);  // a held arrow still scrolls
+    EXPECT_EQ(MapRGB(1, 2, 3), 0x030201u);
+    SurfacePtr lone = CreateSurfaceLike(3, 2);
+    ASSERT_NE(lone, nullptr);
+    EXPECT_EQ(lone->format->BitsPerPixel, 24);
+    EXPECT_EQ(lone->format->Gmask, 0xFF00u);
+    screenSurface = screen_.get();
+}
+
+}  // namespace
