@@ -160,6 +160,7 @@ TEST_F(LevelLoadTest, HeaderValuesAreRecorded) {
     levelState.selectedY = 4;
     squaresList.selected = 9;
     LoadLevel(levelState, 3);
+    EXPECT_EQ(romImage.CurrentBank(), 5) << "the last painted square selects its bank";
 
     const LevelHeader& h = levelState.Header();
     EXPECT_EQ(levelState.level, 3);
@@ -170,7 +171,6 @@ TEST_F(LevelLoadTest, HeaderValuesAreRecorded) {
     EXPECT_EQ(unsigned(h.mapAddress), HeaderWord(3, 20));
     EXPECT_EQ(unsigned(h.squaresAddress), HeaderWord(3, 3));
     EXPECT_EQ(h.levelKey, 3);
-    EXPECT_EQ(romImage.CurrentBank(), 5) << "the last painted square selects its bank";
     // The selections survive a level change.
     EXPECT_EQ(levelState.selectedX, 7);
     EXPECT_EQ(levelState.selectedY, 4);
@@ -215,8 +215,9 @@ TEST_F(LevelLoadTest, PaletteTakesTheSharedColourAndTheFixedSpriteColours) {
 
 TEST_F(LevelLoadTest, SpriteTilesComeFromTheFixedAddresses) {
     CartridgeBuilder builder;
-    std::vector<Tile> sprites;
-    for (int i = 0; i < 23; ++i) sprites.push_back(NumberedTile(100 + i));
+    // Mostly zero, so they pack small enough for the game's tightly spaced addresses.
+    std::vector<Tile> sprites(23, Tile{});
+    for (int i = 0; i < 23; ++i) sprites[i][i % 16] = uint8_t(100 + i);
     ASSERT_TRUE(builder.AddLevel(0, PlainLevel(12))) << builder.error;
     ASSERT_TRUE(builder.AddSpriteTiles(sprites)) << builder.error;
     ASSERT_TRUE(builder.Finish()) << builder.error;
