@@ -406,6 +406,41 @@ TEST_F(WidgetTest, ContentOfFarAwayViewsNeverReachesTheScreen) {
     }
 }
 
+// Where SDL can represent a rectangle, the clipped fill and copy must give exactly SDL's bytes
+// and, for the copy, the rectangle SDL reports back.
+TEST_F(WidgetTest, ClippedFillAndCopyMatchSdlWhereSdlCanRepresentThem) {
+    std::mt19937 random(7);
+    auto coordinate = [&](int size) { return int(random() % unsigned(size + 40)) - 20; };
+    for (int n = 0; n < 500; ++n) {
+        const int w = 1 + int(random() % 23);
+        const int h = 1 + int(random() % 17);
+        SurfacePtr ours = CreateSurfaceLike(w, h);
+        SurfacePtr theirs = CreateSurfaceLike(w, h);
+        const Uint32 colour = MapRGB(Uint8(random()), Uint8(random()), Uint8(random()));
+        const int x = coordinate(w), y = coordinate(h);
+        const int rw = int(random() % 30), rh = int(random() % 30);
+        FillSurfaceRect(ours.get(), colour, x, y, rw, rh);
+        SDL_Rect r{Sint16(x), Sint16(y), Uint16(rw), Uint16(rh)};
+        SDL_FillRect(theirs.get(), &r, colour);
+        ASSERT_EQ(SurfaceBytes(ours.get()), SurfaceBytes(theirs.get())) << n;
+
+        // Copy a random part of the filled picture to a random place of another one.
+        SurfacePtr ourTarget = CreateSurfaceLike(37, 29);
+        SurfacePtr theirTarget = CreateSurfaceLike(37, 29);
+        const ClipRect from{coordinate(w), coordinate(h), int(random() % 40), int(random() % 40)};
+        const int dx = coordinate(37), dy = coordinate(29);
+        const ClipRect landed = BlitSurfaceRect(ours.get(), from, ourTarget.get(), dx, dy);
+        SDL_Rect src{Sint16(from.x), Sint16(from.y), Uint16(from.width), Uint16(from.height)};
+        SDL_Rect dst{Sint16(dx), Sint16(dy), 0, 0};
+        SDL_UpperBlit(theirs.get(), &src, theirTarget.get(), &dst);
+        ASSERT_EQ(SurfaceBytes(ourTarget.get()), SurfaceBytes(theirTarget.get())) << n;
+        EXPECT_EQ(landed.x, dst.x) << n;
+        EXPECT_EQ(landed.y, dst.y) << n;
+        EXPECT_EQ(landed.width, dst.w) << n;
+        EXPECT_EQ(landed.height, dst.h) << n;
+    }
+}
+
 // The dash walk as a plain list of 1x1 fills, against which the drawing is compared: the
 // pixels painted inside a width x height content, and how many fills reach them.
 std::set<std::pair<int, int>> ReferenceFrame(int phase, int x, int y, int w, int h, int width, int height,
