@@ -1,8 +1,11 @@
 // The synthetic cartridge builder: placement rules, tile packing, and the fixtures it makes.
+#include <map>
 #include <random>
+#include <set>
 
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
+#include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
 #include "tests/support/TestSupport.h"
@@ -80,7 +83,7 @@ TEST(CartridgeBuilderTest, AllocateFindsTheLowestGapThatFits) {
 }
 
 TEST(CartridgeBuilderTest, PackedTilesUnpackToTheSameTiles) {
-    std::vector<Tile> tiles = {SolidTile(0), SolidTile(3), SolidTile(1)};
+    std::vector<Tile> tiles = {UniformTile(0), UniformTile(3), UniformTile(1)};
     Tile ramp{}, runAtEnd{}, runInMiddle{}, twoRuns{};
     for (int i = 0; i < 16; ++i) {
         ramp[size_t(i)] = uint8_t(i * 17);
@@ -101,8 +104,8 @@ TEST(CartridgeBuilderTest, PackedTilesUnpackToTheSameTiles) {
     // Sizes: a solid tile takes 2 bytes, a tile without runs 17, the longer run is chosen.
     std::vector<uint8_t> solidTwo = {0x07, 0x00};  // eight zeros as a run, then eight literals
     solidTwo.insert(solidTwo.end(), 8, 0xFF);
-    EXPECT_EQ(PackTiles({SolidTile(2)}), solidTwo);
-    EXPECT_EQ(PackTiles({SolidTile(3)}).size(), 2u);
+    EXPECT_EQ(PackTiles({UniformTile(2)}), solidTwo);
+    EXPECT_EQ(PackTiles({UniformTile(3)}).size(), 2u);
     EXPECT_EQ(PackTiles({ramp}).size(), 17u);
     EXPECT_EQ(PackTiles({runAtEnd}).size(), 16u);
     EXPECT_EQ(PackTiles({twoRuns}).size(), 9u);
@@ -116,7 +119,7 @@ TEST_F(FixtureCartridgeTest, SmallCartridgeReadsBackThroughTheAddressMap) {
     EXPECT_TRUE(IsCartridgeUsable());
 
     romImage.SelectBank(1);
-    for (int n = 0; n < kLevelCount; ++n) {
+    for (int n = 0; n < kCartridgeLevels; ++n) {
         const unsigned h = unsigned(romImage.ReadWord(0x8070 + 2 * n));
         ASSERT_GE(h, 0x9400u) << n;
         EXPECT_EQ(romImage.ReadByte(h), 40) << n;
@@ -142,7 +145,7 @@ TEST_F(FixtureCartridgeTest, SmallCartridgeReadsBackThroughTheAddressMap) {
     romImage.SelectBank(3);
     std::vector<uint8_t> out(64);
     romImage.UnpackTiles(out.data(), tiles, 4);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::equal(out.begin() + 16 * i, out.begin() + 16 * i + 16, SolidTile(i).begin()));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::equal(out.begin() + 16 * i, out.begin() + 16 * i + 16, UniformTile(i).begin()));
     romImage.SelectBank(4);
     EXPECT_EQ(romImage.ReadByte(squares + 17 * 2 + 5), 2);
     EXPECT_EQ(romImage.ReadByte(squares + 17 * 3 + 16), SmallSquarePalette(3));
@@ -162,7 +165,7 @@ TEST_F(FixtureCartridgeTest, SmallCartridgeReadsBackThroughTheAddressMap) {
 
 TEST_F(FixtureCartridgeTest, SmallCartridgeLevelsLoadWithTheirOwnRuns) {
     SmallCartridge().LoadIntoRom();
-    for (int n = 0; n < kLevelCount; ++n) {
+    for (int n = 0; n < kCartridgeLevels; ++n) {
         LoadLevel(levelState, n);
         ASSERT_TRUE(recordedMessages.empty()) << "level " << n;
         EXPECT_EQ(unsigned(levelState.header.objectEntry), 0x86E0u + 3 * unsigned(n)) << n;
@@ -185,7 +188,7 @@ TEST(CartridgeBuilderTest, LevelsRefuseWhatTheLayoutCannotHold) {
     bigMap.map.assign(12 * 6 + 1, 0);
     cases.push_back({"map", 0, bigMap});
     LevelSpec endingBank = level;
-    endingBank.tiles = {TileLoad{0, 0, {SolidTile(1)}}};
+    endingBank.tiles = {TileLoad{0, 0, {UniformTile(1)}}};
     cases.push_back({"tile bank 0", 0, endingBank});
     LevelSpec kindless = level;
     kindless.objects = {{1, 0, {1, 2, 3}}};
@@ -239,9 +242,9 @@ TEST(CartridgeBuilderTest, ObjectTableHoldsRunsInLevelOrderUpToItsRoom) {
 
 TEST(CartridgeBuilderTest, SpriteTilesLandWhereTheEditorLoadsThem) {
     std::vector<Tile> tiles;
-    for (int i = 0; i < 23; ++i) tiles.push_back(SolidTile(1 + i % 3));
+    for (int i = 0; i < 23; ++i) tiles.push_back(UniformTile(1 + i % 3));
     CartridgeBuilder b;
-    EXPECT_FALSE(b.AddSpriteTiles({SolidTile(1)}));
+    EXPECT_FALSE(b.AddSpriteTiles({UniformTile(1)}));
     ASSERT_TRUE(b.AddSpriteTiles(tiles)) << b.error;
     EXPECT_EQ(b.Banks()[7][0x1670], PackTiles({tiles[0]})[0]);
     EXPECT_EQ(b.Banks()[6][0x3F91], PackTiles({tiles[19]})[0]);
@@ -269,4 +272,149 @@ TEST(CartridgeBuilderTest, FileBytesAreHeaderThenBanks) {
     ASSERT_TRUE(b.Write(dir.Path("out.nes")));
     EXPECT_EQ(ReadFileBytes(dir.Path("out.nes")), bytes);
     EXPECT_FALSE(b.Write(dir.Path("missing/out.nes")));
+}
+
+namespace {
+
+// The demo as its bytes tell it, read straight from the banks.
+struct DemoEntry {
+    int level, code, index;
+};
+
+class DemoReader {
+public:
+    explicit DemoReader(const CartridgeBuilder& b) : banks_(b.Banks()) {}
+    int Byte(int bank, unsigned address) const { return banks_[size_t(bank)][address - 0x8000]; }
+    unsigned Word(int bank, unsigned address) const { return unsigned(Byte(bank, address) | Byte(bank, address + 1) << 8); }
+    unsigned Header(int n) const { return Word(1, 0x8070 + 2 * unsigned(n)); }
+    std::vector<DemoEntry> Entries() const {
+        std::vector<DemoEntry> entries;
+        for (unsigned a = 0x86E0; Byte(1, a) != 0xFF; a += 3) entries.push_back({Byte(1, a), Byte(1, a + 1), Byte(1, a + 2)});
+        return entries;
+    }
+
+private:
+    const std::vector<std::vector<uint8_t>>& banks_;
+};
+
+// Whether a record keeps its object inside a level W pixels wide, with ranges of usable size.
+bool InsideLevel(const DemoReader& r, int code, int index, int w) {
+    const KindTable* t = KindTableFor(code);
+    const unsigned a = t->base + unsigned(index) * t->recordSize;
+    const int x = int(r.Word(1, a)), b2 = r.Byte(1, a + 2), b3 = r.Byte(1, a + 3);
+    switch (code) {
+        case 2: case 3: case 12: return x <= w - 8 && b2 >= 8 && b2 <= 184;
+        case 5: return x <= w - 8 && b3 - b2 >= 10 && b3 <= 192;
+        case 0: return x <= w - 16 && b3 - b2 >= 10 && b3 <= 176;
+        case 6: {
+            const int x2 = int(r.Word(1, a + 2));
+            return x2 <= w && x2 - x >= 20 && r.Byte(1, a + 4) <= 184;
+        }
+        case 8: {
+            const int x2 = int(r.Word(1, a + 2)), y1 = r.Byte(1, a + 4), y2 = r.Byte(1, a + 5);
+            return x2 <= w && x2 - x >= 20 && y2 <= 192 && y2 - y1 >= 10;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(DemoCartridgeTest, EveryLevelIsItsOwnWithObjectsOfEveryKindInside) {
+    const CartridgeBuilder demo = DemoCartridge();
+    ASSERT_TRUE(demo.error.empty()) << demo.error;
+    const DemoReader r(demo);
+
+    std::map<int, std::vector<DemoEntry>> runs;
+    int previous = -1;
+    for (const DemoEntry& e : r.Entries()) {
+        EXPECT_GE(e.level, previous) << "runs out of level order";
+        previous = e.level;
+        runs[e.level].push_back(e);
+    }
+    std::set<int> widths, kinds, crowded;
+    std::set<std::vector<int>> palettes, names;
+    for (int n = 0; n < kCartridgeLevels; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        const unsigned h = r.Header(n);
+        ASSERT_GE(h, 0x9400u);
+        const int width = r.Byte(1, h);
+        widths.insert(width);
+
+        // Name: letters and spaces only, lines within the loader's limits, each level its own.
+        std::vector<int> name;
+        int lines = 1, length = 0;
+        for (unsigned a = r.Word(1, h + 16) + 2;; ++a) {
+            const int b = r.Byte(1, a);
+            name.push_back(b);
+            if (b == 0xFF) break;
+            if (b == 0xFE) {
+                ++lines, length = 0;
+                continue;
+            }
+            EXPECT_TRUE(b == 0x20 || (b >= 0x41 && b <= 0x5A) || (b >= 0x61 && b <= 0x7A)) << b;
+            EXPECT_TRUE(b != 0x64 && b != 0x6D && b != 0x77) << "letter the editor does not show: " << char(b);
+            ASSERT_LT(++length, 52);
+        }
+        EXPECT_LE(lines, 9);
+        names.insert(name);
+        std::vector<int> palette;
+        for (unsigned a = r.Word(1, h + 12) + 3; a < r.Word(1, h + 12) + 16; ++a) palette.push_back(r.Byte(1, a));
+        palettes.insert(palette);
+
+        // The squares the picker offers draw only loaded tiles, and the map uses only those squares.
+        std::set<int> loaded;
+        for (unsigned t = r.Word(1, h + 14); r.Byte(1, t) != 0; t += 5)
+            for (int i = 0; i < r.Byte(1, t + 1); ++i) loaded.insert(r.Byte(1, t + 2) + i);
+        const int last = SquaresList::MaxSquareIndex(n);
+        const int squaresBank = r.Byte(1, h + 9);
+        for (int s = 0; s <= last; ++s)
+            for (int i = 0; i < 16; ++i)
+                ASSERT_TRUE(loaded.count(r.Byte(squaresBank, r.Word(1, h + 3) + 17 * unsigned(s) + unsigned(i)))) << s;
+        for (int c = 0; c < width * 6; ++c) ASSERT_LE(r.Byte(2, r.Word(1, h + 20) + unsigned(c)), last) << c;
+
+        // Objects: a vertical, a horizontal and a rectangular range on every level, all inside it.
+        const std::vector<DemoEntry>& run = runs[n];
+        ASSERT_FALSE(run.empty());
+        EXPECT_LE(run.size(), 34u);
+        if (run.size() == 34) crowded.insert(n);
+        std::set<int> codes;
+        for (const DemoEntry& e : run) {
+            codes.insert(e.code);
+            if (KindTableFor(e.code)) {
+                kinds.insert(e.code);
+                EXPECT_TRUE(InsideLevel(r, e.code, e.index, width * 32)) << "code " << e.code << " index " << e.index;
+            }
+        }
+        EXPECT_TRUE(codes.count(0) || codes.count(5));
+        EXPECT_TRUE(codes.count(6));
+        EXPECT_TRUE(codes.count(8));
+    }
+    EXPECT_EQ(kinds, (std::set<int>{0, 2, 3, 5, 6, 8, 12}));
+    EXPECT_EQ(crowded.size(), 2u);
+    EXPECT_EQ(names.size(), size_t(kCartridgeLevels));
+    EXPECT_EQ(palettes.size(), size_t(kCartridgeLevels));
+    EXPECT_LE(*widths.begin(), 11);
+    EXPECT_TRUE(widths.count(12));
+    EXPECT_TRUE(widths.count(40));
+    EXPECT_GE(*widths.rbegin(), 250);
+    int mixed = 0;
+    for (const auto& [level, run] : runs) {
+        bool kindless = false, kind = false;
+        for (const DemoEntry& e : run) (KindTableFor(e.code) ? kind : kindless) = true;
+        mixed += kindless && kind;
+    }
+    EXPECT_GE(mixed, 2) << "levels mixing codes without kind";
+}
+
+TEST_F(FixtureCartridgeTest, EveryDemoLevelLoadsAndDrawsWithoutAReport) {
+    DemoCartridge().LoadIntoRom();
+    for (int n = 0; n < kCartridgeLevels; ++n) {
+        LoadLevel(levelState, n);
+        romImage.SelectBank(1);
+        EXPECT_EQ(romImage.ReadByte(unsigned(levelState.header.objectEntry)), n) << "level " << n << " found no run of its own";
+        objectList.UpdateAndDraw();
+        ASSERT_TRUE(recordedMessages.empty()) << "level " << n;
+        ASSERT_TRUE(IsCartridgeUsable());
+    }
 }

@@ -12,6 +12,8 @@ namespace {
 constexpr uint32_t kWindowStart = 0x8000;
 constexpr uint32_t kWindowEnd = 0xC000;
 constexpr uint32_t kPointerTable = 0x8070;
+constexpr uint32_t kObjectTableStart = 0x86E0;
+constexpr uint32_t kObjectTableEnd = 0x8ACE;  // the first parameter table
 constexpr uint32_t kLevelDataStart = 0x9400;
 constexpr int kHeaderSize = 22;
 
@@ -81,7 +83,7 @@ std::vector<uint8_t> PackTiles(const std::vector<Tile>& tiles) {
     return packed;
 }
 
-Tile SolidTile(int value) {
+Tile UniformTile(int value) {
     Tile tile{};
     for (int row = 0; row < 8; ++row) {
         tile[row] = (value & 1) ? 0xFF : 0x00;
@@ -154,7 +156,7 @@ uint32_t CartridgeBuilder::PlaceShared(int bank, const std::vector<uint8_t>& byt
 }
 
 bool CartridgeBuilder::AddLevel(int n, const LevelSpec& level) {
-    if (n < 0 || n >= kLevelCount) return Fail("level " + std::to_string(n) + " is not 0-49");
+    if (n < 0 || n >= kCartridgeLevels) return Fail("level " + std::to_string(n) + " is not 0-49");
     const std::string where = "level " + std::to_string(n) + ": ";
     const size_t cells = size_t(level.width) * 6;
     if (level.map.size() > cells)

@@ -73,11 +73,9 @@ struct LevelSpec {
 std::vector<uint8_t> PackTiles(const std::vector<Tile>& tiles);
 
 // A tile whose 64 pixels all have colour value `value` (0-3).
-Tile SolidTile(int value);
+Tile UniformTile(int value);
 
-constexpr uint32_t kObjectTableStart = 0x86E0;
-constexpr uint32_t kObjectTableEnd = 0x8ACE;  // the first parameter table
-constexpr int kLevelCount = 50;
+constexpr int kCartridgeLevels = 50;
 
 class CartridgeBuilder {
 public:
