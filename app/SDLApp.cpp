@@ -1,6 +1,7 @@
 #include "app/SDLApp.h"
 
 #include <SDL/SDL.h>
+#include <pthread.h>
 #include <csignal>
 #include <cstdio>
 
@@ -20,15 +21,21 @@ void ShowErrorBox(const char* caption, const char* text) {
     wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_ERROR);
 }
 
-// SDL turns SIGINT and SIGTERM into quit events that this program never reads; without the
-// previous handlers, neither signal could end the editor.
+// SDL turns SIGINT and SIGTERM into quit events that this program never reads; with the previous
+// handlers back, either signal ends the editor. Blocked meanwhile, so none is lost in between.
 int StartSdlVideo() {
+    sigset_t quitSignals, oldMask;
+    sigemptyset(&quitSignals);
+    sigaddset(&quitSignals, SIGINT);
+    sigaddset(&quitSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &quitSignals, &oldMask);
     struct sigaction oldInt {}, oldTerm {};
     sigaction(SIGINT, nullptr, &oldInt);
     sigaction(SIGTERM, nullptr, &oldTerm);
     int result = SDL_Init(SDL_INIT_VIDEO);
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
     return result;
 }
 

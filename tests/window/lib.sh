@@ -1,0 +1,178 @@
+# Shared steps of the real-window tests: start the editor, find its windows, drive the menus,
+# dialogs, keys and mouse, and compare the panel with the headless rendering.
+# Sourced by each *_test.sh, which runs under its own X server (xvfb-run) and gets the build dir.
+set -euo pipefail
+
+build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+app=$build/tamloedit
+render=$build/tests/render_screen
+work=$(mktemp -d)
+app_pid=""
+frame=""
+menu_height=0
+readonly frame_title='^TamloEdit ver\. alpha alpha alpha$'
+readonly panel_width=640 panel_height=460
+
+cp "$build/Balcony Angels.ttf" "$work/"
+
+cleanup() {
+    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
+        kill -KILL "$app_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+step() { echo "-- $*"; }
+
+fail() {
+    echo "FAIL: $*"
+    if [ -s "$work/stderr" ]; then
+        echo "--- the editor's standard error:"
+        cat "$work/stderr"
+    fi
+    exit 1
+}
+
+# Polls a command until it succeeds; fails with the message after `seconds`.
+wait_until() {
+    local seconds=$1 message=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || fail "$message (waited ${seconds} s)"
+        sleep 0.1
+    done
+}
+
+window_by_name() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+window_shown() { [ -n "$(window_by_name "$1")" ]; }
+window_gone() { [ -z "$(window_by_name "$1")" ]; }
+app_running() { kill -0 "$app_pid" 2>/dev/null; }
+app_ended() { ! app_running; }
+
+# Starts the editor in the work directory and waits for its frame.
+start_app() {
+    (cd "$work" && exec "$app" >"$work/stdout" 2>"$work/stderr") &
+    app_pid=$!
+    wait_until 30 "the main window did not appear" window_shown "$frame_title"
+    frame=$(window_by_name "$frame_title")
+    local height
+    height=$(xdotool getwindowgeometry "$frame" | awk '/Geometry:/ { split($2, s, "x"); print s[2] }')
+    menu_height=$((height - panel_height))
+}
+
+# Waits for the editor to end and sets app_status to its exit status.
+wait_app_end() {
+    wait_until "${1:-15}" "the editor did not end" app_ended
+    app_status=0
+    wait "$app_pid" || app_status=$?
+    app_pid=""
+}
+
+screenshot() { import -window "$frame" -depth 8 "ppm:$1" 2>/dev/null; }
+
+# Pointer actions at panel pixels (the panel lies under the menu bar of the frame window).
+pointer_to() { xdotool mousemove --window "$frame" "$1" $(($2 + menu_height)); }
+click_panel() {
+    pointer_to "$1" "$2"
+    xdotool click 1
+}
+
+# Opens menu `title_x` (a point on its title in the menu bar) and chooses item `n` (1-based).
+choose_menu() {
+    local title_x=$1 n=$2
+    wait_until 10 "a menu stayed open" window_gone '^tamloedit$'
+    xdotool mousemove --window "$frame" "$title_x" $((menu_height / 2)) click 1
+    wait_until 10 "the menu did not open" window_shown '^tamloedit$'
+    local i
+    for ((i = 0; i < n; i++)); do xdotool key Down; done
+    xdotool key Return
+}
+readonly file_menu_x=20 help_menu_x=65
+menu_open() { choose_menu $file_menu_x 1; }
+menu_save_as() { choose_menu $file_menu_x 2; }
+menu_exit() { choose_menu $file_menu_x 3; }
+menu_help() { choose_menu $help_menu_x 1; }
+menu_about() { choose_menu $help_menu_x 2; }
+
+# Closes a message box by its title with Return.
+close_box() {
+    local title=$1
+    wait_until 10 "no \"$title\" box appeared" window_shown "^$title\$"
+    xdotool key Return
+    wait_until 10 "the \"$title\" box did not close" window_gone "^$title\$"
+}
+
+# File > Open through the GTK dialog with a typed path.
+open_file() {
+    local path=$1
+    menu_open
+    wait_until 15 "no Open dialog appeared" window_shown '^Choose a file to open$'
+    xdotool key ctrl+l
+    sleep 0.3  # the location field appears on the key press
+    xdotool type --delay 20 "$path"
+    xdotool key Return
+    wait_until 15 "the Open dialog did not close" window_gone '^Choose a file to open$'
+}
+
+# File > Save as through the GTK dialog; waits for the whole file.
+save_as() {
+    local path=$1
+    menu_save_as
+    wait_until 15 "no Save As dialog appeared" window_shown '^Save As$'
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$path"
+    xdotool key Return
+    wait_until 15 "the Save As dialog did not close" window_gone '^Save As$'
+    wait_until 15 "$path was not written" file_complete "$path"
+}
+file_complete() { [ -f "$1" ] && [ "$(stat -c %s "$1")" -eq 262160 ]; }
+
+press_key() { xdotool key "$1"; }
+
+# Polls screenshots until the panel shows what the editor draws headless for the same cartridge
+# and steps (the redraw cycle may still be catching up); fails with the last difference.
+# Arguments: a label, the cartridge for render_screen, then its steps.
+expect_panel() {
+    local label=$1 cart=$2
+    shift 2
+    local shot=$work/shot-$label.ppm report=$work/report-$label.txt
+    local deadline=$((SECONDS + 20))
+    while :; do
+        screenshot "$shot"
+        if (cd "$work" && "$render" compare "$cart" "$shot" "$@") >"$report" 2>&1; then
+            return 0
+        fi
+        [ $SECONDS -lt $deadline ] || break
+        sleep 0.2
+    done
+    keep "$shot"
+    cat "$report"
+    fail "$label: the panel differs from the editor's own rendering"
+}
+
+# Keeps a file of a failed run next to the build for inspection.
+keep() {
+    mkdir -p "$build/window-failures"
+    cp "$1" "$build/window-failures/$(basename "$0" .sh)-$(basename "$1")"
+    echo "kept $build/window-failures/$(basename "$0" .sh)-$(basename "$1")"
+}
+
+# The byte offsets (0-based) and new values where two files differ, one "offset value" per line.
+changed_bytes() {
+    local offset old new
+    cmp -l "$1" "$2" | while read -r offset old new; do
+        echo "$((offset - 1)) $((8#$new))"
+    done || true
+}
+
+# Offset in a cartridge file of a CPU address in a bank.
+file_offset() { echo $((16 + $1 * 0x4000 + $2 - 0x8000)); }
+
+# A value from `render_screen info`: info_value KEY CART [steps].
+info_value() {
+    local key=$1
+    shift
+    (cd "$work" && "$render" info "$@") | awk -v k="$key" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }'
+}

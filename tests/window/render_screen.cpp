@@ -1,0 +1,274 @@
+// The editor's screen drawn without a window, for the real-window tests to compare against.
+//
+//   render_screen render  CART OUT.ppm [steps]   one redraw cycle, the screen written as PPM
+//   render_screen compare CART SHOT.ppm [steps]  the bottom 640x460 of a window screenshot against
+//                                                eight redraw cycles (every dash phase); exit 1 on
+//                                                a difference, which is described on stdout
+//   render_screen info    CART [steps]           the level state as "key value" lines
+//   render_screen fixture OUT.nes                a small cartridge with an apple and a drop on level 0
+//
+// CART "-" opens nothing. Steps replay what the window does with its input:
+//   left | right            a cursor key
+//   press X Y | release X Y a left button press or release at panel pixel (X, Y)
+//   move X Y                pointer motion
+//   cycles N                N redraw cycles
+//   save PATH               the Save-as command
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "level/Editor.h"
+#include "level/LevelLoader.h"
+#include "level/LevelState.h"
+#include "rom/Cartridge.h"
+#include "rom/RomImage.h"
+#include "tools/CartridgeBuilder.h"
+#include "widgets/Surface.h"
+#include "widgets/TextFont.h"
+#include "widgets/WidgetSet.h"
+
+namespace {
+
+constexpr int kDashPhases = 8;
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    unsigned Pixel(int x, int y) const {
+        const unsigned char* p = &rgb[(size_t(y) * width + x) * 3];
+        return (unsigned(p[0]) << 16) | (unsigned(p[1]) << 8) | p[2];
+    }
+};
+
+void PrintMessage(const char* caption, const char* text) {
+    std::printf("message box \"%s\": %s\n", caption, text);
+}
+
+Image ScreenImage() {
+    Image image{screenSurface->w, screenSurface->h, {}};
+    const auto* pixels = static_cast<const unsigned char*>(screenSurface->pixels);
+    for (int y = 0; y < image.height; ++y) {
+        const unsigned char* row = pixels + y * screenSurface->pitch;
+        image.rgb.insert(image.rgb.end(), row, row + image.width * 3);
+    }
+    return image;
+}
+
+bool WritePpm(const std::string& path, const Image& image) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << image.width << ' ' << image.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(image.rgb.data()), std::streamsize(image.rgb.size()));
+    return bool(out);
+}
+
+// Reads the next header number of a PPM, skipping white space and comments.
+bool PpmNumber(std::istream& in, int& value) {
+    for (;;) {
+        int c = in.peek();
+        if (c == '#') {
+            std::string comment;
+            std::getline(in, comment);
+        } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            in.get();
+        } else {
+            break;
+        }
+    }
+    return bool(in >> value);
+}
+
+bool ReadPpm(const std::string& path, Image& image) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    if (!(in >> magic) || magic != "P6" || !PpmNumber(in, image.width) || !PpmNumber(in, image.height) ||
+        !PpmNumber(in, maxValue) || maxValue != 255 || image.width <= 0 || image.height <= 0) {
+        return false;
+    }
+    in.get();  // the one white-space byte before the samples
+    image.rgb.resize(size_t(image.width) * image.height * 3);
+    in.read(reinterpret_cast<char*>(image.rgb.data()), std::streamsize(image.rgb.size()));
+    return bool(in);
+}
+
+// The panel's mouse handler, as the window runs it.
+void MouseEvent(bool leftDown, bool leftUp, int x, int y) {
+    if (leftDown) {
+        pointerState.buttonDown = 1;
+        widgetSet.DispatchMouseDown(x, y, 0);
+    }
+    if (leftUp) {
+        pointerState.buttonDown = 0;
+        widgetSet.ReleaseScrollArrows();
+    }
+    pointerState.x = x;
+    pointerState.y = y;
+}
+
+bool RunSteps(int argc, char** argv, int first) {
+    for (int i = first; i < argc; ++i) {
+        std::string step = argv[i];
+        auto number = [&](int k) { return std::atoi(argv[i + k]); };
+        if (step == "left" || step == "right") {
+            int n = NextLevel(levelState.level, step == "left" ? -1 : 1);
+            if (n >= 0) LoadLevel(levelState, n);
+        } else if ((step == "press" || step == "release" || step == "move") && i + 2 < argc) {
+            MouseEvent(step == "press", step == "release", number(1), number(2));
+            i += 2;
+        } else if (step == "cycles" && i + 1 < argc) {
+            for (int k = number(1); k > 0; --k) DrawFrame();
+            i += 1;
+        } else if (step == "save" && i + 1 < argc) {
+            SaveAsCartridgeCommand(argv[i + 1]);
+            i += 1;
+        } else {
+            std::fprintf(stderr, "render_screen: bad step \"%s\"\n", step.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsNameArea(int x, int y) { return x >= 406 && y < 232; }
+
+// Every pixel of the panel must be one the editor draws in some dash phase; the level name only
+// needs to be black or white, and white in the window exactly when white in the rendering.
+int Compare(const Image& shot, const std::vector<Image>& phases, const std::string& shotPath) {
+    const Image& first = phases.front();
+    if (shot.width != first.width || shot.height < first.height) {
+        std::printf("screenshot %s is %dx%d, smaller or other than the %dx%d panel\n", shotPath.c_str(),
+                    shot.width, shot.height, first.width, first.height);
+        return 1;
+    }
+    const int top = shot.height - first.height;  // the panel lies under the menu bar
+    long bad = 0;
+    int minX = first.width, minY = first.height, maxX = -1, maxY = -1;
+    bool shotWhite = false, renderWhite = false;
+    for (int y = 0; y < first.height; ++y) {
+        for (int x = 0; x < first.width; ++x) {
+            unsigned seen = shot.Pixel(x, y + top);
+            bool ok = false;
+            if (IsNameArea(x, y)) {
+                ok = seen == 0 || seen == 0xFFFFFF;
+                shotWhite |= seen == 0xFFFFFF;
+                renderWhite |= first.Pixel(x, y) == 0xFFFFFF;
+            } else {
+                for (const Image& phase : phases) ok |= phase.Pixel(x, y) == seen;
+            }
+            if (ok) continue;
+            if (bad < 10) {
+                std::printf("panel pixel (%d, %d) is %06X; the editor draws", x, y, seen);
+                for (const Image& phase : phases) std::printf(" %06X", phase.Pixel(x, y));
+                std::printf("\n");
+            }
+            ++bad;
+            minX = std::min(minX, x), minY = std::min(minY, y);
+            maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+        }
+    }
+    if (bad) {
+        std::printf("%ld panel pixels differ, within (%d, %d)-(%d, %d)\n", bad, minX, minY, maxX, maxY);
+    }
+    if (shotWhite != renderWhite) {
+        std::printf("level name: the window shows %s white, the rendering %s\n", shotWhite ? "some" : "no",
+                    renderWhite ? "some" : "none");
+        ++bad;
+    }
+    return bad ? 1 : 0;
+}
+
+void PrintInfo() {
+    const LevelHeader& h = levelState.header;
+    std::printf("usable %d\nlevel %d\nwidth %d\nmapBank %d\nmapAddress %d\n", IsCartridgeUsable() ? 1 : 0,
+                levelState.level, h.width, h.mapBank, h.mapAddress);
+    std::printf("selectedX %d\nselectedY %d\nselectedSquare %d\nmaxSquare %d\n", levelState.selectedX,
+                levelState.selectedY, squaresList.selected, SquaresList::MaxSquareIndex(levelState.level));
+    for (const char* name : {"Level", "SquaresList"}) {
+        if (const Widget* w = widgetSet.Find(name)) {
+            std::printf("%s.content %d %d\n%s.scroll %d %d\n", name, w->contentWidth, w->contentHeight, name,
+                        w->scrollX, w->scrollY);
+        }
+    }
+    // The map, one row per line: "map ROW v0 v1 ...".
+    romImage.SelectBank(h.mapBank);
+    for (int y = 0; y < h.height; ++y) {
+        std::printf("map %d", y);
+        for (int x = 0; x < h.width; ++x) std::printf(" %d", romImage.ReadByte(unsigned(h.mapAddress + x + y * h.width)));
+        std::printf("\n");
+    }
+}
+
+int Fixture(const std::string& path) {
+    // An apple at (100, 80) and a drop at x 200 from top 40 to bottom 100, both inside the first view.
+    const std::vector<ObjectSpec> objects = {
+        ObjectSpec{2, 0, {100, 0, 80}},
+        ObjectSpec{5, 0, {200, 0, 40, 100, 0}},
+    };
+    CartridgeBuilder builder = SmallCartridge(20, objects);
+    if (!builder.error.empty() || !builder.Write(path)) {
+        std::fprintf(stderr, "render_screen: fixture not written: %s\n", builder.error.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: render_screen render|compare CART FILE [steps]\n"
+                 "       render_screen info CART [steps]\n"
+                 "       render_screen fixture OUT.nes\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string mode = argv[1];
+    if (mode == "fixture") return Fixture(argv[2]);
+    const bool withFile = mode == "render" || mode == "compare";
+    if (!withFile && mode != "info") return Usage();
+    if (withFile && argc < 4) return Usage();
+
+    // The start-up of the editor, in the window's order.
+    SurfacePtr screen = CreateScreenSurface();
+    if (!screen) {
+        std::fprintf(stderr, "render_screen: no screen surface: %s\n", SDL_GetError());
+        return 2;
+    }
+    screenSurface = screen.get();
+    InitText();
+    BuildWidgets();
+    SetMessageBoxHook(PrintMessage);
+
+    const std::string cartridge = argv[2];
+    if (cartridge != "-") OpenCartridgeCommand(cartridge);
+    if (!RunSteps(argc, argv, withFile ? 4 : 3)) return 2;
+
+    int result = 0;
+    if (mode == "info") {
+        PrintInfo();
+    } else if (mode == "render") {
+        DrawFrame();
+        result = WritePpm(argv[3], ScreenImage()) ? 0 : 2;
+    } else {
+        Image shot;
+        if (!ReadPpm(argv[3], shot)) {
+            std::printf("cannot read the screenshot %s as an 8-bit PPM\n", argv[3]);
+            result = 2;
+        } else {
+            std::vector<Image> phases;
+            for (int k = 0; k < kDashPhases; ++k) {
+                DrawFrame();
+                phases.push_back(ScreenImage());
+            }
+            result = Compare(shot, phases, argv[3]);
+        }
+    }
+    screenSurface = nullptr;
+    return result;
+}
