@@ -1,0 +1,179 @@
+// Screen text: the font lookup, drawing white text with a transparent background, clipping,
+// and what happens without a font.
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "tests/support/TestSupport.h"
+#include "widgets/TextFont.h"
+#include "widgets/WidgetSet.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kBackground = 0x0A141E;
+const char* const kMonoFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+class TextTest : public CoreTest {
+protected:
+    void SetUp() override {
+        ResetCore(false);
+        ASSERT_NE(TextFont, nullptr);
+        PaintBackground();
+    }
+    void TearDown() override {
+        // Later tests expect the usual font.
+        ReopenFont(TAMLO_TEST_FONT, 18);
+        CoreTest::TearDown();
+    }
+
+    static void PaintBackground() { FillSurfaceRect(screenSurface, MapRGB(10, 20, 30), 0, 0, 640, 460); }
+
+    // Runs `body` with the working directory set to `dir`.
+    template <typename Body>
+    static void InDirectory(const std::string& dir, Body body) {
+        const std::filesystem::path old = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        body();
+        std::filesystem::current_path(old);
+    }
+
+    static bool ScreenIsBackground() {
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                if (ScreenRGB(x, y) != kBackground) return false;
+            }
+        }
+        return true;
+    }
+};
+
+TEST_F(TextTest, EmptyTextDrawsNothing) {
+    DrawScreenText("", 420, 20);
+    EXPECT_TRUE(ScreenIsBackground());
+}
+
+TEST_F(TextTest, GlyphsAreWhiteOverAnUntouchedBackground) {
+    DrawScreenText("Tamlo Edit", 420, 20);
+    int white = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const uint32_t rgb = ScreenRGB(x, y);
+            if (rgb == kWhite) {
+                ++white;
+                EXPECT_GE(x, 420);
+                EXPECT_GE(y, 20);
+                EXPECT_LT(y, 20 + 40);
+            } else {
+                EXPECT_EQ(rgb, kBackground) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(white, 20);
+}
+
+TEST_F(TextTest, TextLastsThroughCompositionsUntilTheScreenIsCleared) {
+    widgetSet.CreateWidget("Level", 15, 380, 192, nullptr);
+    widgetSet.SetWidgetX("Level", 16);
+    widgetSet.SetWidgetY("Level", 16);
+    DrawScreenText("Tamlo", 420, 20);
+    auto textPixels = [] {
+        int n = 0;
+        for (int y = 20; y < 60; ++y) {
+            for (int x = 420; x < 640; ++x) n += ScreenRGB(x, y) == kWhite;
+        }
+        return n;
+    };
+    const int drawn = textPixels();
+    ASSERT_GT(drawn, 0);
+    for (int i = 0; i < 20; ++i) widgetSet.Compose();
+    EXPECT_EQ(textPixels(), drawn);
+    ClearScreen();
+    EXPECT_EQ(textPixels(), 0);
+}
+
+TEST_F(TextTest, TextIsClippedAtTheEdgesAndNeverWraps) {
+    // The same text drawn in the open and half off an edge: the visible part matches.
+    DrawScreenText("Wq", 100, 100);
+    const std::vector<uint8_t> open = SurfaceBytes(screenSurface);
+    auto openAt = [&](int x, int y) {
+        const uint8_t* p = open.data() + (size_t(y) * 640 + size_t(x)) * 3;
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    PaintBackground();
+    DrawScreenText("Wq", -7, -5);
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 30; ++x) ASSERT_EQ(ScreenRGB(x, y), openAt(x + 107, y + 105)) << x << "," << y;
+    }
+    PaintBackground();
+    DrawScreenText("Wq", 630, 450);
+    for (int y = 450; y < 460; ++y) {
+        for (int x = 630; x < 640; ++x) ASSERT_EQ(ScreenRGB(x, y), openAt(x - 530, y - 350)) << x << "," << y;
+    }
+
+    // Positions that a 16-bit rectangle would wrap onto the screen draw nothing.
+    PaintBackground();
+    const std::pair<int, int> far[] = {{65536 + 420, 20}, {420, 65536 + 20}, {-65536 + 420, 20},
+                                       {420, -65536 + 20}, {INT_MAX, INT_MAX}, {INT_MIN, 20}};
+    for (auto [x, y] : far) DrawScreenText("Tamlo", x, y);
+    EXPECT_TRUE(ScreenIsBackground());
+}
+
+TEST_F(TextTest, WithoutAFontOrScreenNothingIsDrawn) {
+    CloseFont();
+    EXPECT_EQ(TextFont, nullptr);
+    CloseFont();
+    DrawScreenText("Tamlo", 420, 20);
+    EXPECT_TRUE(ScreenIsBackground());
+
+    ReopenFont(TAMLO_TEST_FONT, 18);
+    ASSERT_NE(TextFont, nullptr);
+    screenSurface = nullptr;
+    DrawScreenText("Tamlo", 420, 20);
+    screenSurface = screen_.get();
+    EXPECT_TRUE(ScreenIsBackground());
+}
+
+TEST_F(TextTest, TheWorkingDirectoryFontComesFirst) {
+    if (!std::filesystem::exists(kMonoFont)) GTEST_SKIP() << "no second font to tell the two apart";
+    TempDir dir;
+    std::filesystem::copy_file(kMonoFont, dir.Path(kFontFileName));
+    InDirectory(dir.path(), [] { InitText(); });
+    ASSERT_NE(TextFont, nullptr);
+    EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans Mono");
+    EXPECT_EQ(TTF_GetFontStyle(TextFont), TTF_STYLE_NORMAL);
+
+    // The level loader reopens it by the same relative name.
+    InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
+    ASSERT_NE(TextFont, nullptr);
+    EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans Mono");
+}
+
+TEST_F(TextTest, AnUnreadableFontFileFallsBackToTheProgramsCopy) {
+    TempDir dir;
+    WriteFileBytes(dir.Path(kFontFileName), std::vector<uint8_t>(300, 0xA5));
+    InDirectory(dir.path(), [] { InitText(); });
+    ASSERT_NE(TextFont, nullptr);
+    InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
+    ASSERT_NE(TextFont, nullptr);
+    DrawScreenText("Tamlo", 420, 20);
+    EXPECT_FALSE(ScreenIsBackground());
+}
+
+TEST_F(TextTest, ReopenStartsSdlTtfWhenNeededAndAlwaysUsesEighteenPoints) {
+    CloseFont();
+    TTF_Quit();
+    ASSERT_EQ(TTF_WasInit(), 0);
+    ReopenFont(TAMLO_TEST_FONT, 40);
+    EXPECT_NE(TTF_WasInit(), 0);
+    ASSERT_NE(TextFont, nullptr);
+    TTF_Font* reference = TTF_OpenFont(TAMLO_TEST_FONT, 18);
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(TTF_FontHeight(TextFont), TTF_FontHeight(reference));
+    TTF_CloseFont(reference);
+    DrawScreenText("Tamlo", 420, 20);
+    EXPECT_FALSE(ScreenIsBackground());
+}
+
+}  // namespace
