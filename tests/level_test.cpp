@@ -289,6 +289,29 @@ TEST_F(LevelLoadTest, WidestLevelWithTheLargestPickerLoads) {
     EXPECT_EQ(widgetSet.GetContentHeight("SquaresList"), 882);
 }
 
+TEST_F(LevelLoadTest, RandomCartridgeBytesNeitherCrashNorHang) {
+    // Every pointer, width, bank and count comes from noise; the loader and the editing that
+    // follows must stay inside their buffers (run under the sanitizers to see it).
+    for (unsigned seed : {1u, 2u}) {
+        ResetCore(true);
+        unsigned state = seed;
+        auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+        for (auto& bank : romImage.banks)
+            for (auto& byte : bank) byte = uint8_t(next());
+        for (int n = 0; n < 50; ++n) {
+            MarkCartridgeUsable();
+            recordedMessages.clear();
+            LoadLevel(levelState, n);
+            EXPECT_LE(recordedMessages.size(), 1u);
+            EXPECT_EQ(IsCartridgeUsable(), recordedMessages.empty());
+            levelState.SelectCellAt(int(next() % 9000), int(next() % 200));
+            squaresList.ClickSquare(int(next() % 340), int(next() % 900));
+            squaresList.DrawListCursor("SquaresList");
+            levelState.DrawCellCursor();
+        }
+    }
+}
+
 TEST_F(LevelLoadTest, ZeroCartridgeReportsOnceAndStays) {
     // Every byte 0: the name never ends, so its first line is refused at the 52nd byte.
     MarkCartridgeUsable();
