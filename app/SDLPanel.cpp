@@ -102,7 +102,7 @@ void SDLPanel::OnPaint(wxPaintEvent&) {
 
 void SDLPanel::OnEraseBackground(wxEraseEvent&) {}
 
-void SDLPanel::OnIdle(wxIdleEvent&) {
+void SDLPanel::OnIdle(wxIdleEvent& event) {
     bool locked = false;
     if (!screenSurface || !LockIfNeeded(screenSurface, locked)) return;
     SDL_Surface* surface = screenSurface;
@@ -110,4 +110,7 @@ void SDLPanel::OnIdle(wxIdleEvent&) {
     wxMilliSleep(20);
     if (locked) SDL_UnlockSurface(surface);
     Refresh(false);
+    // GTK 3 paints outside the event path that wakes wx's idle handling, so the paint alone
+    // would not bring the next cycle: without this the picture freezes until the next input.
+    event.RequestMore();
 }

@@ -3,6 +3,7 @@
 # Sourced by each *_test.sh, which runs under its own X server (xvfb-run) and gets the build dir.
 set -euo pipefail
 
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1  # no desktop services under Xvfb
 build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 app=$build/tamloedit
 render=$build/tests/render_screen

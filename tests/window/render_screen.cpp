@@ -23,6 +23,7 @@
 #include "level/Editor.h"
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
+#include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
 #include "tools/CartridgeBuilder.h"
@@ -185,8 +186,9 @@ void PrintInfo() {
     const LevelHeader& h = levelState.header;
     std::printf("usable %d\nlevel %d\nwidth %d\nmapBank %d\nmapAddress %d\n", IsCartridgeUsable() ? 1 : 0,
                 levelState.level, h.width, h.mapBank, h.mapAddress);
-    std::printf("selectedX %d\nselectedY %d\nselectedSquare %d\nmaxSquare %d\n", levelState.selectedX,
-                levelState.selectedY, squaresList.selected, SquaresList::MaxSquareIndex(levelState.level));
+    std::printf("selectedX %d\nselectedY %d\nselectedSquare %d\nmaxSquare %d\nselectedObject %d\n",
+                levelState.selectedX, levelState.selectedY, squaresList.selected,
+                SquaresList::MaxSquareIndex(levelState.level), objectList.selectedOffset);
     for (const char* name : {"Level", "SquaresList"}) {
         if (const Widget* w = widgetSet.Find(name)) {
             std::printf("%s.content %d %d\n%s.scroll %d %d\n", name, w->contentWidth, w->contentHeight, name,
