@@ -59,7 +59,6 @@ TEST(CartridgeBuilderTest, PlaceRefusesRegionsOutsideTheWindowOrOverEarlierOnes)
     EXPECT_EQ(b.Banks()[3][0x1000], 1) << "a refused region wrote bytes";
     EXPECT_NE(b.error.find("bank -1"), std::string::npos) << b.error;
 
-    b.Place(3, 0x9000 - 0x10, {1});
     b.error.clear();
     EXPECT_FALSE(b.Place(3, 0x9002, {0}));
     EXPECT_NE(b.error.find("0x9002"), std::string::npos) << b.error;
