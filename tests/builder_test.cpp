@@ -178,7 +178,7 @@ TEST(CartridgeBuilderTest, LevelsRefuseWhatTheLayoutCannotHold) {
     struct Case {
         const char* what;
         int n;
-        LevelSpec spec;
+        LevelSpec level;
     };
     std::vector<Case> cases;
     cases.push_back({"level number", 50, level});
@@ -204,7 +204,7 @@ TEST(CartridgeBuilderTest, LevelsRefuseWhatTheLayoutCannotHold) {
     cases.push_back({"squares in a sprite bank", 0, squaresInSprites});
     for (const Case& c : cases) {
         CartridgeBuilder b;
-        EXPECT_FALSE(b.AddLevel(c.n, c.spec)) << c.what;
+        EXPECT_FALSE(b.AddLevel(c.n, c.level)) << c.what;
         EXPECT_FALSE(b.error.empty()) << c.what;
     }
 
