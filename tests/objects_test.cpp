@@ -1,5 +1,6 @@
 // The level's object list: kinds, the walk over the level's entries, presses, the per-cycle
 // drag and draw, and the damaged-run report.
+#include <algorithm>
 #include <array>
 #include <vector>
 
