@@ -134,4 +134,8 @@ CartridgeBuilder DemoCartridge();
 // Check `error` after (bad objects or more entries than the table holds).
 CartridgeBuilder SmallCartridge(int width = 12, const std::vector<ObjectSpec>& level0Objects = {});
 uint8_t SmallCartridgeCell(int x, int y);
+// Level 0 of SmallCartridge(width), to change before building with SmallCartridgeWith.
+LevelSpec SmallLevel(int width = 12);
+// SmallCartridge with `level0` as its level 0 (the other levels as wide as level 0).
+CartridgeBuilder SmallCartridgeWith(const LevelSpec& level0);
 uint8_t SmallSquarePalette(int square);

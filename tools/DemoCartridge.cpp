@@ -16,8 +16,7 @@ uint8_t SmallSquarePalette(int square) {
     return palettes[square & 3];
 }
 
-CartridgeBuilder SmallCartridge(int width, const std::vector<ObjectSpec>& level0Objects) {
-    CartridgeBuilder builder;
+LevelSpec SmallLevel(int width) {
     LevelSpec level;
     level.width = uint8_t(width);
     for (int y = 0; y < 6; ++y)
@@ -32,16 +31,27 @@ CartridgeBuilder SmallCartridge(int width, const std::vector<ObjectSpec>& level0
     level.palette = {0x21, 0x16, 0x27, 0x30, 0x1A, 0x2A, 0x0D, 0x00, 0x10, 0x20, 0x11, 0x21, 0x31};
     level.name = {0x54, 0x69, 0x6E, 0x79, 0xFF};  // "Tiny"
     level.tiles = {TileLoad{3, 0, {UniformTile(0), UniformTile(1), UniformTile(2), UniformTile(3)}}};
-    const std::vector<ObjectSpec> placeholder = {ObjectSpec{1, 0, {}}};
+    level.objects = {ObjectSpec{1, 0, {}}};
+    return level;
+}
 
-    for (int n = 0; n < kCartridgeLevels; ++n) {
-        level.objects = n == 0 && !level0Objects.empty() ? level0Objects : placeholder;
+CartridgeBuilder SmallCartridgeWith(const LevelSpec& level0) {
+    CartridgeBuilder builder;
+    if (!builder.AddLevel(0, level0)) return builder;
+    const LevelSpec level = SmallLevel(level0.width);
+    for (int n = 1; n < kCartridgeLevels; ++n) {
         if (!builder.AddLevel(n, level)) return builder;
     }
     std::vector<Tile> sprites;
     for (int i = 0; i < 23; ++i) sprites.push_back(UniformTile(1 + i % 3));
     if (builder.AddSpriteTiles(sprites)) builder.Finish();
     return builder;
+}
+
+CartridgeBuilder SmallCartridge(int width, const std::vector<ObjectSpec>& level0Objects) {
+    LevelSpec level0 = SmallLevel(width);
+    if (!level0Objects.empty()) level0.objects = level0Objects;
+    return SmallCartridgeWith(level0);
 }
 
 

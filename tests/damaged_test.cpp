@@ -1,0 +1,106 @@
+// Damaged cartridges: one report each, the banks kept, no drawing and no saving until a good Open.
+#include <algorithm>
+#include <filesystem>
+
+#include "level/Editor.h"
+#include "rom/Cartridge.h"
+#include "rom/RomImage.h"
+#include "tests/support/TestSupport.h"
+#include "tools/DamagedCartridges.h"
+
+namespace {
+
+std::vector<uint8_t> BankBytes() {
+    std::vector<uint8_t> bytes;
+    for (const auto& bank : romImage.banks) bytes.insert(bytes.end(), bank.begin(), bank.end());
+    return bytes;
+}
+
+class DamagedTest : public CoreTest {
+protected:
+    static bool ScreenIsBlack() {
+        const std::vector<uint8_t> pixels = SurfaceBytes(screenSurface);
+        return std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0; });
+    }
+
+    // After the one report: nothing drawn, nothing saved, and a good cartridge opens normally.
+    void ExpectDamagedState(const std::vector<uint8_t>& banksBefore) {
+        EXPECT_EQ(recordedMessages.size(), 1u);
+        ASSERT_FALSE(recordedMessages.empty());
+        EXPECT_EQ(recordedMessages[0].first, "Error");
+        EXPECT_EQ(recordedMessages[0].second, kBadRomText);
+        EXPECT_FALSE(IsCartridgeUsable());
+        EXPECT_EQ(BankBytes(), banksBefore);
+
+        DrawFrame();
+        DrawFrame();
+        EXPECT_TRUE(ScreenIsBlack());
+        EXPECT_EQ(recordedMessages.size(), 1u);
+
+        SaveAsCartridgeCommand(dir_.Path("saved.nes"));
+        EXPECT_FALSE(std::filesystem::exists(dir_.Path("saved.nes")));
+
+        const CartridgeBuilder good = SmallCartridge();
+        ASSERT_TRUE(good.error.empty()) << good.error;
+        ASSERT_TRUE(good.Write(dir_.Path("good.nes")));
+        OpenCartridgeCommand(dir_.Path("good.nes"));
+        EXPECT_TRUE(IsCartridgeUsable());
+        DrawFrame();
+        EXPECT_FALSE(ScreenIsBlack());
+        EXPECT_EQ(recordedMessages.size(), 1u);
+        SaveAsCartridgeCommand(dir_.Path("saved.nes"));
+        EXPECT_EQ(ReadFileBytes(dir_.Path("saved.nes")), good.FileBytes());
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(DamagedTest, EachDamageIsReportedOnceAndStopsDrawingAndSaving) {
+    for (const DamagedCartridge& damaged : DamagedCartridges()) {
+        SCOPED_TRACE(damaged.name);
+        ResetCore(true);
+        ASSERT_EQ(damaged.file.size(), size_t(kCartridgeFileSize));
+        const std::string path = dir_.Path(damaged.name + ".nes");
+        WriteFileBytes(path, damaged.file);
+
+        OpenCartridgeCommand(path);
+        EXPECT_EQ(recordedMessages.size(), damaged.reportedOnOpen ? 1u : 0u);
+        if (!damaged.reportedOnOpen) DrawFrame();
+        const std::vector<uint8_t> banks(damaged.file.begin() + 16, damaged.file.end());
+        ExpectDamagedState(banks);
+        std::filesystem::remove(dir_.Path("saved.nes"));
+    }
+}
+
+TEST_F(DamagedTest, APressOnALongObjectRunIsReportedOnce) {
+    for (const DamagedCartridge& damaged : DamagedCartridges()) {
+        if (damaged.name != "object-run-35-entries") continue;
+        WriteFileBytes(dir_.Path("objects.nes"), damaged.file);
+        OpenCartridgeCommand(dir_.Path("objects.nes"));
+        ASSERT_TRUE(recordedMessages.empty());
+        // A press on empty map walks the whole run before handing the press on.
+        EXPECT_EQ(LevelClick(5, 180, 0), 1);
+        ExpectDamagedState(std::vector<uint8_t>(damaged.file.begin() + 16, damaged.file.end()));
+        return;
+    }
+    FAIL() << "no long object run among the damaged cartridges";
+}
+
+TEST_F(DamagedTest, AnUnreadableFileKeepsTheBanksOfTheCartridgeBefore) {
+    const CartridgeBuilder good = SmallCartridge(20);
+    ASSERT_TRUE(good.Write(dir_.Path("before.nes")));
+    OpenCartridgeCommand(dir_.Path("before.nes"));
+    ASSERT_TRUE(IsCartridgeUsable());
+    const std::vector<uint8_t> banks = BankBytes();
+
+    for (const std::string& path : {dir_.Path("missing.nes"), dir_.path()}) {
+        SCOPED_TRACE(path);
+        recordedMessages.clear();
+        OpenCartridgeCommand(path);
+        ExpectDamagedState(banks);
+        std::filesystem::remove(dir_.Path("saved.nes"));
+        OpenCartridgeCommand(dir_.Path("before.nes"));
+    }
+}
+
+}  // namespace
