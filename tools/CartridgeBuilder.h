@@ -136,6 +136,6 @@ CartridgeBuilder SmallCartridge(int width = 12, const std::vector<ObjectSpec>& l
 uint8_t SmallCartridgeCell(int x, int y);
 // Level 0 of SmallCartridge(width), to change before building with SmallCartridgeWith.
 LevelSpec SmallLevel(int width = 12);
-// SmallCartridge with `level0` as its level 0 (the other levels as wide as level 0).
-CartridgeBuilder SmallCartridgeWith(const LevelSpec& level0);
+// SmallCartridge with `level0` as its level 0 and the other levels `width` squares wide.
+CartridgeBuilder SmallCartridgeWith(const LevelSpec& level0, int width = 12);
 uint8_t SmallSquarePalette(int square);

@@ -35,10 +35,10 @@ LevelSpec SmallLevel(int width) {
     return level;
 }
 
-CartridgeBuilder SmallCartridgeWith(const LevelSpec& level0) {
+CartridgeBuilder SmallCartridgeWith(const LevelSpec& level0, int width) {
     CartridgeBuilder builder;
     if (!builder.AddLevel(0, level0)) return builder;
-    const LevelSpec level = SmallLevel(level0.width);
+    const LevelSpec level = SmallLevel(width);
     for (int n = 1; n < kCartridgeLevels; ++n) {
         if (!builder.AddLevel(n, level)) return builder;
     }
@@ -51,7 +51,7 @@ CartridgeBuilder SmallCartridgeWith(const LevelSpec& level0) {
 CartridgeBuilder SmallCartridge(int width, const std::vector<ObjectSpec>& level0Objects) {
     LevelSpec level0 = SmallLevel(width);
     if (!level0Objects.empty()) level0.objects = level0Objects;
-    return SmallCartridgeWith(level0);
+    return SmallCartridgeWith(level0, width);
 }
 
 

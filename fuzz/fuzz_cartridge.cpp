@@ -1,0 +1,97 @@
+// Arbitrary bytes as a cartridge file, driven as the editor drives it.
+//
+// The first 262,160 bytes are the file the editor opens (shorter inputs are short files).
+// Bytes past that, which the loader ignores, script what the user does next: level steps,
+// redraw cycles, presses, drags and releases, square writes. Without a script the
+// editor opens the file and runs a few redraw cycles with one press on the map.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "level/Editor.h"
+#include "level/EditorReset.h"
+#include "level/LevelLoader.h"
+#include "level/LevelState.h"
+#include "objects/ObjectList.h"
+#include "rom/Cartridge.h"
+#include "widgets/Surface.h"
+#include "widgets/WidgetSet.h"
+
+namespace {
+
+void IgnoreMessage(const char*, const char*) {}
+
+const std::string& CartridgePath() {
+    static const std::string path = "/tmp/tamlo-fuzz-" + std::to_string(getpid()) + ".nes";
+    return path;
+}
+
+void Press(int x, int y) {
+    pointerState.buttonDown = 1;
+    widgetSet.DispatchMouseDown(x, y, 0);
+    pointerState.x = x;
+    pointerState.y = y;
+}
+
+void Release(int x, int y) {
+    pointerState.buttonDown = 0;
+    widgetSet.ReleaseScrollArrows();
+    pointerState.x = x;
+    pointerState.y = y;
+}
+
+void RunScript(FuzzedDataProvider& script) {
+    for (int step = 0; step < 64 && script.remaining_bytes() > 0; ++step) {
+        const int x = script.ConsumeIntegralInRange(-8, 660);
+        const int y = script.ConsumeIntegralInRange(-8, 480);
+        switch (script.ConsumeIntegralInRange(0, 9)) {
+            case 0:
+            case 1: {
+                const int n = NextLevel(levelState.level, step % 2 ? 1 : -1);
+                if (n >= 0) LoadLevel(levelState, n);
+                break;
+            }
+            case 2: LoadLevel(levelState, script.ConsumeIntegralInRange(0, 49)); break;
+            case 3: Press(x, y); break;
+            case 4: pointerState.x = x; pointerState.y = y; DrawFrame(); break;
+            case 5: Release(x, y); break;
+            case 6: DrawFrame(); DrawFrame(); break;
+            case 7: objectList.ClickAt(x, y); break;
+            case 8: levelState.SelectCellAt(x * 8, y); squaresList.ClickSquare(x, y * 2); break;
+            case 9: levelState.PutSquare(script.ConsumeIntegral<uint8_t>()); break;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static SurfacePtr screen = CreateScreenSurface();
+    ResetEditorState();
+    screenSurface = screen.get();
+    SetMessageBoxHook(IgnoreMessage);
+    BuildWidgets();
+
+    const size_t fileSize = size < size_t(kCartridgeFileSize) ? size : size_t(kCartridgeFileSize);
+    if (FILE* f = std::fopen(CartridgePath().c_str(), "wb")) {
+        std::fwrite(data, 1, fileSize, f);
+        std::fclose(f);
+    }
+    OpenCartridgeCommand(CartridgePath());
+
+    if (size > fileSize) {
+        FuzzedDataProvider script(data + fileSize, size - fileSize);
+        RunScript(script);
+    } else {
+        DrawFrame();
+        Press(16 + 100, 16 + 100);
+        DrawFrame();
+        Release(16 + 120, 16 + 90);
+        DrawFrame();
+    }
+    DrawFrame();
+    return 0;
+}
