@@ -5,7 +5,8 @@
 //                                                eight redraw cycles (every dash phase); exit 1 on
 //                                                a difference, which is described on stdout
 //   render_screen info    CART [steps]           the level state as "key value" lines
-//   render_screen fixture OUT.nes                a small cartridge with an apple and a drop on level 0
+//   render_screen fixture OUT.nes [damaged]      a small cartridge with an apple and a drop on level 0;
+//                                                damaged: too many objects there
 //
 // CART "-" opens nothing. Steps replay what the window does with its input:
 //   left | right            a cursor key
@@ -204,12 +205,14 @@ void PrintInfo() {
     }
 }
 
-int Fixture(const std::string& path) {
+// With `damaged`, level 0 carries 35 object entries, one more than the editor accepts.
+int Fixture(const std::string& path, bool damaged) {
     // An apple at (100, 80) and a drop at x 200 from top 40 to bottom 100, both inside the first view.
-    const std::vector<ObjectSpec> objects = {
+    std::vector<ObjectSpec> objects = {
         ObjectSpec{2, 0, {100, 0, 80}},
         ObjectSpec{5, 0, {200, 0, 40, 100, 0}},
     };
+    while (damaged && objects.size() < 35) objects.push_back(ObjectSpec{1, 0, {}});
     CartridgeBuilder builder = SmallCartridge(20, objects);
     if (!builder.error.empty() || !builder.Write(path)) {
         std::fprintf(stderr, "render_screen: fixture not written: %s\n", builder.error.c_str());
@@ -222,7 +225,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: render_screen render|compare CART FILE [steps]\n"
                  "       render_screen info CART [steps]\n"
-                 "       render_screen fixture OUT.nes\n");
+                 "       render_screen fixture OUT.nes [damaged]\n");
     return 2;
 }
 
@@ -231,7 +234,7 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string mode = argv[1];
-    if (mode == "fixture") return Fixture(argv[2]);
+    if (mode == "fixture") return Fixture(argv[2], argc > 3 && std::string(argv[3]) == "damaged");
     const bool withFile = mode == "render" || mode == "compare";
     if (!withFile && mode != "info") return Usage();
     if (withFile && argc < 4) return Usage();
