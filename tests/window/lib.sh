@@ -20,7 +20,7 @@ cleanup() {
     if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
         kill -KILL "$app_pid" 2>/dev/null || true
     fi
-    rm -rf "$work"
+    [ -z "${TAMLO_KEEP_WORK:-}" ] && rm -rf "$work" || echo "kept $work"
 }
 trap cleanup EXIT
 
@@ -28,6 +28,11 @@ step() { echo "-- $*"; }
 
 fail() {
     echo "FAIL: $*"
+    echo "--- windows shown:"
+    local w
+    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        echo "  $w \"$(xdotool getwindowname "$w" 2>/dev/null)\""
+    done
     if [ -s "$work/stderr" ]; then
         echo "--- the editor's standard error:"
         cat "$work/stderr"
