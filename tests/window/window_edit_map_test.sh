@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # After Open, the panel shows what the editor draws headless; the Right key shows the next level;
-# a click on a map cell and one on a square in the picker change exactly that cell's byte in bank 2.
+# a click on a map cell and one on a square in the picker change exactly that cell's byte in bank 2;
+# Left leads back.
 source "$(dirname "$0")/lib.sh"
 
 demo=$work/demo.nes
@@ -52,6 +53,12 @@ offset=$(file_offset "$map_bank" $((map_address + cx + cy * width)))
 changes=$(changed_bytes "$demo" "$saved")
 [ "$changes" = "$offset $square" ] ||
     fail "expected only byte $offset to become $square; changed (offset value): ${changes:-nothing}"
+
+# Down is no level key; Left leads back to level 0.
+step "Down and Left keys"
+press_key Down
+press_key Left
+expect_panel back-to-level0 "$demo" right press $px $py release $px $py press $sx $sy release $sx $sy left
 
 step "exit"
 menu_exit
