@@ -41,6 +41,11 @@ bool LockIfNeeded(SDL_Surface* surface, bool& locked) {
     return true;
 }
 
+// The paint handler reads the pixels as tightly packed RGB rows; no other layout is shown.
+bool HasImageLayout(const SDL_Surface* surface) {
+    return surface && surface->format->BytesPerPixel == 3 && surface->pitch == surface->w * 3;
+}
+
 }  // namespace
 
 SDLPanel::SDLPanel(wxWindow* parent)
@@ -86,7 +91,7 @@ void SDLPanel::OnKeyDown(wxKeyEvent& event) {
 
 void SDLPanel::OnPaint(wxPaintEvent&) {
     bool locked = false;
-    if (!screenSurface || !LockIfNeeded(screenSurface, locked)) {
+    if (!HasImageLayout(screenSurface) || !LockIfNeeded(screenSurface, locked)) {
         wxPaintDC dc(this);  // validates the area; nothing is painted
         return;
     }
