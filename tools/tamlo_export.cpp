@@ -3,7 +3,6 @@
 // Every chosen level is drawn on its own; a level that cannot be drawn (damaged data, a map
 // 0 squares wide, a file that cannot be written) gets a message and no file, the others are
 // still written, and the exit status is then 1.
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -157,7 +156,7 @@ int main(int argc, char** argv) {
 
     const char* cartridge = options.cartridge.c_str();
     Progress progress;
-    progress.shown = options.levels.size() == size_t(kLevelCount) && isatty(STDERR_FILENO);
+    progress.shown = options.levels.size() == size_t(kLevelCount);
     int failures = 0;
     int done = 0;
     for (int level : options.levels) {

@@ -38,6 +38,7 @@ done
 expect 0 "$export_tool" demo.nes --out all/levels
 [ "$(ls all/levels | wc -l)" -eq 50 ] || fail "all levels wrote: $(listing all/levels)"
 [ -f all/levels/level-49.png ] || fail "no level-49.png"
+grep -q "level 49 (50/50)" err.txt || fail "no progress line while all levels were written: $(cat err.txt)"
 expect 0 "$export_tool" --no-objects demo.nes --out bare
 expect 0 "$export_tool" demo.nes --no-objects --objects --out objects
 cmp -s objects/level-00.png all/levels/level-00.png || fail "--objects after --no-objects did not win"
