@@ -1,6 +1,5 @@
 #include "app/SDLPanel.h"
 
-#include <wx/dcbuffer.h>
 
 #include "app/SDLFrame.h"
 #include "level/Editor.h"
@@ -102,7 +101,10 @@ void SDLPanel::OnPaint(wxPaintEvent&) {
         bitmap = wxBitmap(image, 24);
     }
     if (locked) SDL_UnlockSurface(screenSurface);
-    wxBufferedPaintDC dc(this, bitmap);
+    // One copy of the whole bitmap, as a buffered DC would end with, without the buffered
+    // DC's round trip through a memory DC (ten times slower on GTK 3).
+    wxPaintDC dc(this);
+    dc.DrawBitmap(bitmap, 0, 0, false);
 }
 
 void SDLPanel::OnEraseBackground(wxEraseEvent&) {}

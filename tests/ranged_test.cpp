@@ -29,8 +29,11 @@ constexpr RangedKind kBird{8, 0x8D66, 7};
 // Records in the cartridge's layout; bytes the editor does not use carry 0xAA so that a
 // stray write shows.
 Bytes Vertical(const RangedKind& kind, int x, int top, int bottom) {
-    Bytes r = {uint8_t(x), uint8_t(x >> 8), uint8_t(top), uint8_t(bottom)};
-    r.resize(size_t(kind.size), 0xAA);
+    Bytes r(size_t(kind.size), 0xAA);
+    r[0] = uint8_t(x);
+    r[1] = uint8_t(x >> 8);
+    r[2] = uint8_t(top);
+    r[3] = uint8_t(bottom);
     return r;
 }
 Bytes Drop(int x, int top, int bottom) { return Vertical(kDrop, x, top, bottom); }
