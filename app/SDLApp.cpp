@@ -76,6 +76,7 @@ int SDLApp::OnRun() {
 }
 
 int SDLApp::OnExit() {
+    CloseFont();  // so that leak checkers see only real leaks
     SDL_Quit();
     return wxApp::OnExit();
 }
