@@ -1,17 +1,12 @@
 #include "rom/RomImage.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "rom/Cartridge.h"
+#include "rom/FileReplace.h"
 
 RomImage romImage;
 
@@ -26,22 +21,6 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-mode_t NewFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
 }  // namespace
 
 void RomImage::AllocateBanks() {
@@ -116,8 +95,7 @@ int RomImage::LoadCartridge(const std::string& path) {
     return 0;
 }
 
-// Writes a complete copy next to the target and renames it over the target, so a failed save
-// (full disk, no permission) never leaves a cut-off cartridge where a good one was.
+// A failed save (full disk, no permission) never leaves a cut-off cartridge where a good one was.
 int RomImage::SaveCartridge(const std::string& path) const {
     std::vector<uint8_t> data(size_t(kCartridgeFileSize), 0);
     std::copy(CartridgeHeader.begin(), CartridgeHeader.end(), data.begin());
@@ -125,36 +103,6 @@ int RomImage::SaveCartridge(const std::string& path) const {
         size_t n = std::min(banks[b].size(), size_t(kBankSize));
         std::copy_n(banks[b].begin(), n, data.begin() + 16 + ptrdiff_t(b) * kBankSize);
     }
-
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    // Saving through a symbolic link replaces the file it points at, not the link.
-    if (fs::is_symlink(target, ec) && fs::exists(target, ec)) {
-        fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-
-    struct stat existing;
-    mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 0777) : NewFileMode();
-
-    std::string temp = (folder / ".tamlo-save-XXXXXX").string();
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return 1;
-    bool ok = fchmod(fd, mode) == 0 || errno == EPERM;  // some file systems keep no modes
-    ok = ok && WriteAll(fd, data.data(), data.size()) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return 1;
-    }
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        fsync(dir);  // the rename itself should survive a crash too; a failure here loses nothing
-        close(dir);
-    }
-    return 0;
+    std::string error;
+    return ReplaceFile(path, data, error) ? 0 : 1;
 }

@@ -40,6 +40,3 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
                    size_t limit = SIZE_MAX);
 // True when both names lead to the same existing file (same device and inode).
 bool SameFile(const std::string& a, const std::string& b);
-// Writes a temporary file beside `path` and renames it into place, so `path` is either left
-// as it was or holds all of `bytes`.
-bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

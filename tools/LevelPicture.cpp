@@ -1,10 +1,7 @@
 #include "tools/LevelPicture.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +13,7 @@
 #include "level/LevelState.h"
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
+#include "rom/FileReplace.h"
 #include "rom/RomImage.h"
 #include "widgets/WidgetSet.h"
 
@@ -57,8 +55,14 @@ struct PngErrorText {
 }
 void PngWarning(png_structp, png_const_charp) {}
 
+void AppendToBuffer(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void FlushNothing(png_structp) {}
+
 // Only plain locals in here: libpng leaves by longjmp on errors.
-bool WritePngStream(FILE* file, const LevelPicture& picture, PngErrorText& error) {
+bool EncodePng(const LevelPicture& picture, std::vector<uint8_t>& out, PngErrorText& error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -66,7 +70,7 @@ bool WritePngStream(FILE* file, const LevelPicture& picture, PngErrorText& error
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, AppendToBuffer, FlushNothing);
     png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -109,38 +113,11 @@ bool WritePng(const std::string& path, const LevelPicture& picture, std::string&
         error = path + ": the picture is empty or malformed";
         return false;
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        error = path + ": cannot create a temporary file beside it: " + std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; give it the mode a new file would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        error = path + ": " + std::strerror(errno);
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
+    std::vector<uint8_t> png;
     PngErrorText pngError;
-    bool ok = WritePngStream(file, picture, pngError);
-    int reason = errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        reason = errno;
+    if (!EncodePng(picture, png, pngError)) {
+        error = path + ": " + pngError.text;
+        return false;
     }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        reason = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        error = path + ": " + (pngError.text[0] ? pngError.text : std::strerror(reason));
-    }
-    return ok;
+    return ReplaceFile(path, png, error);
 }

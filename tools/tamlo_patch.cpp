@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "rom/FileReplace.h"
 #include "tools/IpsPatch.h"
 
 namespace {
