@@ -8,7 +8,7 @@
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/ObjectFixture.h"
 #include "widgets/WidgetSet.h"
 
 namespace {
@@ -27,31 +27,11 @@ constexpr std::array<ItemKind, 3> kItems = {{
 }};
 constexpr ItemKind kApple = kItems[2];
 
-constexpr unsigned kRun = 0x9A00;  // past every parameter table
-constexpr int kKey = 7;
-constexpr int kWidth = 12;         // W = 384
-
-class ItemsTest : public CoreTest {
+class ItemsTest : public ObjectTest {
 protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        entries_ = 0;
-        levelState.header.width = kWidth;
-        levelState.header.height = 6;
-        levelState.header.objectEntry = kRun;
-        levelState.header.levelKey = kKey;
-        widgetSet.ResizeContent("Level", kWidth * 32, 192);
-        MarkCartridgeUsable();
-    }
-
-    static uint8_t& Byte(unsigned address) { return romImage.banks[1][address - 0x8000]; }
-
     // Adds the next entry of the level's run and writes the item's record.
     void AddItem(const ItemKind& kind, uint8_t index, int x, int y) {
-        const unsigned entry = kRun + 3 * entries_++;
-        Byte(entry) = kKey;
-        Byte(entry + 1) = kind.code;
-        Byte(entry + 2) = index;
+        AddEntry(kind.code, index);
         const unsigned record = kind.base + 3 * index;
         Byte(record) = uint8_t(x);
         Byte(record + 1) = uint8_t(x >> 8);
@@ -61,25 +41,6 @@ protected:
         const unsigned record = kind.base + 3 * index;
         return {Byte(record) | Byte(record + 1) << 8, Byte(record + 2)};
     }
-
-    static void PointAt(int x, int y) {
-        const Widget* level = widgetSet.Find("Level");
-        pointerState.x = x + level->x - level->scrollX;
-        pointerState.y = y + level->y - level->scrollY;
-    }
-    static int Press(int x, int y) {
-        pointerState.buttonDown = 1;
-        PointAt(x, y);
-        return objectList.ClickAt(x, y);
-    }
-    static uint32_t Pixel(int x, int y) { return RGBAt(widgetSet.Find("Level")->displaySurface.get(), x, y); }
-    static uint32_t RGB(Uint32 pixel) {
-        Uint8 r, g, b;
-        SDL_GetRGB(pixel, screenSurface->format, &r, &g, &b);
-        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
-    }
-
-    int entries_ = 0;
 };
 
 // Tile `tile` gets a single pixel of value `value` at its top-left corner.

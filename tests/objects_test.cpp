@@ -12,7 +12,7 @@
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/ObjectFixture.h"
 #include "tools/CartridgeBuilder.h"
 #include "widgets/WidgetSet.h"
 
@@ -20,22 +20,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr unsigned kRun = 0x9A00;  // past every parameter table
-constexpr int kKey = 7;
-constexpr int kWidth = 12;
 constexpr uint8_t kApple = 2, kCrystal = 12, kAnt = 6;
 
-class ObjectsTest : public CoreTest {
+class ObjectsTest : public ObjectTest {
 protected:
     void SetUp() override {
-        CoreTest::SetUp();
-        entries_ = 0;
-        levelState.header.width = kWidth;
-        levelState.header.height = 6;
-        levelState.header.objectEntry = kRun;
-        levelState.header.levelKey = kKey;
-        widgetSet.ResizeContent("Level", kWidth * 32, 192);
-        MarkCartridgeUsable();
+        ObjectTest::SetUp();
         // Sprite tiles 0-22 solid in colour 1; sprite palettes 0 and 1 tell crystals from apples.
         for (auto& tile : patternTables.sprites) {
             tile.fill(0);
@@ -46,14 +36,6 @@ protected:
         romImage.SelectBank(4);  // the object code must select bank 1 itself
     }
 
-    static uint8_t& Byte(unsigned address) { return romImage.banks[1][address - 0x8000]; }
-
-    void AddEntry(uint8_t code, uint8_t index, uint8_t key = kKey) {
-        const unsigned entry = kRun + 3 * entries_++;
-        Byte(entry) = key;
-        Byte(entry + 1) = code;
-        Byte(entry + 2) = index;
-    }
     static unsigned RecordAt(uint8_t code, uint8_t index) {
         const KindTable* table = KindTableFor(code);
         return table->base + unsigned(table->recordSize) * index;
@@ -70,22 +52,6 @@ protected:
         return {Byte(record) | Byte(record + 1) << 8, Byte(record + 2)};
     }
 
-    static void PointAt(int x, int y) {
-        const Widget* level = widgetSet.Find("Level");
-        pointerState.x = x + level->x - level->scrollX;
-        pointerState.y = y + level->y - level->scrollY;
-    }
-    static int Press(int x, int y) {
-        pointerState.buttonDown = 1;
-        PointAt(x, y);
-        return objectList.ClickAt(x, y);
-    }
-    static uint32_t Pixel(int x, int y) { return RGBAt(widgetSet.Find("Level")->displaySurface.get(), x, y); }
-    static uint32_t RGB(Uint32 pixel) {
-        Uint8 r, g, b;
-        SDL_GetRGB(pixel, screenSurface->format, &r, &g, &b);
-        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
-    }
     static uint32_t AppleColour() { return RGB(NesColor(0x27)); }
     static uint32_t CrystalColour() { return RGB(NesColor(0x21)); }
     static bool AnyPixel(uint32_t colour) {
@@ -94,8 +60,6 @@ protected:
                 if (Pixel(x, y) == colour) return true;
         return false;
     }
-
-    int entries_ = 0;
 };
 
 TEST_F(ObjectsTest, KindCodesSelectOneInstancePerKind) {

@@ -9,7 +9,7 @@
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/ObjectFixture.h"
 #include "widgets/WidgetSet.h"
 
 namespace {
@@ -45,48 +45,19 @@ Bytes Bird(int x1, int x2, int y1, int y2) {
     return {uint8_t(x1), uint8_t(x1 >> 8), uint8_t(x2), uint8_t(x2 >> 8), uint8_t(y1), uint8_t(y2), 0xAA};
 }
 
-constexpr unsigned kRun = 0x9A00;  // past every parameter table
-constexpr int kKey = 7;
-constexpr int kWidth = 12;         // W = 384, H = 192
 constexpr uint8_t kIndex = 3;
 
-class RangedTest : public CoreTest {
+class RangedTest : public ObjectTest {
 protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        entries_ = 0;
-        levelState.header.width = kWidth;
-        levelState.header.height = 6;
-        levelState.header.objectEntry = kRun;
-        levelState.header.levelKey = kKey;
-        widgetSet.ResizeContent("Level", kWidth * 32, 192);
-        MarkCartridgeUsable();
-    }
-
-    static uint8_t& Byte(unsigned address) { return romImage.banks[1][address - 0x8000]; }
-
     void Add(const RangedKind& kind, const Bytes& record, uint8_t index = kIndex) {
-        const unsigned entry = kRun + 3 * entries_++;
-        Byte(entry) = kKey;
-        Byte(entry + 1) = kind.code;
-        Byte(entry + 2) = index;
-        for (size_t i = 0; i < record.size(); ++i) Byte(kind.base + unsigned(kind.size) * index + unsigned(i)) = record[i];
+        AddEntry(kind.code, index);
+        WriteRecord(kind.base + unsigned(kind.size) * index, record);
     }
     static Bytes Stored(const RangedKind& kind, uint8_t index = kIndex) {
         const auto begin = romImage.banks[1].begin() + (kind.base - 0x8000 + unsigned(kind.size) * index);
         return Bytes(begin, begin + kind.size);
     }
 
-    static void PointAt(int x, int y) {
-        const Widget* level = widgetSet.Find("Level");
-        pointerState.x = x + level->x - level->scrollX;
-        pointerState.y = y + level->y - level->scrollY;
-    }
-    static int Press(int x, int y) {
-        pointerState.buttonDown = 1;
-        PointAt(x, y);
-        return objectList.ClickAt(x, y);
-    }
     // Selects the level's first object by a press at (x, y) and lets go again.
     static void SelectWith(int x, int y) {
         ASSERT_EQ(Press(x, y), 1);
@@ -95,13 +66,6 @@ protected:
         widgetSet.Compose();
     }
 
-    static SDL_Surface* Display() { return widgetSet.Find("Level")->displaySurface.get(); }
-    static uint32_t Pixel(int x, int y) { return RGBAt(Display(), x, y); }
-    static uint32_t RGB(Uint32 pixel) {
-        Uint8 r, g, b;
-        SDL_GetRGB(pixel, screenSurface->format, &r, &g, &b);
-        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
-    }
     // Every pixel of `colour` lies on the outline of (x, y, w, h), and each edge has some.
     static void ExpectFrame(uint32_t colour, int x, int y, int w, int h) {
         int top = 0, right = 0, bottom = 0, left = 0;
@@ -123,8 +87,6 @@ protected:
         EXPECT_GT(bottom, 0);
         EXPECT_GT(left, 0);
     }
-
-    int entries_ = 0;
 };
 
 // Tile `tile` gets a single pixel of value `value` at its top-left corner.
