@@ -59,23 +59,16 @@ void Ant::Drag(int index) {
     const int maxX = LevelPixelWidth();
     int x1 = f.x1, x2 = f.x2, y = f.y;
     if (grabbedPart == 0) {
-        const int span = f.x2 - f.x1;
-        int anchor = px - grabOffsetX;
-        if (anchor < 0) anchor = 0;
-        x2 = anchor + span;
-        if (x2 > maxX) x2 = maxX;
-        x1 = x2 - span;
+        const RangeEnds ends = MoveRange(px - grabOffsetX, f.x2 - f.x1, maxX);
+        x1 = ends.low;
+        x2 = ends.high;
         y = py + grabOffsetY;
         if (y < 0) y = 0;
         if (y > kLowestY) y = kLowestY;
     } else if (grabbedPart == 1) {
-        x1 = px - grabOffsetX;
-        if (x1 < 0) x1 = 0;
-        if (x1 > f.x2 - kMinimumSpan) x1 = f.x2 - kMinimumSpan;
+        x1 = DragLowEnd(px - grabOffsetX, f.x2, kMinimumSpan);
     } else if (grabbedPart == 2) {
-        x2 = px + grabOffsetX;
-        if (x2 > maxX) x2 = maxX;
-        if (x2 < f.x1 + kMinimumSpan) x2 = f.x1 + kMinimumSpan;
+        x2 = DragHighEnd(px + grabOffsetX, f.x1, maxX, kMinimumSpan);
     }
     WriteRecordWord(f.address, x1);
     WriteRecordWord(f.address + 2, x2);

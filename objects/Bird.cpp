@@ -68,40 +68,18 @@ void Bird::Drag(int index) {
     int x1 = f.x1, x2 = f.x2, y1 = f.y1, y2 = f.y2;
     switch (grabbedPart) {
     case 0: {
-        const int span = f.x2 - f.x1;
-        int anchor = px - grabOffsetX;
-        if (anchor < 0) anchor = 0;
-        x2 = anchor + span;
-        if (x2 > maxX) x2 = maxX;
-        x1 = x2 - span;
-        const int yspan = f.y2 - f.y1;
-        int yAnchor = py - grabOffsetY;
-        if (yAnchor < 0) yAnchor = 0;
-        y2 = yAnchor + yspan;
-        if (y2 > kLowestY2) y2 = kLowestY2;
-        y1 = y2 - yspan;
+        const RangeEnds across = MoveRange(px - grabOffsetX, f.x2 - f.x1, maxX);
+        const RangeEnds down = MoveRange(py - grabOffsetY, f.y2 - f.y1, kLowestY2);
+        x1 = across.low;
+        x2 = across.high;
+        y1 = down.low;
+        y2 = down.high;
         break;
     }
-    case 1:
-        x1 = px - grabOffsetX;
-        if (x1 < 0) x1 = 0;
-        if (x1 > f.x2 - kMinimumWidth) x1 = f.x2 - kMinimumWidth;
-        break;
-    case 2:
-        x2 = px + grabOffsetX;
-        if (x2 > maxX) x2 = maxX;
-        if (x2 < f.x1 + kMinimumWidth) x2 = f.x1 + kMinimumWidth;
-        break;
-    case 3:
-        y1 = py - grabOffsetY;
-        if (y1 < 0) y1 = 0;
-        if (y1 > f.y2 - kMinimumHeight) y1 = f.y2 - kMinimumHeight;
-        break;
-    case 4:
-        y2 = py + grabOffsetY;
-        if (y2 > LevelPixelHeight()) y2 = LevelPixelHeight();
-        if (y2 < f.y1 + kMinimumHeight) y2 = f.y1 + kMinimumHeight;
-        break;
+    case 1: x1 = DragLowEnd(px - grabOffsetX, f.x2, kMinimumWidth); break;
+    case 2: x2 = DragHighEnd(px + grabOffsetX, f.x1, maxX, kMinimumWidth); break;
+    case 3: y1 = DragLowEnd(py - grabOffsetY, f.y2, kMinimumHeight); break;
+    case 4: y2 = DragHighEnd(py + grabOffsetY, f.y1, LevelPixelHeight(), kMinimumHeight); break;
     }
     WriteRecordWord(f.address, x1);
     WriteRecordWord(f.address + 2, x2);

@@ -62,3 +62,12 @@ bool DragPointer(Enemy& kind, int& px, int& py) {
     widgetSet.GetPointerInWidget(objectList.widgetName, px, py);
     return true;
 }
+
+RangeEnds MoveRange(int anchor, int span, int limit) {
+    const int high = std::min(std::max(anchor, 0) + span, limit);
+    return {high - span, high};
+}
+
+int DragLowEnd(int value, int high, int minimum) { return std::min(std::max(value, 0), high - minimum); }
+
+int DragHighEnd(int value, int low, int limit, int minimum) { return std::max(std::min(value, limit), low + minimum); }

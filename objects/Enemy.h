@@ -56,3 +56,15 @@ int LevelPixelHeight();
 // The common start of every Drag: ends the drag when the button is up, and gives the pointer
 // in level pixels while the drag goes on (false: nothing is to be written).
 bool DragPointer(Enemy& kind, int& px, int& py);
+
+// The drag rules of a range (low end above or left of high end), limits applied in this order:
+// a range moved as a whole keeps its span; its low end follows `anchor`, at least 0, and its
+// high end is then held at most at `limit`, which wins.
+struct RangeEnds {
+    int low, high;
+};
+RangeEnds MoveRange(int anchor, int span, int limit);
+// The low end dragged alone: at least 0, at most `high` - `minimum`.
+int DragLowEnd(int value, int high, int minimum);
+// The high end dragged alone: at most `limit`, at least `low` + `minimum`.
+int DragHighEnd(int value, int low, int limit, int minimum);

@@ -48,21 +48,13 @@ void VerticalRange::Drag(int index) {
         x = px - grabOffsetX;
         if (x < 0) x = 0;
         if (x > maxX) x = maxX;
-        const int span = f.bottom - f.top;
-        int anchor = py - grabOffsetY;
-        if (anchor < 0) anchor = 0;
-        bottom = anchor + span;
-        if (bottom > row.moveLimit) bottom = row.moveLimit;
-        top = bottom - span;
+        const RangeEnds ends = MoveRange(py - grabOffsetY, f.bottom - f.top, row.moveLimit);
+        top = ends.low;
+        bottom = ends.high;
     } else if (grabbedPart == 1) {
-        top = py - grabOffsetY;
-        if (top < 0) top = 0;
-        if (top > f.bottom - kMinimumSpan) top = f.bottom - kMinimumSpan;
+        top = DragLowEnd(py - grabOffsetY, f.bottom, kMinimumSpan);
     } else if (grabbedPart == 2) {
-        const int limit = LevelPixelHeight() - row.endLimitAboveH;
-        bottom = py + grabOffsetY;
-        if (bottom > limit) bottom = limit;
-        if (bottom < f.top + kMinimumSpan) bottom = f.top + kMinimumSpan;
+        bottom = DragHighEnd(py + grabOffsetY, f.top, LevelPixelHeight() - row.endLimitAboveH, kMinimumSpan);
     }
     WriteRecordWord(f.address, x);
     WriteRecordByte(f.address + 2, top);
