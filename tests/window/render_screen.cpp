@@ -5,6 +5,11 @@
 //                                                eight redraw cycles (every dash phase); exit 1 on
 //                                                a difference, which is described on stdout
 //   render_screen info    CART [steps]           the level state as "key value" lines
+//   render_screen objects CART [steps]           the current level's object entries, one a line:
+//                                                "object OFFSET CODE KIND INDEX RECORD fields",
+//                                                the record's CPU address in bank 1 (0x hex) and
+//                                                its fields as "name value" pairs; a code without
+//                                                kind prints "-" for kind, record and fields
 //   render_screen fixture OUT.nes [damaged]      a small cartridge with an apple and a drop on level 0;
 //                                                damaged: too many objects there
 //
@@ -205,6 +210,62 @@ void PrintInfo() {
     }
 }
 
+// Parameter records as the game lays them out, to list a level's objects by their fields.
+struct RecordField {
+    const char* name;
+    int offset;
+    bool word;  // little-endian x word, else one byte
+};
+struct KindLayout {
+    int code;
+    const char* name;
+    unsigned base;
+    int size;
+    std::vector<RecordField> fields;
+};
+
+const std::vector<KindLayout>& KindLayouts() {
+    static const std::vector<RecordField> item = {{"x", 0, true}, {"y", 2, false}};
+    static const std::vector<RecordField> vertical = {{"x", 0, true}, {"top", 2, false}, {"bottom", 3, false}};
+    static const std::vector<KindLayout> layouts = {
+        {0, "spider", 0x8ACE, 4, vertical},
+        {2, "apple", 0x8BBB, 3, item},
+        {3, "cherry", 0x8C33, 3, item},
+        {5, "drop", 0x8CA8, 5, vertical},
+        {6, "ant", 0x8EAF, 8, {{"x1", 0, true}, {"x2", 2, true}, {"y", 4, false}}},
+        {8, "bird", 0x8D66, 7, {{"x1", 0, true}, {"x2", 2, true}, {"y1", 4, false}, {"y2", 5, false}}},
+        {12, "crystal", 0x908F, 3, item},
+    };
+    return layouts;
+}
+
+// The entries of the current level's run, as far as the editor reads them (35 at most).
+void PrintObjects() {
+    const LevelHeader& h = levelState.header;
+    std::printf("level %d\nwidth %d\n", levelState.level, h.width);
+    romImage.SelectBank(1);
+    for (int offset = 0; offset <= 102; offset += 3) {
+        const unsigned entry = unsigned(h.objectEntry + offset);
+        if (romImage.ReadByte(entry) != h.levelKey) break;
+        const int code = romImage.ReadByte(entry + 1);
+        const int index = romImage.ReadByte(entry + 2);
+        const auto& layouts = KindLayouts();
+        auto kind = std::find_if(layouts.begin(), layouts.end(), [&](const KindLayout& k) { return k.code == code; });
+        if (kind == layouts.end()) {
+            std::printf("object %d %d - %d -\n", offset, code, index);
+            continue;
+        }
+        const unsigned record = kind->base + unsigned(index * kind->size);
+        std::printf("object %d %d %s %d 0x%04X", offset, code, kind->name, index, record);
+        for (const RecordField& f : kind->fields) {
+            int value = romImage.ReadByte(record + unsigned(f.offset));
+            if (f.word) value |= romImage.ReadByte(record + unsigned(f.offset) + 1) << 8;
+            std::printf(" %s %d", f.name, value);
+        }
+        std::printf("\n");
+    }
+}
+
 // With `damaged`, level 0 carries 35 object entries, one more than the editor accepts.
 int Fixture(const std::string& path, bool damaged) {
     // An apple at (100, 80) and a drop at x 200 from top 40 to bottom 100, both inside the first view.
@@ -224,7 +285,7 @@ int Fixture(const std::string& path, bool damaged) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: render_screen render|compare CART FILE [steps]\n"
-                 "       render_screen info CART [steps]\n"
+                 "       render_screen info|objects CART [steps]\n"
                  "       render_screen fixture OUT.nes [damaged]\n");
     return 2;
 }
@@ -236,7 +297,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "fixture") return Fixture(argv[2], argc > 3 && std::string(argv[3]) == "damaged");
     const bool withFile = mode == "render" || mode == "compare";
-    if (!withFile && mode != "info") return Usage();
+    if (!withFile && mode != "info" && mode != "objects") return Usage();
     if (withFile && argc < 4) return Usage();
 
     // The start-up of the editor, in the window's order.
@@ -257,6 +318,8 @@ int main(int argc, char** argv) {
     int result = 0;
     if (mode == "info") {
         PrintInfo();
+    } else if (mode == "objects") {
+        PrintObjects();
     } else if (mode == "render") {
         DrawFrame();
         result = WritePpm(argv[3], ScreenImage()) ? 0 : 2;
