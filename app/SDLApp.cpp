@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/SDLFrame.h"
 #include "app/SDLPanel.h"
@@ -45,6 +46,12 @@ int StartFailed(const char* reason) {
 }
 
 }  // namespace
+
+SDLApp::SDLApp() {
+    // The editor draws nothing with OpenGL; without this GTK loads the GL driver at start-up,
+    // which more than doubles the program's memory. A value the user set is kept.
+    setenv("GDK_GL", "disable", 0);
+}
 
 bool SDLApp::OnInit() {
     frame = new SDLFrame();  // wx owns top-level windows and deletes them on close

@@ -9,6 +9,8 @@ class SDLApp : public wxApp {
 public:
     SDLFrame* frame = nullptr;  // not owned: wx destroys top-level windows itself
 
+    SDLApp();
+
     bool OnInit() override;
     int OnRun() override;
     int OnExit() override;
