@@ -23,14 +23,14 @@ Tile NumberedTile(int n) {
 }
 
 LevelSpec PlainLevel(uint8_t width) {
-    LevelSpec spec;
-    spec.width = width;
-    spec.name = {0x41, 0xFF};
-    spec.palette = {0x0F, 0x01, 0x02, 0x03, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33};
-    spec.tiles = {TileLoad{3, 0, {NumberedTile(0), NumberedTile(1)}}};
-    spec.squares = {SquareDef{}, SquareDef{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0x55}};
-    spec.map.assign(size_t(width) * 6, 1);
-    return spec;
+    LevelSpec plan;
+    plan.width = width;
+    plan.name = {0x41, 0xFF};
+    plan.palette = {0x0F, 0x01, 0x02, 0x03, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33};
+    plan.tiles = {TileLoad{3, 0, {NumberedTile(0), NumberedTile(1)}}};
+    plan.squares = {SquareDef{}, SquareDef{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0x55}};
+    plan.map.assign(size_t(width) * 6, 1);
+    return plan;
 }
 
 class LevelLoadTest : public CoreTest {
@@ -38,11 +38,11 @@ protected:
     // Builds a cartridge with these levels and puts it into the ROM image as an opened file.
     void Install(const std::vector<std::pair<int, LevelSpec>>& levels) {
         CartridgeBuilder builder;
-        for (const auto& [n, spec] : levels) ASSERT_TRUE(builder.AddLevel(n, spec)) << builder.error;
+        for (const auto& [n, plan] : levels) ASSERT_TRUE(builder.AddLevel(n, plan)) << builder.error;
         ASSERT_TRUE(builder.Finish()) << builder.error;
         builder.LoadIntoRom();
     }
-    void InstallOne(const LevelSpec& spec) { Install({{0, spec}}); }
+    void InstallOne(const LevelSpec& plan) { Install({{0, plan}}); }
 
     // The header word of level n at the given offset, as the loader finds it.
     static unsigned HeaderWord(int n, int offset) {
@@ -96,9 +96,9 @@ TEST_F(LevelLoadTest, NameLinesAreDrawnAtTheNamePlace) {
     };
     for (const Case& c : cases) {
         ResetCore(true);
-        LevelSpec spec = PlainLevel(12);
-        spec.name = c.bytes;
-        InstallOne(spec);
+        LevelSpec plan = PlainLevel(12);
+        plan.name = c.bytes;
+        InstallOne(plan);
         LoadLevel(levelState, 0);
         const std::vector<uint8_t> shown = SurfaceBytes(screenSurface);
         EXPECT_TRUE(recordedMessages.empty());
@@ -118,9 +118,9 @@ TEST_F(LevelLoadTest, BrokenNameTextIsReportedBeforeThePaletteIsSet) {
 
     for (const auto& bytes : {overlong, tenLines}) {
         ResetCore(true);
-        LevelSpec spec = PlainLevel(12);
-        spec.name = bytes;
-        InstallOne(spec);
+        LevelSpec plan = PlainLevel(12);
+        plan.name = bytes;
+        InstallOne(plan);
         objectList.selectedOffset = 3;
         LoadLevel(levelState, 0);
         ExpectOneBadRomReport();
@@ -134,10 +134,10 @@ TEST_F(LevelLoadTest, BrokenNameTextIsReportedBeforeThePaletteIsSet) {
 TEST_F(LevelLoadTest, TileListOfFiftyOneEntriesIsAcceptedAndFiftyTwoIsReportedAfterLoading) {
     for (int entries : {51, 52}) {
         ResetCore(true);
-        LevelSpec spec = PlainLevel(12);
-        spec.tiles.clear();
-        for (int i = 0; i < entries; ++i) spec.tiles.push_back(TileLoad{3, uint8_t(i), {NumberedTile(i + 1)}});
-        InstallOne(spec);
+        LevelSpec plan = PlainLevel(12);
+        plan.tiles.clear();
+        for (int i = 0; i < entries; ++i) plan.tiles.push_back(TileLoad{3, uint8_t(i), {NumberedTile(i + 1)}});
+        InstallOne(plan);
         objectList.selectedOffset = 3;
         LoadLevel(levelState, 0);
         EXPECT_EQ(patternTables.background[entries - 1], NumberedTile(entries)) << entries;
@@ -153,9 +153,9 @@ TEST_F(LevelLoadTest, TileListOfFiftyOneEntriesIsAcceptedAndFiftyTwoIsReportedAf
 }
 
 TEST_F(LevelLoadTest, HeaderValuesAreRecorded) {
-    LevelSpec spec = PlainLevel(40);
-    spec.squaresBank = 5;
-    Install({{3, spec}});
+    LevelSpec plan = PlainLevel(40);
+    plan.squaresBank = 5;
+    Install({{3, plan}});
     levelState.selectedX = 7;
     levelState.selectedY = 4;
     squaresList.selected = 9;
@@ -280,9 +280,9 @@ TEST_F(LevelLoadTest, MapViewIsSizedToTheMapAndClearedBesideANarrowOne) {
 }
 
 TEST_F(LevelLoadTest, WidestLevelWithTheLargestPickerLoads) {
-    LevelSpec spec = PlainLevel(255);
-    for (size_t i = 0; i < spec.map.size(); ++i) spec.map[i] = uint8_t(i);
-    Install({{8, spec}});
+    LevelSpec plan = PlainLevel(255);
+    for (size_t i = 0; i < plan.map.size(); ++i) plan.map[i] = uint8_t(i);
+    Install({{8, plan}});
     LoadLevel(levelState, 8);
     EXPECT_TRUE(recordedMessages.empty());
     EXPECT_EQ(widgetSet.GetContentWidth("Level"), 255 * 32);

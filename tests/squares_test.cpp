@@ -33,14 +33,14 @@ SquareDef Square(uint8_t tile, uint8_t paletteByte) {
 
 // Squares 0-3: solid colour values 0-3 with sub-palette 0; square 4 paints value 1 in four sub-palettes.
 LevelSpec MapLevel(uint8_t width) {
-    LevelSpec spec;
-    spec.width = width;
-    spec.name = {0x41, 0xFF};
-    spec.palette = {0x0F, 0x01, 0x02, 0x03, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33};
-    spec.tiles = {TileLoad{3, 0, {SolidTile(0), SolidTile(1), SolidTile(2), SolidTile(3)}}};
-    spec.squares = {Square(0, 0), Square(1, 0), Square(2, 0), Square(3, 0), Square(1, 0xE4)};
-    for (int i = 0; i < width * 6; ++i) spec.map.push_back(uint8_t(i % 251));
-    return spec;
+    LevelSpec plan;
+    plan.width = width;
+    plan.name = {0x41, 0xFF};
+    plan.palette = {0x0F, 0x01, 0x02, 0x03, 0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33};
+    plan.tiles = {TileLoad{3, 0, {SolidTile(0), SolidTile(1), SolidTile(2), SolidTile(3)}}};
+    plan.squares = {Square(0, 0), Square(1, 0), Square(2, 0), Square(3, 0), Square(1, 0xE4)};
+    for (int i = 0; i < width * 6; ++i) plan.map.push_back(uint8_t(i % 251));
+    return plan;
 }
 
 // The pixel value at (x, y), comparable with NesColor and MapRGB.
@@ -61,7 +61,7 @@ class SquaresTest : public CoreTest {
 protected:
     void Install(const std::vector<std::pair<int, LevelSpec>>& levels) {
         CartridgeBuilder builder;
-        for (const auto& [n, spec] : levels) ASSERT_TRUE(builder.AddLevel(n, spec)) << builder.error;
+        for (const auto& [n, plan] : levels) ASSERT_TRUE(builder.AddLevel(n, plan)) << builder.error;
         ASSERT_TRUE(builder.Finish()) << builder.error;
         builder.LoadIntoRom();
     }
@@ -154,10 +154,10 @@ TEST_F(SquaresTest, CellSelectedOnAWiderLevelIsNotWrittenOnANarrowerOne) {
 }
 
 TEST_F(SquaresTest, PutSquareWritesTheCellAndRepaintsOnlyIt) {
-    LevelSpec spec = MapLevel(12);
-    spec.map.assign(72, 1);
-    spec.map[0] = 3;
-    Install({{0, spec}});
+    LevelSpec plan = MapLevel(12);
+    plan.map.assign(72, 1);
+    plan.map[0] = 3;
+    Install({{0, plan}});
     LoadLevel(levelState, 0);
     SDL_Surface* base = LevelWidget().baseSurface.get();
     const auto neighbour = Block(base, 3 * 32, 32);
