@@ -182,3 +182,24 @@ info_value() {
     shift
     (cd "$work" && "$render" info "$@") | awk -v k="$key" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }'
 }
+
+# Checks that `saved` differs from `cart` in exactly the "offset value" lines of `want`, and that
+# replaying the same steps headless saves the same file. Arguments: cart, saved, want, steps.
+expect_saved() {
+    local cart=$1 saved=$2 want=$3 changes
+    shift 3
+    changes=$(changed_bytes "$cart" "$saved")
+    [ "$changes" = "$want" ] || fail "changed bytes (offset value):
+${changes:-nothing}
+expected:
+$want"
+    (cd "$work" && "$render" info "$cart" "$@" save "$work/headless.nes" >/dev/null)
+    cmp "$saved" "$work/headless.nes" || fail "the window's save differs from the headless replay's"
+}
+
+# Chooses E&xit and expects the editor to end with status 0.
+exit_app() {
+    menu_exit
+    wait_app_end
+    [ "$app_status" -eq 0 ] || fail "exit status after E&xit is $app_status"
+}

@@ -43,9 +43,7 @@ window_gone '^Save As$' || fail "Save As dialog shown without a usable cartridge
 
 # E&xit ends the program normally.
 step "Exit"
-menu_exit
-wait_app_end
-[ "$app_status" -eq 0 ] || fail "exit status after E&xit is $app_status"
+exit_app
 
 # SIGTERM ends the program too (SDL would otherwise turn it into an event nobody reads).
 step "SIGTERM"

@@ -25,7 +25,5 @@ expect_panel good "$good"
 window_gone '^Error$' || fail "an \"Error\" box came with the good cartridge"
 
 step "exit"
-menu_exit
-wait_app_end
-[ "$app_status" -eq 0 ] || fail "exit status after E&xit is $app_status"
+exit_app
 echo "PASS"

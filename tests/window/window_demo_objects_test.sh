@@ -166,18 +166,8 @@ want=$(for offset in "${!expected[@]}"; do
     old=$(od -An -tu1 -j "$offset" -N1 "$cart" | tr -d ' ')
     [ "$old" = "${expected[$offset]}" ] || echo "$offset ${expected[$offset]}"
 done | sort -n)
-changes=$(changed_bytes "$cart" "$saved")
-[ "$changes" = "$want" ] || fail "changed bytes (offset value):
-${changes:-nothing}
-expected:
-$want"
-
-# The same input replayed headless saves the same file.
-(cd "$work" && "$render" info "$cart" "${steps[@]}" save "$work/headless.nes" >/dev/null)
-cmp "$saved" "$work/headless.nes" || fail "the window's save differs from the headless replay's"
+expect_saved "$cart" "$saved" "$want" "${steps[@]}"
 
 step "exit"
-menu_exit
-wait_app_end
-[ "$app_status" -eq 0 ] || fail "exit status after E&xit is $app_status"
+exit_app
 echo "PASS"

@@ -42,18 +42,8 @@ save_as "$saved"
 expected="$(file_offset 1 0x8BBB) 130
 $(file_offset 1 0x8BBD) 100
 $(file_offset 1 0x8CAB) 120"
-changes=$(changed_bytes "$cart" "$saved")
-[ "$changes" = "$expected" ] || fail "changed bytes (offset value):
-${changes:-nothing}
-expected:
-$expected"
-
-# The same input replayed headless saves the same file.
-(cd "$work" && "$render" info "$cart" "${done_steps[@]}" save "$work/headless.nes" >/dev/null)
-cmp "$saved" "$work/headless.nes" || fail "the window's save differs from the headless replay's"
+expect_saved "$cart" "$saved" "$expected" "${done_steps[@]}"
 
 step "exit"
-menu_exit
-wait_app_end
-[ "$app_status" -eq 0 ] || fail "exit status after E&xit is $app_status"
+exit_app
 echo "PASS"

@@ -61,7 +61,5 @@ press_key Left
 expect_panel back-to-level0 "$demo" right press $px $py release $px $py press $sx $sy release $sx $sy left
 
 step "exit"
-menu_exit
-wait_app_end
-[ "$app_status" -eq 0 ] || fail "exit status after E&xit is $app_status"
+exit_app
 echo "PASS"

@@ -34,7 +34,5 @@ cmp <(tail -c +17 "$saved") <(head -c 262160 "$odd" | tail -c +17) ||
 
 # Still usable after saving: the window keeps working and ends normally.
 step "exit"
-menu_exit
-wait_app_end
-[ "$app_status" -eq 0 ] || fail "exit status after E&xit is $app_status"
+exit_app
 echo "PASS"

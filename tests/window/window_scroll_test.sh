@@ -41,7 +41,5 @@ if [ "${content% *}" -gt 380 ]; then
 fi
 
 step "exit"
-menu_exit
-wait_app_end
-[ "$app_status" -eq 0 ] || fail "exit status after E&xit is $app_status"
+exit_app
 echo "PASS"
