@@ -35,13 +35,6 @@ LevelSpec PlainLevel(uint8_t width) {
 
 class LevelLoadTest : public CoreTest {
 protected:
-    // Builds a cartridge with these levels and puts it into the ROM image as an opened file.
-    void Install(const std::vector<std::pair<int, LevelSpec>>& levels) {
-        CartridgeBuilder builder;
-        for (const auto& [n, plan] : levels) ASSERT_TRUE(builder.AddLevel(n, plan)) << builder.error;
-        ASSERT_TRUE(builder.Finish()) << builder.error;
-        builder.LoadIntoRom();
-    }
     void InstallOne(const LevelSpec& plan) { Install({{0, plan}}); }
 
     // The header word of level n at the given offset, as the loader finds it.

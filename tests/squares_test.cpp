@@ -59,12 +59,6 @@ std::vector<Uint32> Block(SDL_Surface* surface, int x, int y) {
 
 class SquaresTest : public CoreTest {
 protected:
-    void Install(const std::vector<std::pair<int, LevelSpec>>& levels) {
-        CartridgeBuilder builder;
-        for (const auto& [n, plan] : levels) ASSERT_TRUE(builder.AddLevel(n, plan)) << builder.error;
-        ASSERT_TRUE(builder.Finish()) << builder.error;
-        builder.LoadIntoRom();
-    }
     static int MapByte(int offset) {
         return romImage.banks[2][size_t(levelState.header.mapAddress - 0x8000 + offset)];
     }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/CartridgeBuilder.h"
 #include "widgets/Surface.h"
 
 // Every message box the core asked for since the last reset: (caption, text).
@@ -25,6 +26,14 @@ protected:
     static uint32_t RGBAt(SDL_Surface* surface, int x, int y);
     static uint32_t ScreenRGB(int x, int y) { return RGBAt(screenSurface, x, y); }
     static std::vector<uint8_t> SurfaceBytes(SDL_Surface* surface);
+
+    // Builds a cartridge with these levels and puts it into the ROM image as an opened file.
+    void Install(const std::vector<std::pair<int, LevelSpec>>& levels) {
+        CartridgeBuilder builder;
+        for (const auto& [n, plan] : levels) ASSERT_TRUE(builder.AddLevel(n, plan)) << builder.error;
+        ASSERT_TRUE(builder.Finish()) << builder.error;
+        builder.LoadIntoRom();
+    }
 
     SurfacePtr screen_;
 };
