@@ -12,7 +12,7 @@
 
 namespace {
 // Constant-initialised, so the kinds may look themselves up while they are constructed.
-constinit const std::array<KindRow, 7> kKinds = {{
+constexpr std::array<KindRow, 7> kKinds = {{
     {0, &spiderKind, "pająk", 0x8ACE, 4, {7, 0x9670, 0, 4}},
     {2, &appleKind, "jabłko", 0x8BBB, 3, {7, 0x9EF6, 11, 4}},
     {3, &cherryKind, "wisienka", 0x8C33, 3, {7, 0x9F34, 15, 4}},
