@@ -1,10 +1,27 @@
-// Writes the fuzzer's seed corpus: the demo cartridge with short scripts of user actions,
-// every damaged-cartridge fixture, and small cartridges with unusual but legal data.
+// Writes the fuzzers' seed corpora.
+//   fuzz_cartridge: the demo cartridge with short scripts of user actions, every damaged-cartridge
+//   fixture, and small cartridges with unusual but legal data.
+//   fuzz_edits: the demo unpatched; a script per level that drags the objects found under the
+//   pointer, clicks a cell and a square, undoes and redoes; each damaged fixture's damage put
+//   into the demo's level 0 as patches.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "editor/Editor.h"
+#include "editor/EditorSession.h"
+#include "fuzz/EditInput.h"
+#include "level/LevelState.h"
+#include "level/ScreenLayout.h"
+#include "objects/Enemy.h"
+#include "objects/KindTable.h"
+#include "objects/ObjectList.h"
+#include "rom/Cartridge.h"
+#include "rom/RomImage.h"
 #include "tools/CartridgeBuilder.h"
 #include "tools/DamagedCartridges.h"
 
@@ -39,11 +56,165 @@ std::vector<uint8_t> Script(const std::vector<Step>& steps) {
     return bytes;
 }
 
+using edit_input::Writer;
+
+// Bank-1 bytes of a whole cartridge file, read through the 0x8000 window.
+int Bank1Byte(const std::vector<uint8_t>& file, unsigned address) {
+    const size_t at = 16 + 0x4000 + (address - 0x8000);
+    return address >= 0x8000 && address < 0xC000 && at < file.size() ? file[at] : 0xFF;
+}
+int Bank1Word(const std::vector<uint8_t>& file, unsigned address) {
+    return Bank1Byte(file, address) | Bank1Byte(file, address + 1) << 8;
+}
+
+constexpr unsigned kLevelPointers = 0x8070, kObjectTable = 0x86E0;
+
+// Level 0's blocks that a damaged fixture may break: the name text, the tile list and the
+// object run, as (address in bank 1, bytes up to and with their end).
+struct Block {
+    unsigned address;
+    std::vector<uint8_t> bytes;
+};
+std::vector<Block> LevelZeroBlocks(const std::vector<uint8_t>& file) {
+    const unsigned header = unsigned(Bank1Word(file, kLevelPointers));
+    std::vector<Block> blocks(3);
+    blocks[0].address = unsigned(Bank1Word(file, header + 16)) + 2;
+    for (unsigned a = blocks[0].address; a < blocks[0].address + 200; ++a) {
+        blocks[0].bytes.push_back(uint8_t(Bank1Byte(file, a)));
+        if (Bank1Byte(file, a) == 0xFF || Bank1Byte(file, a) == 0xFD) break;
+    }
+    blocks[1].address = unsigned(Bank1Word(file, header + 14));
+    for (unsigned a = blocks[1].address; a < blocks[1].address + 5 * 80; a += 5) {
+        for (unsigned k = 0; k < 5; ++k) blocks[1].bytes.push_back(uint8_t(Bank1Byte(file, a + k)));
+        if (Bank1Byte(file, a) == 0 || Bank1Byte(file, a) == 0xFF) break;
+    }
+    blocks[2].address = kObjectTable;
+    for (unsigned a = kObjectTable; a < kObjectTable + 3 * 80; a += 3) {
+        for (unsigned k = 0; k < 3; ++k) blocks[2].bytes.push_back(uint8_t(Bank1Byte(file, a + k)));
+        if (Bank1Byte(file, a) != 0) break;
+    }
+    return blocks;
+}
+
+bool damageReported = false;
+void NoteMessage(const char*, const char*) { damageReported = true; }
+
+// The demo's banks with an input's patches applied, opened, and cycled once: whether the
+// editor reported damaged data.
+bool ReportsDamage(const std::vector<uint8_t>& demoFile, const std::vector<Block>& patches) {
+    EditorSession session(NoteMessage);
+    damageReported = false;
+    std::vector<uint8_t> file = demoFile;
+    for (const Block& block : patches) {
+        for (size_t k = 0; k < block.bytes.size(); ++k) file.at(16 + 0x4000 + block.address - 0x8000 + k) = block.bytes[k];
+    }
+    romImage.AllocateBanks();
+    for (size_t b = 0; b < 16; ++b) {
+        for (size_t i = 0; i < 0x4000; ++i) romImage.banks[b][i] = file[16 + b * 0x4000 + i];
+    }
+    MarkCartridgeUsable();
+    ShowLevel(0);
+    DrawFrame();
+    return damageReported;
+}
+
+// The damage of each fixture, found as the level-0 blocks that differ from the small cartridge
+// it was made from, written over the demo's level 0 blocks in runs of at most 255 bytes.
+bool WriteDamagedEditSeeds(const std::string& dir, const std::vector<uint8_t>& demoFile) {
+    bool ok = true;
+    const std::vector<Block> healthy = LevelZeroBlocks(SmallCartridge().FileBytes());
+    const std::vector<Block> demoBlocks = LevelZeroBlocks(demoFile);
+    for (const DamagedCartridge& damaged : DamagedCartridges()) {
+        const std::vector<Block> blocks = LevelZeroBlocks(damaged.file);
+        std::vector<Block> patches;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            if (blocks[i].bytes == healthy[i].bytes) continue;
+            for (size_t at = 0; at < blocks[i].bytes.size(); at += 255) {
+                const size_t n = std::min<size_t>(255, blocks[i].bytes.size() - at);
+                patches.push_back({demoBlocks[i].address + unsigned(at),
+                                   std::vector<uint8_t>(blocks[i].bytes.begin() + ptrdiff_t(at),
+                                                        blocks[i].bytes.begin() + ptrdiff_t(at + n))});
+            }
+        }
+        if (patches.empty() || !ReportsDamage(demoFile, patches)) {
+            std::fprintf(stderr, "%s: its damage put into the demo is not reported\n", damaged.name.c_str());
+            ok = false;
+            continue;
+        }
+        Writer input(patches.size());
+        for (const Block& patch : patches) input.Bytes(1, int(patch.address - 0x8000), patch.bytes);
+        input.Cycles(2).ClickCell(1, 1).ClickSquare(3).Do(edit_input::kUndo).Do(edit_input::kRight).Cycles(1);
+        ok &= WriteSeed(dir, "damaged-" + damaged.name, input.Result());
+    }
+    return ok;
+}
+
+// Screen points where a press grabs an object of the shown level, one per object entry, found
+// by pressing on a grid over the map view.
+std::vector<std::pair<int, int>> GrabPoints() {
+    std::map<int, std::pair<int, int>> found;
+    for (int y = kMapViewY + 2; y < kMapViewY + kMapPixelHeight; y += 6) {
+        for (int x = kMapViewX + 2; x < kMapViewX + kMapViewWidth; x += 6) {
+            PointerPress(x, y);
+            bool grabbed = false;
+            for (const KindRow& row : ObjectKinds()) grabbed |= row.kind->dragging != 0;
+            PointerRelease(x, y);
+            if (!grabbed) continue;
+            DrawFrame();  // the cycle that finds the button up ends the drag
+            found.emplace(objectList.selectedOffset, std::make_pair(x, y));
+        }
+    }
+    std::vector<std::pair<int, int>> points;
+    for (const auto& [offset, point] : found) points.push_back(point);
+    return points;
+}
+
+// Per level: drag each object found under the pointer (at most five), click a cell and a
+// square, undo and redo; some levels also step away and back, scroll, or save.
+bool WriteLevelEditSeeds(const std::string& dir, const std::vector<uint8_t>& demoFile) {
+    EditorSession session(NoteMessage);
+    romImage.AllocateBanks();
+    for (size_t b = 0; b < 16; ++b) {
+        for (size_t i = 0; i < 0x4000; ++i) romImage.banks[b][i] = demoFile[16 + b * 0x4000 + i];
+    }
+    MarkCartridgeUsable();
+    bool ok = true;
+    for (int level = 0; level < 50; ++level) {
+        ShowLevel(level);
+        Writer input(0);
+        input.Show(level).Cycles(1);
+        const std::vector<std::pair<int, int>> points = GrabPoints();
+        for (size_t i = 0; i < points.size() && i < 5; ++i) {
+            const int dx = int(i % 2 ? 7 : -6), dy = int(i % 3 ? 5 : -4);
+            input.Drag(points[i].first, points[i].second, dx, dy, 4);
+            // A second press on the selected object, where ranged kinds offer their ends.
+            input.Drag(points[i].first + 4 * dx, points[i].second + 4 * dy, -dy, dx, 3);
+        }
+        input.ClickCell(level % 12, level % 6).ClickSquare(level % 60).Do(edit_input::kUndo).Do(edit_input::kRedo);
+        input.Do(edit_input::kUndo);
+        // Level loads cost most of a run: only a few seeds step away and back.
+        if (level % 10 == 0) {
+            input.Do(edit_input::kRight).Cycles(1).Do(edit_input::kLeft).Do(edit_input::kRedo);
+            input.Scroll(0, 200).Hold(kMapViewX + kMapViewWidth - 3, kMapViewY + kMapPixelHeight + 4, 6);
+        }
+        if (level % 10 == 5) input.Do(edit_input::kSave).Do(edit_input::kUndo);
+        ok &= WriteSeed(dir, "level-" + std::to_string(level), input.Result());
+    }
+    return ok;
+}
+
+bool WriteEditSeeds(const std::string& dir, const std::vector<uint8_t>& demoFile) {
+    bool ok = WriteSeed(dir, "demo", Writer(0).Result());
+    ok &= WriteLevelEditSeeds(dir, demoFile);
+    ok &= WriteDamagedEditSeeds(dir, demoFile);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_seeds DIR\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_seeds CARTRIDGE_CORPUS_DIR EDITS_CORPUS_DIR\n");
         return 2;
     }
     const std::string dir = argv[1];
@@ -82,6 +253,7 @@ int main(int argc, char** argv) {
     ok &= oddCartridge.error.empty() && WriteSeed(dir, "odd-values.nes", oddFile);
 
     ok &= WriteSeed(dir, "header-only.nes", std::vector<uint8_t>(16, 0));
-    if (!ok) std::fprintf(stderr, "could not write every seed to %s\n", dir.c_str());
+    ok &= WriteEditSeeds(argv[2], demoFile);
+    if (!ok) std::fprintf(stderr, "could not write every seed\n");
     return ok ? 0 : 1;
 }

@@ -1,0 +1,116 @@
+// The input of the fuzz_edits target: patches to the demo cartridge's banks, then an editor
+// script. The target reads it and the seed maker writes it; bytes missing at the end read as 0.
+//
+//   1 byte   number of patches P
+//   P patches, each a tag byte (tag % 4) and its fields (words little-endian):
+//     0 set    bank, word offset, value               one byte
+//     1 fill   bank, word offset, word length, value  a run of one value
+//     2 bytes  bank, word offset, count n, n bytes    a run of given bytes
+//     3 word   bank, word offset, word value          a little-endian word, as pointers are
+//   The bank is taken % 16 and the offset % 0x4000; bytes that would pass a bank's end are dropped.
+//   Then actions until the input ends (at most kMaxActions), each an op byte (op % kOpCount) and
+//   its fields; x and y are words giving screen pixels x % 680 - 20 and y % 500 - 20:
+//     Right, Left          the cursor keys
+//     Show level           ShowLevel(level % 50), as the keys and undo do
+//     Cycles n             n % 8 + 1 redraw cycles
+//     Press, Move, Release x, y: the left button and the pointer
+//     ClickCell c, r       press and release on the map cell at view column c % 12, row r % 6
+//     ClickSquare s        press and release on picker square s % 60 of the unscrolled view
+//     Drag x, y, dx, dy, n press, then n % 8 + 1 times a move by (dx, dy) (signed bytes) and a
+//                          cycle, then the release and a cycle
+//     Hold x, y, n         press, n % 32 + 1 cycles, release: a scroll arrow held
+//     Scroll w, v          widget view w % 4 (map x, map y, picker x, picker y) where holding its
+//                          arrows would bring it nearest to v: a shortcut for many Hold cycles
+//     Undo, Redo           the Edit menu's commands
+//     Save                 Save as, to a file of the target's own
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace edit_input {
+
+enum Patch : uint8_t { kSet, kFill, kBytes, kWord, kPatchKinds };
+
+enum Op : uint8_t {
+    kRight,
+    kLeft,
+    kShow,
+    kCycles,
+    kPress,
+    kMove,
+    kRelease,
+    kClickCell,
+    kClickSquare,
+    kDrag,
+    kHold,
+    kScroll,
+    kUndo,
+    kRedo,
+    kSave,
+    kOpCount
+};
+
+constexpr int kMaxActions = 256;
+constexpr int kXSpan = 680, kXShift = 20, kYSpan = 500, kYShift = 20;
+
+// Writes inputs in the layout above (for the seed maker).
+class Writer {
+public:
+    explicit Writer(size_t patches) { bytes_.push_back(uint8_t(patches)); }
+
+    Writer& Set(int bank, int offset, int value) { return Tag(kSet, bank, offset).Byte(value); }
+    Writer& Fill(int bank, int offset, int length, int value) {
+        return Tag(kFill, bank, offset).Word(length).Byte(value);
+    }
+    Writer& Bytes(int bank, int offset, const std::vector<uint8_t>& run) {
+        Tag(kBytes, bank, offset).Byte(int(run.size()));
+        bytes_.insert(bytes_.end(), run.begin(), run.end());
+        return *this;
+    }
+    Writer& SetWord(int bank, int offset, int value) { return Tag(kWord, bank, offset).Word(value); }
+
+    Writer& Do(Op op) { return Byte(op); }
+    Writer& At(Op op, int x, int y) { return Byte(op).Word(x + kXShift).Word(y + kYShift); }
+    Writer& Show(int level) { return Byte(kShow).Byte(level); }
+    Writer& Cycles(int n) { return Byte(kCycles).Byte(n - 1); }
+    Writer& ClickCell(int column, int row) { return Byte(kClickCell).Byte(column).Byte(row); }
+    Writer& ClickSquare(int square) { return Byte(kClickSquare).Byte(square); }
+    Writer& Drag(int x, int y, int dx, int dy, int steps) {
+        return At(kDrag, x, y).Byte(uint8_t(int8_t(dx))).Byte(uint8_t(int8_t(dy))).Byte(steps - 1);
+    }
+    Writer& Hold(int x, int y, int cycles) { return At(kHold, x, y).Byte(cycles - 1); }
+    Writer& Scroll(int view, int value) { return Byte(kScroll).Byte(view).Word(value); }
+
+    const std::vector<uint8_t>& Result() const { return bytes_; }
+
+private:
+    Writer& Byte(int value) {
+        bytes_.push_back(uint8_t(value));
+        return *this;
+    }
+    Writer& Word(int value) { return Byte(value & 0xFF).Byte((value >> 8) & 0xFF); }
+    Writer& Tag(Patch patch, int bank, int offset) { return Byte(patch).Byte(bank).Word(offset); }
+
+    std::vector<uint8_t> bytes_;
+};
+
+// Reads the layout above; past the end every read gives 0.
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool AtEnd() const { return at_ >= size_; }
+    int Byte() { return at_ < size_ ? data_[at_++] : 0; }
+    int Word() { return Byte() | Byte() << 8; }
+    int SignedByte() { return int8_t(uint8_t(Byte())); }
+    int X() { return Word() % kXSpan - kXShift; }
+    int Y() { return Word() % kYSpan - kYShift; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+}  // namespace edit_input
