@@ -10,10 +10,8 @@
 //   The bank is taken % 16 and the offset % 0x4000; bytes that would pass a bank's end are dropped.
 //   Then actions until the input ends (at most kMaxActions), each an op byte (op % kOpCount) and
 //   its fields; x and y are words giving screen pixels x % 680 - 20 and y % 500 - 20:
-//     Right, Left          the cursor keys
-//     Show level           ShowLevel(level % 50), as the keys and undo do
+//     Move, Press, Release x, y: the pointer and the left button
 //     Cycles n             n % 8 + 1 redraw cycles
-//     Press, Move, Release x, y: the left button and the pointer
 //     ClickCell c, r       press and release on the map cell at view column c % 12, row r % 6
 //     ClickSquare s        press and release on picker square s % 60 of the unscrolled view
 //     Drag x, y, dx, dy, n press, then n % 8 + 1 times a move by (dx, dy) (signed bytes) and a
@@ -22,7 +20,12 @@
 //     Scroll w, v          widget view w % 4 (map x, map y, picker x, picker y) where holding its
 //                          arrows would bring it nearest to v: a shortcut for many Hold cycles
 //     Undo, Redo           the Edit menu's commands
+//     Right, Left          the cursor keys
+//     Show level           ShowLevel(level % 50), as the keys and undo do
 //     Save                 Save as, to a file of the target's own
+//   Level loads and cycles cost most of a run, so an input gets at most kMaxLevelChanges key
+//   presses and Show actions, kMaxCycles cycles and kMaxSaves saves; the rest are skipped (their
+//   fields still read). Op 0, what runs of zero bytes become, is the cheapest: a move.
 #pragma once
 
 #include <cstddef>
@@ -34,13 +37,10 @@ namespace edit_input {
 enum Patch : uint8_t { kSet, kFill, kBytes, kWord, kPatchKinds };
 
 enum Op : uint8_t {
-    kRight,
-    kLeft,
-    kShow,
-    kCycles,
-    kPress,
     kMove,
+    kPress,
     kRelease,
+    kCycles,
     kClickCell,
     kClickSquare,
     kDrag,
@@ -48,11 +48,17 @@ enum Op : uint8_t {
     kScroll,
     kUndo,
     kRedo,
+    kRight,
+    kLeft,
+    kShow,
     kSave,
     kOpCount
 };
 
 constexpr int kMaxActions = 256;
+constexpr int kMaxLevelChanges = 6;
+constexpr int kMaxCycles = 96;
+constexpr int kMaxSaves = 2;
 constexpr int kXSpan = 680, kXShift = 20, kYSpan = 500, kYShift = 20;
 
 // Writes inputs in the layout above (for the seed maker).

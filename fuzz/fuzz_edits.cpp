@@ -137,7 +137,7 @@ ByteRange DragRecord() {
     return range;
 }
 
-void Cycle() {
+void CheckedCycle() {
     Sync();
     const ByteRange allowed = DragRecord();
     DrawFrame();
@@ -171,16 +171,29 @@ void ScrollView(const char* name, bool vertical, int value) {
     (vertical ? w->scrollY : w->scrollX) = reached;
 }
 
+// What an input may still spend (see EditInput.h).
+struct Budget {
+    int levelChanges = kMaxLevelChanges, cycles = kMaxCycles, saves = kMaxSaves;
+    static bool Take(int& left) {
+        if (left <= 0) return false;
+        --left;
+        return true;
+    }
+};
+Budget budget;
+
+void Cycle() {
+    if (Budget::Take(budget.cycles)) CheckedCycle();
+}
+
 bool RunScript(Reader& in, const SaveFolder& folder) {
     bool saved = false;
+    budget = Budget{};
     for (int action = 0; action < kMaxActions && !in.AtEnd(); ++action) {
         switch (in.Byte() % kOpCount) {
-            case kRight: StepLevel(1); break;
-            case kLeft: StepLevel(-1); break;
-            case kShow: ShowLevel(in.Byte() % 50); break;
-            case kCycles: {
-                const int n = in.Byte() % 8 + 1;
-                for (int i = 0; i < n; ++i) Cycle();
+            case kMove: {
+                const int x = in.X();
+                PointerMove(x, in.Y());
                 break;
             }
             case kPress: {
@@ -188,14 +201,14 @@ bool RunScript(Reader& in, const SaveFolder& folder) {
                 PointerPress(x, in.Y());
                 break;
             }
-            case kMove: {
-                const int x = in.X();
-                PointerMove(x, in.Y());
-                break;
-            }
             case kRelease: {
                 const int x = in.X();
                 PointerRelease(x, in.Y());
+                break;
+            }
+            case kCycles: {
+                const int n = in.Byte() % 8 + 1;
+                for (int i = 0; i < n; ++i) Cycle();
                 break;
             }
             case kClickCell: {
@@ -236,8 +249,19 @@ bool RunScript(Reader& in, const SaveFolder& folder) {
             }
             case kUndo: UndoCommand(); break;
             case kRedo: RedoCommand(); break;
+            case kRight:
+                if (Budget::Take(budget.levelChanges)) StepLevel(1);
+                break;
+            case kLeft:
+                if (Budget::Take(budget.levelChanges)) StepLevel(-1);
+                break;
+            case kShow: {
+                const int level = in.Byte() % 50;
+                if (Budget::Take(budget.levelChanges)) ShowLevel(level);
+                break;
+            }
             case kSave:
-                if (SaveAsCartridgeCommand(folder.File("/mid.nes"))) {
+                if (Budget::Take(budget.saves) && SaveAsCartridgeCommand(folder.File("/mid.nes"))) {
                     saved = true;
                     if (HasUnsavedEdits()) Fail("edits count as unsaved right after a save");
                 }
@@ -306,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const bool savedMidway = RunScript(in, folder);
     if (pointerState.buttonDown) PointerRelease(pointerState.x, pointerState.y);
-    Cycle();
+    CheckedCycle();
 
     const Banks edited = romImage.banks;
     const int steps = UndoEverything();
