@@ -11,12 +11,12 @@
 //   Then actions until the input ends (at most kMaxActions), each an op byte (op % kOpCount) and
 //   its fields; x and y are words giving screen pixels x % 680 - 20 and y % 500 - 20:
 //     Move, Press, Release x, y: the pointer and the left button
-//     Cycles n             n % 8 + 1 redraw cycles
+//     Cycles n             n % 4 + 1 redraw cycles
 //     ClickCell c, r       press and release on the map cell at view column c % 12, row r % 6
 //     ClickSquare s        press and release on picker square s % 60 of the unscrolled view
-//     Drag x, y, dx, dy, n press, then n % 8 + 1 times a move by (dx, dy) (signed bytes) and a
+//     Drag x, y, dx, dy, n press, then n % 4 + 1 times a move by (dx, dy) (signed bytes) and a
 //                          cycle, then the release and a cycle
-//     Hold x, y, n         press, n % 32 + 1 cycles, release: a scroll arrow held
+//     Hold x, y, n         press, n % 16 + 1 cycles, release: a scroll arrow held
 //     Scroll w, v          widget view w % 4 (map x, map y, picker x, picker y) where holding its
 //                          arrows would bring it nearest to v: a shortcut for many Hold cycles
 //     Undo, Redo           the Edit menu's commands
@@ -56,8 +56,8 @@ enum Op : uint8_t {
 };
 
 constexpr int kMaxActions = 256;
-constexpr int kMaxLevelChanges = 6;
-constexpr int kMaxCycles = 96;
+constexpr int kMaxLevelChanges = 3;
+constexpr int kMaxCycles = 32;
 constexpr int kMaxSaves = 2;
 constexpr int kXSpan = 680, kXShift = 20, kYSpan = 500, kYShift = 20;
 

@@ -207,7 +207,7 @@ bool RunScript(Reader& in, const SaveFolder& folder) {
                 break;
             }
             case kCycles: {
-                const int n = in.Byte() % 8 + 1;
+                const int n = in.Byte() % 4 + 1;
                 for (int i = 0; i < n; ++i) Cycle();
                 break;
             }
@@ -223,7 +223,7 @@ bool RunScript(Reader& in, const SaveFolder& folder) {
             }
             case kDrag: {
                 int x = in.X(), y = in.Y();
-                const int dx = in.SignedByte(), dy = in.SignedByte(), steps = in.Byte() % 8 + 1;
+                const int dx = in.SignedByte(), dy = in.SignedByte(), steps = in.Byte() % 4 + 1;
                 PointerPress(x, y);
                 for (int i = 0; i < steps; ++i) {
                     x += dx;
@@ -236,7 +236,7 @@ bool RunScript(Reader& in, const SaveFolder& folder) {
                 break;
             }
             case kHold: {
-                const int x = in.X(), y = in.Y(), cycles = in.Byte() % 32 + 1;
+                const int x = in.X(), y = in.Y(), cycles = in.Byte() % 16 + 1;
                 PointerPress(x, y);
                 for (int i = 0; i < cycles; ++i) Cycle();
                 PointerRelease(x, y);

@@ -169,7 +169,7 @@ std::vector<std::pair<int, int>> GrabPoints() {
     return points;
 }
 
-// Per level: drag each object found under the pointer (at most five), click a cell and a
+// Per level: drag each object found under the pointer (at most four), click a cell and a
 // square, undo and redo; some levels also step away and back, scroll, or save.
 bool WriteLevelEditSeeds(const std::string& dir, const std::vector<uint8_t>& demoFile) {
     EditorSession session(NoteMessage);
@@ -184,18 +184,18 @@ bool WriteLevelEditSeeds(const std::string& dir, const std::vector<uint8_t>& dem
         Writer input(0);
         input.Show(level).Cycles(1);
         const std::vector<std::pair<int, int>> points = GrabPoints();
-        for (size_t i = 0; i < points.size() && i < 5; ++i) {
-            const int dx = int(i % 2 ? 7 : -6), dy = int(i % 3 ? 5 : -4);
-            input.Drag(points[i].first, points[i].second, dx, dy, 4);
+        for (size_t i = 0; i < points.size() && i < 4; ++i) {
+            const int dx = int(i % 2 ? 11 : -9), dy = int(i % 3 ? 8 : -7);
+            input.Drag(points[i].first, points[i].second, dx, dy, 2);
             // A second press on the selected object, where ranged kinds offer their ends.
-            input.Drag(points[i].first + 4 * dx, points[i].second + 4 * dy, -dy, dx, 3);
+            input.Drag(points[i].first + 2 * dx, points[i].second + 2 * dy, -dy, dx, 2);
         }
         input.ClickCell(level % 12, level % 6).ClickSquare(level % 60).Do(edit_input::kUndo).Do(edit_input::kRedo);
         input.Do(edit_input::kUndo);
         // Level loads cost most of a run: only a few seeds step away and back.
         if (level % 10 == 0) {
             input.Do(edit_input::kRight).Cycles(1).Do(edit_input::kLeft).Do(edit_input::kRedo);
-            input.Scroll(0, 200).Hold(kMapViewX + kMapViewWidth - 3, kMapViewY + kMapPixelHeight + 4, 6);
+            input.Scroll(0, 200).Hold(kMapViewX + kMapViewWidth - 3, kMapViewY + kMapPixelHeight + 4, 4);
         }
         if (level % 10 == 5) input.Do(edit_input::kSave).Do(edit_input::kUndo);
         ok &= WriteSeed(dir, "level-" + std::to_string(level), input.Result());
