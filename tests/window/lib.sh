@@ -63,9 +63,11 @@ start_app() {
     app_pid=$!
     wait_until 30 "the main window did not appear" window_shown "$frame_title"
     frame=$(window_by_name "$frame_title")
-    local height
-    height=$(xdotool getwindowgeometry "$frame" | awk '/Geometry:/ { split($2, s, "x"); print s[2] }')
-    menu_height=$((height - panel_height))
+    wait_until 20 "no panel in the main window" find_panel_top
+}
+# The panel lies under the menu bar and above the status bar: its top row is found in a screenshot.
+find_panel_top() {
+    screenshot "$work/top.ppm" && menu_height=$("$render" panel-top "$work/top.ppm")
 }
 
 # Waits for the editor to end and sets app_status to its exit status.
