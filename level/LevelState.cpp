@@ -1,6 +1,7 @@
 #include "level/LevelState.h"
 
 #include "level/PatternTables.h"
+#include "level/ScreenLayout.h"
 #include "rom/RomImage.h"
 #include "widgets/Surface.h"
 #include "widgets/WidgetSet.h"
@@ -9,9 +10,7 @@ LevelState levelState;
 SquaresList squaresList(10);
 
 namespace {
-constexpr int kSquareSize = 32;
 constexpr unsigned kSquareBytes = 17;
-constexpr int kPickerWidth = 338;  // ten 34-pixel columns less the last gap
 }  // namespace
 
 void LevelState::SetWidgetName(const char* name) { widgetName = name; }
@@ -70,6 +69,21 @@ void LevelState::PutSquare(uint8_t square) {
     const unsigned cell = unsigned(header.mapAddress) + unsigned(selectedX + selectedY * header.width);
     romImage.WriteByte(cell, square);
     DrawSquare(widgetName, romImage.ReadByte(cell), kSquareSize * selectedX, kSquareSize * selectedY);
+}
+
+void LevelState::RepaintCellsAt(size_t bank, size_t offset) {
+    const int cells = header.width * header.height;
+    // The map's bytes may lie in the switched window or in the fixed bank above it.
+    for (const unsigned windowStart : {0x8000u, 0xC000u}) {
+        romImage.SelectBank(header.mapBank);
+        size_t b, o;
+        const unsigned address = windowStart + unsigned(offset);
+        if (!romImage.Locate(address, b, o) || b != bank || o != offset) continue;
+        const long long cell = (long long)address - header.mapAddress;
+        if (cell < 0 || cell >= cells) continue;
+        const int x = int(cell % header.width), y = int(cell / header.width);
+        DrawSquare(widgetName, romImage.ReadByte(address), kSquareSize * x, kSquareSize * y);
+    }
 }
 
 int SquaresList::MaxSquareIndex(int level) {

@@ -8,7 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "level/PatternTables.h"
 
 struct LevelHeader {
     int32_t width = 0;
@@ -27,6 +30,8 @@ struct LevelState {
     std::string widgetName;
     int32_t level = 0;
     LevelHeader header;
+    // The object kinds' fixed sprite tiles, loaded with every level; the editor sets them.
+    std::span<const SpriteLoad> spriteLoads;
 
     void SetWidgetName(const char* name);
     const LevelHeader& Header() const;
@@ -35,6 +40,8 @@ struct LevelState {
     int SelectCellAt(int x, int y);  // click result: 0, the press is never counted as taken
     void DrawCellCursor();
     void PutSquare(uint8_t square);
+    // Repaints every map cell whose byte lies at this bank and offset (bytes put back by undo).
+    void RepaintCellsAt(size_t bank, size_t offset);
 };
 extern LevelState levelState;
 
