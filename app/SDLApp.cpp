@@ -86,6 +86,7 @@ SDLApp::SDLApp() {
 }
 
 bool SDLApp::OnInit() {
+    wxImage::AddHandler(new wxPNGHandler);  // wx owns its image handlers; the icons are PNG
     frame = new SDLFrame();  // wx owns top-level windows and deletes them on close
     frame->SetClientSize(kScreenWidth, kScreenHeight);
     frame->Centre(wxBOTH);

@@ -2,6 +2,8 @@
 
 #include "app/SDLPanel.h"
 #include <wx/filename.h>
+#include <wx/iconbndl.h>
+#include <wx/stdpaths.h>
 
 #include "editor/Editor.h"
 #include "level/LevelState.h"
@@ -28,6 +30,23 @@ namespace {
 
 const char* const kWildcard = "NES files (*.nes)|*.nes|All files|*.*";
 
+// The program's icon in every size found beside the program: the build folder's copies, or the
+// installed ones under ../share.
+wxIconBundle ProgramIcons() {
+    wxIconBundle icons;
+    const wxString dir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        for (const wxString& path : {wxString::Format("%s/icons/tamloedit-%d.png", dir, size),
+                                     wxString::Format("%s/../share/icons/hicolor/%dx%d/apps/tamloedit.png", dir, size, size)}) {
+            if (wxFileExists(path)) {
+                icons.AddIcon(path, wxBITMAP_TYPE_PNG);
+                break;
+            }
+        }
+    }
+    return icons;
+}
+
 }  // namespace
 
 SDLFrame::SDLFrame() {
@@ -53,6 +72,7 @@ SDLFrame::SDLFrame() {
     bar->Append(help, "&Help");
     SetMenuBar(bar);
 
+    if (const wxIconBundle icons = ProgramIcons(); !icons.IsEmpty()) SetIcons(icons);
     CreateStatusBar(1);
     panel = new SDLPanel(this);
 

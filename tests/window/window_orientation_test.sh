@@ -15,11 +15,7 @@ DISPLAY= "$app" --no-such-option 2>"$work/usage" || status=$?
 [ "$status" -eq 2 ] && grep -q "unknown option --no-such-option" "$work/usage" || fail "unknown option: status $status"
 
 step "start with the file"
-(cd "$work" && exec "$app" "$demo" >"$work/stdout" 2>"$work/stderr") &
-app_pid=$!
-wait_until 30 "the main window did not appear" window_shown "$frame_title"
-frame=$(window_by_name "$frame_title")
-wait_until 20 "no panel in the main window" find_panel_top
+start_app "$demo"
 expect_panel opened "$demo"
 
 # The status bar lies under the panel: its pixels change with the text.
