@@ -133,8 +133,11 @@ void OpenCartridgeCommand(const std::string& path) {
 
 bool SaveAsCartridgeCommand(const std::string& path) {
     if (!IsCartridgeUsable()) return false;
-    if (romImage.SaveCartridge(path) != 0) {
-        ShowMessageBox("Error", kSaveFailedText);
+    std::string reason;
+    if (romImage.SaveCartridge(path, &reason) != 0) {
+        // The system's reason (a full disk, a read-only file) on a line of its own.
+        const std::string text = reason.empty() ? std::string(kSaveFailedText) : std::string(kSaveFailedText) + "\n" + reason;
+        ShowMessageBox("Error", text.c_str());
         return false;
     }
     editJournal.MarkSaved();

@@ -12,7 +12,7 @@
 #include "level/LevelState.h"
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
-#include "rom/FileReplace.h"
+#include "rom/FileIo.h"
 #include "rom/RomImage.h"
 #include "widgets/WidgetSet.h"
 

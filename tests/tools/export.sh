@@ -1,22 +1,12 @@
 # tamlo-export as a command: the files it writes, damaged levels, argument errors.
 # Argument: the build directory.
 set -u
+source "$(dirname "$0")/lib.sh"
 build=$(cd "$1" && pwd)
 export_tool="$build/tools/tamlo-export"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-# expect CODE COMMAND...: runs the command, checks its exit code, keeps its stderr in err.txt.
-expect() {
-    local want=$1
-    shift
-    "$@" 2>err.txt
-    local got=$?
-    [ "$got" -eq "$want" ] || fail "$* exited $got, expected $want ($(cat err.txt))"
-}
 # The width and height stored in a PNG file's header.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }'; }
 listing() { ls -A "$1" 2>/dev/null | tr '\n' ' '; }
