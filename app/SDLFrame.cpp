@@ -1,7 +1,10 @@
 #include "app/SDLFrame.h"
 
 #include "app/SDLPanel.h"
+#include <wx/filename.h>
+
 #include "editor/Editor.h"
+#include "level/LevelState.h"
 #include "rom/Cartridge.h"
 
 wxIMPLEMENT_CLASS(SDLFrame, wxFrame);
@@ -12,6 +15,13 @@ wxBEGIN_EVENT_TABLE(SDLFrame, wxFrame)
     EVT_MENU(ID_EXIT, SDLFrame::OnQuit)
     EVT_MENU(ID_HELP, SDLFrame::OnHelp)
     EVT_MENU(ID_ABOUT, SDLFrame::OnAbout)
+    EVT_MENU(ID_UNDO, SDLFrame::OnUndo)
+    EVT_MENU(ID_REDO, SDLFrame::OnRedo)
+    EVT_UPDATE_UI(ID_UNDO, SDLFrame::OnUpdateUndo)
+    EVT_UPDATE_UI(ID_REDO, SDLFrame::OnUpdateRedo)
+    EVT_CLOSE(SDLFrame::OnClose)
+    EVT_MENU(ID_GO_TO_LEVEL, SDLFrame::OnGoToLevel)
+    EVT_IDLE(SDLFrame::OnIdle)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -26,44 +36,122 @@ SDLFrame::SDLFrame() {
 
     auto* bar = new wxMenuBar(0);  // wx child objects: owned by the frame
     auto* file = new wxMenu(wxEmptyString, 0);
-    file->Append(ID_OPEN, "&Open", wxEmptyString);
-    file->Append(ID_SAVE_AS, "&Save as", wxEmptyString);
+    // The text after the tab is the shortcut GTK shows beside the label.
+    file->Append(ID_OPEN, "&Open\tCtrl+O", wxEmptyString);
+    file->Append(ID_SAVE_AS, "&Save as\tCtrl+Shift+S", wxEmptyString);
     file->AppendSeparator();
-    file->Append(ID_EXIT, "E&xit", wxEmptyString);
+    file->Append(ID_EXIT, "E&xit\tCtrl+Q", wxEmptyString);
     bar->Append(file, "&File");
+    auto* edit = new wxMenu(wxEmptyString, 0);
+    edit->Append(ID_UNDO, "&Undo\tCtrl+Z", wxEmptyString);
+    edit->Append(ID_REDO, "&Redo\tCtrl+Y", wxEmptyString);
+    bar->Append(edit, "&Edit");
     auto* help = new wxMenu(wxEmptyString, 0);
-    help->Append(ID_HELP, "Pomocy!", wxEmptyString);
+    help->Append(ID_HELP, "Pomocy!\tF1", wxEmptyString);
     help->AppendSeparator();
     help->Append(ID_ABOUT, "About", wxEmptyString);
     bar->Append(help, "&Help");
     SetMenuBar(bar);
 
+    CreateStatusBar(1);
     panel = new SDLPanel(this);
+
+    // Shortcuts without a menu item of their own: redo's second one and Go to level.
+    wxAcceleratorEntry extra[] = {{wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', ID_REDO}, {wxACCEL_CTRL, 'G', ID_GO_TO_LEVEL}};
+    SetAcceleratorTable(wxAcceleratorTable(2, extra));
 }
 
 void SDLFrame::FocusPanel() {
     if (panel) panel->SetFocus();
 }
 
+bool SDLFrame::MayDropEdits(const char* question) {
+    if (!HasUnsavedEdits()) return true;
+    wxMessageDialog box(this, wxString::FromUTF8("Plansze mają niezapisane zmiany.\n\n") + wxString::FromUTF8(question),
+                             wxString::FromUTF8("Niezapisane zmiany"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    box.SetYesNoCancelLabels(wxString::FromUTF8("&Zapisz jako..."), wxString::FromUTF8("&Porzuć zmiany"),
+                             wxString::FromUTF8("&Anuluj"));
+    const int answer = box.ShowModal();
+    FocusPanel();
+    if (answer == wxID_YES) return SaveAs();
+    return answer == wxID_NO;
+}
+
 void SDLFrame::OnOpen(wxCommandEvent&) {
+    if (!MayDropEdits("Zapisać je przed otwarciem innego pliku?")) return;
     wxString path = wxFileSelector("Choose a file to open", wxEmptyString, wxEmptyString, wxEmptyString,
                                    kWildcard, wxFD_OPEN);
     FocusPanel();
     if (path.empty()) return;
-    OpenCartridgeCommand(std::string(path.fn_str()));
+    OpenPath(std::string(path.fn_str()));
+}
+
+void SDLFrame::OpenPath(const std::string& path) {
+    OpenCartridgeCommand(path);
     FocusPanel();
 }
 
-void SDLFrame::OnSaveAs(wxCommandEvent&) {
-    if (!IsCartridgeUsable()) return;
+void SDLFrame::OnSaveAs(wxCommandEvent&) { SaveAs(); }
+
+bool SDLFrame::SaveAs() {
+    if (!IsCartridgeUsable()) return false;
     wxString path = wxFileSelector("Save As", wxEmptyString, "*.nes", wxEmptyString, kWildcard, wxFD_SAVE);
     FocusPanel();
-    if (path.empty()) return;
-    SaveAsCartridgeCommand(std::string(path.fn_str()));
+    if (path.empty()) return false;
+    // A name typed without any extension is meant as a cartridge.
+    if (wxFileName(path).GetExt().empty()) path += ".nes";
+    const bool saved = SaveAsCartridgeCommand(std::string(path.fn_str()));
     FocusPanel();
+    return saved;
 }
 
 void SDLFrame::OnQuit(wxCommandEvent&) { Close(false); }
+
+void SDLFrame::OnClose(wxCloseEvent& event) {
+    // A forced close (the desktop session ending) asks nothing.
+    if (event.CanVeto() && !MayDropEdits("Zapisać je przed wyjściem?")) {
+        event.Veto();
+        return;
+    }
+    Destroy();
+}
+
+void SDLFrame::OnGoToLevel(wxCommandEvent&) {
+    if (!IsCartridgeUsable()) return;
+    wxString text = wxString::Format("%d", levelState.level);
+    for (;;) {
+        wxTextEntryDialog ask(this, wxString::FromUTF8("Numer planszy (0-49, bez 16):"),
+                              wxString::FromUTF8("Idź do planszy"), text);
+        const int answer = ask.ShowModal();
+        FocusPanel();
+        if (answer != wxID_OK) return;
+        text = ask.GetValue().Trim().Trim(false);
+        long n = -1;
+        if (text.ToLong(&n) && IsReachableLevel(int(n))) {
+            if (n != levelState.level) ShowLevel(int(n));
+            return;
+        }
+        const char* why = n == 16 ? "Planszy 16 nie ma w grze: klawisze ją pomijają."
+                                  : "Nie ma takiej planszy. Podaj liczbę od 0 do 49.";
+        wxMessageBox(wxString::FromUTF8(why), wxString::FromUTF8("Idź do planszy"), wxOK | wxICON_WARNING, this);
+    }
+}
+
+void SDLFrame::OnIdle(wxIdleEvent&) {
+    // Set only when it changes: the redraw cycle asks for an idle event every 20 ms.
+    std::string text = StatusText();
+    if (text == status_) return;
+    status_ = std::move(text);
+    SetStatusText(wxString::FromUTF8(status_));
+}
+
+void SDLFrame::OnUndo(wxCommandEvent&) { UndoCommand(); }
+
+void SDLFrame::OnRedo(wxCommandEvent&) { RedoCommand(); }
+
+void SDLFrame::OnUpdateUndo(wxUpdateUIEvent& event) { event.Enable(CanUndo()); }
+
+void SDLFrame::OnUpdateRedo(wxUpdateUIEvent& event) { event.Enable(CanRedo()); }
 
 void SDLFrame::OnHelp(wxCommandEvent&) {
     wxMessageBox(wxString::FromUTF8("Plansze zmienia się kursorami (prawo, lewo)."), "Help",

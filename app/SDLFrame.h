@@ -3,6 +3,8 @@
 
 #include <wx/wx.h>
 
+#include <string>
+
 class SDLPanel;
 
 enum {
@@ -13,6 +15,9 @@ enum {
     ID_EXIT = 10004,
     ID_HELP = 10005,
     ID_ABOUT = 10006,
+    ID_UNDO = 10007,
+    ID_REDO = 10008,
+    ID_GO_TO_LEVEL = 10009,
 };
 
 class SDLFrame : public wxFrame {
@@ -26,10 +31,24 @@ public:
     void OnQuit(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    void OnUpdateUndo(wxUpdateUIEvent& event);
+    void OnUpdateRedo(wxUpdateUIEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnGoToLevel(wxCommandEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    // File > Open of `path`, as the menu does once its dialog has given the path.
+    void OpenPath(const std::string& path);
 
 private:
+    std::string status_;  // what the status bar shows, so it is set only when it changes
     // Modal dialogs take the keyboard focus; the cursor keys must reach the panel again.
     void FocusPanel();
+    // The Save-as dialog and command; true when the file was written.
+    bool SaveAs();
+    // Asks about unsaved edits before they would be dropped; true when the command may go on.
+    bool MayDropEdits(const char* question);
 
     wxDECLARE_CLASS(SDLFrame);
     wxDECLARE_EVENT_TABLE();

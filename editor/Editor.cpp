@@ -1,14 +1,20 @@
 #include "editor/Editor.h"
 
+#include "editor/EditJournal.h"
+
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
 #include "level/ScreenLayout.h"
+#include "objects/Enemy.h"
 #include "objects/KindTable.h"
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
+#include "widgets/ScrollBar.h"
 #include "widgets/WidgetSet.h"
+
+#include <algorithm>
 
 namespace {
 // The editor has always passed 15: both bars, and two bits that nothing reads.
@@ -57,6 +63,54 @@ void DrawFrame() {
     if (IsCartridgeUsable()) widgetSet.Compose();
 }
 
+int JumpTarget(int level, int delta) {
+    int n = std::clamp(level + delta, kFirstLevel, kLastLevel);
+    if (n == kSkippedLevel) n += delta < 0 ? -1 : 1;
+    return n;
+}
+
+void JumpLevel(int delta) {
+    const int n = JumpTarget(levelState.level, delta);
+    if (n != levelState.level) ShowLevel(n);
+}
+
+bool IsReachableLevel(int n) { return n >= kFirstLevel && n <= kLastLevel && n != kSkippedLevel; }
+
+void PointerWheel(int x, int y, int steps, bool sideways) {
+    for (Widget& w : widgetSet.widgets) {
+        if (x < w.x || x > w.x + w.viewWidth || y < w.y || y > w.y + w.viewHeight) continue;
+        // One square a notch: the map's squares, or the picker's squares with their gap.
+        const int64_t square = w.name == levelState.widgetName ? kSquareSize : kSquareSize + squaresList.spacing;
+        const int64_t delta = -int64_t(steps) * square;
+        ScrollView(w, sideways ? delta : 0, sideways ? 0 : delta);
+        return;
+    }
+}
+
+std::string StatusText() {
+    if (!IsCartridgeUsable()) return "Brak otwartego pliku";
+    const LevelHeader& h = levelState.header;
+    std::string text = "Plansza " + std::to_string(levelState.level) + " z " + std::to_string(kLastLevel + 1);
+    int px, py;
+    widgetSet.GetPointerInWidget(levelState.widgetName, px, py);
+    const Widget* map = widgetSet.Find(levelState.widgetName);
+    const bool overMap = map && pointerState.x >= map->x && pointerState.x < map->x + map->viewWidth &&
+                         pointerState.y >= map->y && pointerState.y < map->y + map->viewHeight;
+    if (overMap && px >= 0 && py >= 0 && px / kSquareSize < h.width && py / kSquareSize < h.height) {
+        const int column = px / kSquareSize, row = py / kSquareSize;
+        const int bank = romImage.CurrentBank();
+        romImage.SelectBank(h.mapBank);
+        const int square = romImage.ReadByte(unsigned(h.mapAddress) + unsigned(column + row * h.width));
+        romImage.SelectBank(bank);
+        text += " | pole " + std::to_string(column) + ", " + std::to_string(row) + ": kwadrat " +
+                std::to_string(square);
+    }
+    text += " | zaznaczone pole " + std::to_string(levelState.selectedX) + ", " + std::to_string(levelState.selectedY);
+    if (const std::string object = objectList.DescribeSelection(); !object.empty()) text += " | " + object;
+    if (HasUnsavedEdits()) text += " | niezapisane zmiany";
+    return text;
+}
+
 void ShowLevel(int n) {
     // A load stopped by damaged data leaves the rest as it was.
     if (LoadLevel(levelState, n)) objectList.ClearSelection();
@@ -73,19 +127,87 @@ void OpenCartridgeCommand(const std::string& path) {
         ReportBadRom();
         return;
     }
+    editJournal.Clear();
     ShowLevel(0);
 }
 
-void SaveAsCartridgeCommand(const std::string& path) {
-    if (!IsCartridgeUsable()) return;
-    if (romImage.SaveCartridge(path) != 0) ShowMessageBox("Error", kSaveFailedText);
+bool SaveAsCartridgeCommand(const std::string& path) {
+    if (!IsCartridgeUsable()) return false;
+    if (romImage.SaveCartridge(path) != 0) {
+        ShowMessageBox("Error", kSaveFailedText);
+        return false;
+    }
+    editJournal.MarkSaved();
+    return true;
 }
 
+namespace {
+
+bool DragUnderWay() {
+    for (const KindRow& row : ObjectKinds()) {
+        if (row.kind->dragging) return true;
+    }
+    return false;
+}
+
+// Undo writes each step's bytes back in reverse order, redo in the order they were made.
+void ApplyStep(const JournalStep& step, bool undo) {
+    if (step.level != levelState.level) ShowLevel(step.level);
+    const size_t count = step.changes.size();
+    for (size_t i = 0; i < count; ++i) {
+        const ByteChange& change = step.changes[undo ? count - 1 - i : i];
+        romImage.PutBankByte(change.bank, change.offset, undo ? change.before : change.after);
+    }
+    if (!IsCartridgeUsable()) return;
+    // The selected bank is the cycle's business; leave it as the repaint found it.
+    const int bank = romImage.CurrentBank();
+    for (const ByteChange& change : step.changes) levelState.RepaintCellsAt(change.bank, change.offset);
+    romImage.SelectBank(bank);
+}
+
+}  // namespace
+
+bool CanUndo() { return IsCartridgeUsable() && editJournal.CanUndo(); }
+
+bool CanRedo() { return IsCartridgeUsable() && editJournal.CanRedo(); }
+
+bool UndoCommand() {
+    if (!CanUndo()) return false;
+    const JournalStep step = editJournal.UndoStep();
+    editJournal.StepBack();
+    ApplyStep(step, true);
+    return true;
+}
+
+bool RedoCommand() {
+    if (!CanRedo()) return false;
+    const JournalStep step = editJournal.RedoStep();
+    editJournal.StepForward();
+    ApplyStep(step, false);
+    return true;
+}
+
+bool HasUnsavedEdits() { return editJournal.HasUnsavedEdits(); }
+
+void RecordByteWrite(size_t bank, size_t offset, uint8_t before, uint8_t after) {
+    if (editJournal.StepOpen()) {
+        editJournal.Record(bank, offset, before, after);
+        return;
+    }
+    editJournal.BeginStep(levelState.level);
+    editJournal.Record(bank, offset, before, after);
+    editJournal.EndStep();
+}
+
+// A press is one step: a square put into the selected cell, or an object drag that lasts
+// until the release.
 void PointerPress(int x, int y) {
+    editJournal.BeginStep(levelState.level);
     pointerState.buttonDown = 1;
     widgetSet.DispatchMouseDown(x, y, 0);
     pointerState.x = x;
     pointerState.y = y;
+    if (!DragUnderWay()) editJournal.EndStep();
 }
 
 void PointerRelease(int x, int y) {
@@ -93,6 +215,7 @@ void PointerRelease(int x, int y) {
     widgetSet.ReleaseScrollArrows();
     pointerState.x = x;
     pointerState.y = y;
+    editJournal.EndStep();
 }
 
 void PointerMove(int x, int y) {
