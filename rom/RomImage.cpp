@@ -1,12 +1,9 @@
 #include "rom/RomImage.h"
 
-
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 
 #include "rom/Cartridge.h"
-#include "rom/FileReplace.h"
+#include "rom/FileIo.h"
 
 RomImage romImage;
 
@@ -22,11 +19,6 @@ constexpr unsigned kFixedStart = 0xC000;
 constexpr unsigned kMapEnd = 0x10000;
 constexpr int kFixedBank = kBankCount - 1;
 constexpr size_t kBanksBytes = size_t(kBankCount) * kBankSize;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 void RomImage::AllocateBanks() {
@@ -92,32 +84,40 @@ void RomImage::UnpackTiles(uint8_t* out, unsigned address, int count) const {
     }
 }
 
-int RomImage::LoadCartridge(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return 1;
-    // Everything past the end of the file reads as 0xFF, as an unprogrammed chip would.
-    std::vector<uint8_t> data(kBanksBytes, 0xFF);
-    uint8_t header[16];
-    if (std::fread(header, 1, sizeof header, file.get()) == sizeof header) {
-        std::fread(data.data(), 1, data.size(), file.get());
-    }
-    // A path that opens but cannot be read (a directory) is as unreadable as a missing one.
-    if (std::ferror(file.get())) return 1;
+void RomImage::LoadCartridgeBytes(const uint8_t* data, size_t size) {
     AllocateBanks();
+    const size_t header = CartridgeHeader.size();
+    const size_t present = size > header ? std::min(size - header, kBanksBytes) : 0;
     for (int b = 0; b < kBankCount; ++b) {
-        std::copy_n(data.begin() + ptrdiff_t(b) * kBankSize, kBankSize, banks[size_t(b)].begin());
+        auto& bank = banks[size_t(b)];
+        const size_t start = size_t(b) * kBankSize;
+        const size_t n = present > start ? std::min(present - start, size_t(kBankSize)) : 0;
+        if (n > 0) std::copy_n(data + header + start, n, bank.begin());
+        // Everything past the end of the file reads as 0xFF, as an unprogrammed chip would.
+        std::fill(bank.begin() + ptrdiff_t(n), bank.end(), uint8_t(0xFF));
     }
-    return 0;
 }
 
-// A failed save (full disk, no permission) never leaves a cut-off cartridge where a good one was.
-int RomImage::SaveCartridge(const std::string& path) const {
+std::vector<uint8_t> RomImage::CartridgeBytes() const {
     std::vector<uint8_t> data(size_t(kCartridgeFileSize), 0);
     std::copy(CartridgeHeader.begin(), CartridgeHeader.end(), data.begin());
     for (size_t b = 0; b < banks.size() && b < size_t(kBankCount); ++b) {
         size_t n = std::min(banks[b].size(), size_t(kBankSize));
         std::copy_n(banks[b].begin(), n, data.begin() + 16 + ptrdiff_t(b) * kBankSize);
     }
+    return data;
+}
+
+int RomImage::LoadCartridge(const std::string& path, std::string* reason) {
+    FileBytes data;
     std::string error;
-    return ReplaceFile(path, data, error) ? 0 : 1;
+    if (!ReadFileHead(path, data, error, size_t(kCartridgeFileSize), reason)) return 1;
+    LoadCartridgeBytes(data.data(), data.size());
+    return 0;
+}
+
+// A failed save (full disk, no permission) never leaves a cut-off cartridge where a good one was.
+int RomImage::SaveCartridge(const std::string& path, std::string* reason) const {
+    std::string error;
+    return ReplaceFile(path, CartridgeBytes(), error, reason) ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 //   offset 1, n bytes  16 - min(R, 16 - H) literals; literal H is followed by min(R, 16 - H) copies of itself
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,11 +38,21 @@ struct RomImage {
     // Writes count * 16 bytes to out; reads through ReadByte with the caller's bank.
     void UnpackTiles(uint8_t* out, unsigned address, int count) const;
 
-    // 0 when the file was read, 1 when it cannot be opened (banks untouched).
-    int LoadCartridge(const std::string& path);
-    // 0 when every byte reached the file, 1 otherwise; an existing file is
-    // replaced only by a complete copy and is left as it was on failure.
-    int SaveCartridge(const std::string& path) const;
+    // Allocates the banks and fills them from a cartridge file's bytes: the first 16 bytes
+    // are skipped unexamined, bytes past the end of `data` read as 0xFF, bytes past the
+    // sixteenth bank are ignored.
+    void LoadCartridgeBytes(const uint8_t* data, size_t size);
+    // The file as saved: the fixed 16-byte header, then the 16 banks.
+    std::vector<uint8_t> CartridgeBytes() const;
+
+    // 0 when the file was read, 1 when it cannot be (banks untouched; *reason, when given,
+    // gets the system's reason without the path). Only a regular file is read, and only as
+    // much of it as the banks take.
+    int LoadCartridge(const std::string& path, std::string* reason = nullptr);
+    // 0 when every byte reached the file, 1 otherwise (*reason as for LoadCartridge); an
+    // existing file is replaced only by a complete copy and is left as it was on failure.
+    // A read-only file is refused.
+    int SaveCartridge(const std::string& path, std::string* reason = nullptr) const;
 };
 
 extern RomImage romImage;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -155,16 +157,22 @@ TEST_F(CartridgeTest, FailedSaveLeavesTheTargetAsItWasAndReportsOnce) {
         const char* what;
         std::string target;
         std::string folder;
+        std::string reason;  // the second line of the box
     };
     fs::create_directory(dir_.Path("full"));
     fs::create_directory(dir_.Path("readonly"));
     fs::create_directories(dir_.Path("isdir/game.nes"));
     WriteFileBytes(dir_.Path("isdir/game.nes/inside"), original);
+    fs::create_directory(dir_.Path("protected"));
+    WriteFileBytes(dir_.Path("protected/game.nes"), original);
+    chmod(dir_.Path("protected/game.nes").c_str(), 0444);
     const Case cases[] = {
-        {"missing folder", dir_.Path("nowhere/game.nes"), ""},
-        {"target is a folder", dir_.Path("isdir/game.nes"), dir_.Path("isdir")},
-        {"write fails midway", dir_.Path("full/game.nes"), dir_.Path("full")},
-        {"read-only folder", dir_.Path("readonly/game.nes"), dir_.Path("readonly")},
+        {"missing folder", dir_.Path("nowhere/game.nes"), "", std::strerror(ENOENT)},
+        {"target is a folder", dir_.Path("isdir/game.nes"), dir_.Path("isdir"), std::strerror(EISDIR)},
+        {"write fails midway", dir_.Path("full/game.nes"), dir_.Path("full"), std::strerror(EFBIG)},
+        {"read-only folder", dir_.Path("readonly/game.nes"), dir_.Path("readonly"), std::strerror(EACCES)},
+        // A file marked read-only keeps its protection, also against the superuser.
+        {"read-only file", dir_.Path("protected/game.nes"), dir_.Path("protected"), std::strerror(EACCES)},
     };
     WriteFileBytes(dir_.Path("full/game.nes"), original);
     WriteFileBytes(dir_.Path("readonly/game.nes"), original);
@@ -187,7 +195,7 @@ TEST_F(CartridgeTest, FailedSaveLeavesTheTargetAsItWasAndReportsOnce) {
         EXPECT_EQ(result, 1);
         ASSERT_EQ(recordedMessages.size(), 1u);
         EXPECT_EQ(recordedMessages[0].first, "Error");
-        EXPECT_EQ(recordedMessages[0].second, kSaveFailedText);
+        EXPECT_EQ(recordedMessages[0].second, std::string(kSaveFailedText) + "\n" + c.reason);
         if (!c.folder.empty()) {
             EXPECT_EQ(FolderEntries(c.folder), before);
         }
@@ -197,6 +205,7 @@ TEST_F(CartridgeTest, FailedSaveLeavesTheTargetAsItWasAndReportsOnce) {
     EXPECT_EQ(ReadFileBytes(dir_.Path("isdir/game.nes/inside")), original);
     EXPECT_EQ(ReadFileBytes(dir_.Path("full/game.nes")), original);
     EXPECT_EQ(ReadFileBytes(dir_.Path("readonly/game.nes")), original);
+    EXPECT_EQ(ReadFileBytes(dir_.Path("protected/game.nes")), original);
 }
 
 TEST_F(CartridgeTest, ReportBadRomClearsTheFlagTellsOnceAndBlackensTheScreen) {

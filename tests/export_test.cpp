@@ -1,10 +1,12 @@
 // Level pictures: the editor's own drawing, cropped to the map, and their PNG files.
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "editor/Editor.h"
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "objects/ObjectList.h"
@@ -29,6 +31,23 @@ std::vector<ObjectSpec> AllKindsOfObjects() {
     };
 }
 
+// The map widget's picture, cropped to the map: with objects the display surface after one
+// cycle's object drawing, without them the base surface.
+LevelPicture MapWidgetPicture(bool objects) {
+    if (objects) objectList.UpdateAndDraw();
+    Widget* level = widgetSet.Find("Level");
+    SDL_Surface* surface = objects ? level->displaySurface.get() : level->baseSurface.get();
+    LevelPicture picture;
+    picture.width = levelState.header.width * 32;
+    picture.height = 192;
+    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* row = pixels + y * surface->pitch;
+        picture.rgb.insert(picture.rgb.end(), row, row + picture.width * 3);
+    }
+    return picture;
+}
+
 class ExportTest : public CoreTest {
 protected:
     // Opens the cartridge as the editor would, in a freshly reset core.
@@ -37,31 +56,50 @@ protected:
         builder.LoadIntoRom();
     }
 
-    // What the editor itself shows of level n: its map widget's content after loading the level
-    // (and, with objects, after one cycle's object drawing), cropped to the map.
-    LevelPicture EditorsOwnView(const CartridgeBuilder& builder, int n, bool objects) {
+    LevelPicture Render(const CartridgeBuilder& builder, int n, bool objects) {
         Open(builder);
-        LoadLevel(levelState, n);
-        if (objects) objectList.UpdateAndDraw();
-        EXPECT_TRUE(IsCartridgeUsable());
-        Widget* level = widgetSet.Find("Level");
-        SDL_Surface* surface = objects ? level->displaySurface.get() : level->baseSurface.get();
+        LevelPainter painter;
         LevelPicture picture;
-        picture.width = levelState.header.width * 32;
-        picture.height = 192;
-        const std::vector<uint8_t> all = SurfaceBytes(surface);
-        for (int y = 0; y < picture.height; ++y) {
-            auto row = all.begin() + y * surface->w * 3;
-            picture.rgb.insert(picture.rgb.end(), row, row + picture.width * 3);
-        }
+        EXPECT_EQ(painter.Render(n, objects, picture), RenderStatus::Rendered);
         return picture;
     }
 
-    LevelPicture Render(const CartridgeBuilder& builder, int n, bool objects) {
-        Open(builder);
-        LevelPicture picture;
-        EXPECT_EQ(RenderLevel(n, objects, picture), RenderStatus::Rendered);
-        return picture;
+    // What the editor shows of each level as a user reaches it: the file opened (level 0
+    // shown), then the Right key level by level, with a redraw cycle after each; level 16, which
+    // the keys skip, shown after level 15. An empty view: n's own load or objects met damage.
+    struct KeysView {
+        LevelPicture bare, withObjects;
+        bool usable = false;
+    };
+    std::vector<KeysView> KeysViews(const CartridgeBuilder& builder) {
+        std::vector<KeysView> views(kCartridgeLevels);
+        auto look = [](KeysView& view) {
+            view.usable = IsCartridgeUsable();
+            if (!view.usable) return;
+            view.bare = MapWidgetPicture(false);
+            view.withObjects = MapWidgetPicture(true);
+            view.usable = IsCartridgeUsable();
+            widgetSet.Compose();  // the cycle's end: transient drawing is gone
+        };
+        // Right from 0 to 49, then a second run to 15 and on to 16.
+        for (int detour : {-1, 16}) {
+            Open(builder);
+            ShowLevel(0);
+            for (;;) {
+                if (detour < 0) look(views[size_t(levelState.level)]);
+                const int next = NextLevel(levelState.level, +1);
+                if (detour >= 0 && next > detour) {
+                    MarkCartridgeUsable();
+                    ShowLevel(detour);
+                    look(views[size_t(detour)]);
+                    break;
+                }
+                if (next < 0) break;
+                MarkCartridgeUsable();  // so that each level's view shows its own damage only
+                StepLevel(+1);
+            }
+        }
+        return views;
     }
 };
 
@@ -87,38 +125,128 @@ TEST_F(ExportTest, PicturesAreTheEditorsOwnContentCroppedToTheMap) {
             const LevelPicture picture = Render(builder, 0, objects);
             EXPECT_EQ(picture.width, c.width * 32);
             EXPECT_EQ(picture.height, 192);
-            const LevelPicture editor = EditorsOwnView(builder, 0, objects);
-            EXPECT_TRUE(picture.rgb == editor.rgb);
+            Open(builder);
+            LoadLevel(levelState, 0);
+            EXPECT_TRUE(picture.rgb == MapWidgetPicture(objects).rgb);
         }
         EXPECT_FALSE(Render(builder, 0, true).rgb == Render(builder, 0, false).rgb) << "no object was drawn";
     }
 }
 
-TEST_F(ExportTest, ALevelDoesNotInheritWhatTheLevelBeforeItLeft) {
-    // Level 1 loads no background tiles, so in the editor it would show level 0's.
-    LevelSpec tiled;
-    tiled.width = 12;
-    tiled.name = {0x41, 0xFF};
-    tiled.palette = {0x0F, 0x16, 0x27, 0x30, 0x1A, 0x2A, 0x0D, 0x00, 0x10, 0x20, 0x11, 0x21, 0x31};
-    tiled.tiles = {TileLoad{3, 0, {UniformTile(1), UniformTile(2)}}};
-    tiled.squares = {SquareDef{}, SquareDef{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0}};
-    tiled.map.assign(12 * 6, 1);
-    tiled.objects = {{1, 0, {}}};
-    LevelSpec untiled = tiled;
-    untiled.tiles.clear();
-    untiled.objects = {{1, 0, {}}};
-    CartridgeBuilder builder;
-    ASSERT_TRUE(builder.AddLevel(0, tiled)) << builder.error;
-    ASSERT_TRUE(builder.AddLevel(1, untiled)) << builder.error;
-    ASSERT_TRUE(builder.Finish()) << builder.error;
+// Levels whose background tiles come partly or wholly from the levels before them. Every level
+// shows tiles 0-3 (SmallLevel's squares); "solid v" is a tile all in colour value v.
+//   0  loads 0-3: solid 1 2 3 0          1  loads 2-3: solid 0 1
+//   2  empty list                        3  damaged name, would load 0: solid 3
+//   4  empty list                        5  53 entries: 0-50 load 1 (solid 3), 51 loads 2
+//                                           (solid 3), 52 loads 0 (solid 2): too long, damaged
+//   6  empty list                        7-14 never added (damaged)
+//   15 loads 0: solid 0                  16 loads 1: solid 0
+//   17 empty list                        18 empty list
+//   19-49 never added
+class TileHistoryTest : public ExportTest {
+protected:
+    static TileLoad Solid(int first, std::vector<int> values) {
+        TileLoad load{3, uint8_t(first), {}};
+        for (int v : values) load.tiles.push_back(UniformTile(v));
+        return load;
+    }
+    static LevelSpec Level(std::vector<TileLoad> tiles) {
+        LevelSpec level = SmallLevel(12);
+        level.tiles = std::move(tiles);
+        level.objects = {{12, 0, {}}};  // a crystal, drawn from the fixed sprite tiles
+        return level;
+    }
+    // Every level's crystal uses the record the first level gives it.
+    static bool Build(CartridgeBuilder& builder, std::vector<std::pair<int, LevelSpec>> levels) {
+        levels.front().second.objects[0].record = {40, 0, 60};
+        for (const auto& [n, level] : levels) {
+            if (!builder.AddLevel(n, level)) return false;
+        }
+        std::vector<Tile> sprites;
+        for (int i = 0; i < 23; ++i) sprites.push_back(UniformTile(1 + i % 3));
+        return builder.AddSpriteTiles(sprites) && builder.Finish();
+    }
 
-    const LevelPicture alone = Render(builder, 1, true);
-    Open(builder);
-    LevelPicture first, second;
-    ASSERT_EQ(RenderLevel(0, true, first), RenderStatus::Rendered);
-    ASSERT_EQ(RenderLevel(1, true, second), RenderStatus::Rendered);
-    EXPECT_TRUE(second.rgb == alone.rgb);
-    EXPECT_FALSE(first.rgb == second.rgb);
+    void SetUp() override {
+        ExportTest::SetUp();
+        LevelSpec badName = Level({Solid(0, {3})});
+        badName.name.assign(60, 0x41);
+        badName.name.push_back(0xFF);
+        std::vector<TileLoad> tooLong(51, Solid(1, {3}));
+        tooLong.push_back(Solid(2, {3}));
+        tooLong.push_back(Solid(0, {2}));
+        ASSERT_TRUE(Build(history_, {{0, Level({Solid(0, {1, 2, 3, 0})})},
+                                     {1, Level({Solid(2, {0, 1})})},
+                                     {2, Level({})},
+                                     {3, badName},
+                                     {4, Level({})},
+                                     {5, Level(tooLong)},
+                                     {6, Level({})},
+                                     {15, Level({Solid(0, {0})})},
+                                     {16, Level({Solid(1, {0})})},
+                                     {17, Level({})},
+                                     {18, Level({})}}))
+            << history_.error;
+    }
+
+    CartridgeBuilder history_;
+};
+
+TEST_F(TileHistoryTest, EveryLevelIsDrawnAsTheKeysReachIt) {
+    const std::vector<KeysView> keys = KeysViews(history_);
+    for (bool objects : {false, true}) {
+        SCOPED_TRACE(objects ? "with objects" : "without objects");
+        const std::vector<int> drawable = {0, 1, 2, 4, 6, 15, 16, 17, 18};
+        for (int n = 0; n < kCartridgeLevels; ++n) {
+            const bool expected = std::find(drawable.begin(), drawable.end(), n) != drawable.end();
+            EXPECT_EQ(keys[size_t(n)].usable, expected) << "level " << n << " of the model";
+        }
+
+        // Whatever the order and the choice of levels, each picture is the keys' view.
+        std::vector<int> ascending(kCartridgeLevels);
+        for (int n = 0; n < kCartridgeLevels; ++n) ascending[size_t(n)] = n;
+        const std::vector<int> descending(ascending.rend() - 19, ascending.rend());  // 18 to 0
+        const std::vector<std::pair<const char*, std::vector<int>>> orders = {
+            {"ascending", ascending}, {"descending", descending}, {"jumping", {17, 2, 16, 18, 6, 0, 15, 4, 1}}};
+        for (const auto& [name, order] : orders) {
+            SCOPED_TRACE(name);
+            Open(history_);
+            LevelPainter painter;
+            for (int n : order) {
+                SCOPED_TRACE(n);
+                LevelPicture picture;
+                const RenderStatus status = painter.Render(n, objects, picture);
+                const KeysView& view = keys[size_t(n)];
+                EXPECT_EQ(status, view.usable ? RenderStatus::Rendered : RenderStatus::Damaged);
+                if (status == RenderStatus::Rendered) {
+                    EXPECT_TRUE(picture.rgb == (objects ? view.withObjects : view.bare).rgb);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TileHistoryTest, AnEmptyTileListShowsTheTilesTheLevelsBeforeLeft) {
+    // The same level with the tiles listed outright that the history should have left in 0-3.
+    const std::pair<int, std::vector<int>> cases[] = {
+        {2, {1, 2, 0, 1}},   // 0's tiles, 2-3 replaced by 1's
+        {4, {1, 2, 0, 1}},   // the damaged level 3 stopped before its tile list
+        {6, {1, 3, 3, 1}},   // the too-long list of 5 loaded 52 entries, not the 53rd
+        {17, {0, 3, 3, 1}},  // 15's tile 0; the skipped 16 left nothing
+        {16, {0, 0, 3, 1}},  // drawn after 15, with its own tile 1
+        {18, {0, 3, 3, 1}},  // drawn after 16 here, yet 16 is never on the keys' way
+    };
+    Open(history_);
+    LevelPainter painter;
+    for (const auto& [n, solids] : cases) {
+        SCOPED_TRACE(n);
+        LevelPicture picture;
+        ASSERT_EQ(painter.Render(n, false, picture), RenderStatus::Rendered);
+        CartridgeBuilder outright;
+        ASSERT_TRUE(Build(outright, {{0, Level({Solid(0, solids)})}})) << outright.error;
+        const LevelPicture expected = Render(outright, 0, false);
+        EXPECT_TRUE(picture.rgb == expected.rgb);
+    }
 }
 
 TEST_F(ExportTest, LevelsThatCannotBePicturedGiveNoPicture) {
@@ -141,9 +269,10 @@ TEST_F(ExportTest, LevelsThatCannotBePicturedGiveNoPicture) {
     for (const auto& [level, status] : cases) {
         SCOPED_TRACE(level);
         Open(builder);
+        LevelPainter painter;
         LevelPicture picture;
         picture.width = 7;
-        EXPECT_EQ(RenderLevel(level, true, picture), status);
+        EXPECT_EQ(painter.Render(level, true, picture), status);
         EXPECT_EQ(picture.width, 7) << "the picture was changed";
     }
 
@@ -153,32 +282,119 @@ TEST_F(ExportTest, LevelsThatCannotBePicturedGiveNoPicture) {
     const CartridgeBuilder crowded = SmallCartridge(12, endless);
     ASSERT_TRUE(crowded.error.empty()) << crowded.error;
     Open(crowded);
+    LevelPainter painter;
     LevelPicture picture;
-    EXPECT_EQ(RenderLevel(0, true, picture), RenderStatus::Damaged);
-    EXPECT_EQ(RenderLevel(0, false, picture), RenderStatus::Rendered);
+    EXPECT_EQ(painter.Render(0, true, picture), RenderStatus::Damaged);
+    EXPECT_EQ(painter.Render(0, false, picture), RenderStatus::Rendered);
 }
 
-TEST(LevelPng, WritesAPictureThatReadsBackAndLeavesNoTemporaryFile) {
-    TempDir dir;
-    LevelPicture picture;
-    picture.width = 3;
-    picture.height = 2;
-    picture.rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 1, 2, 3, 4, 5, 6, 250, 251, 252};
-    const std::string path = dir.Path("level-07.png");
-    WriteFileBytes(path, std::vector<uint8_t>(5000, 'x'));  // an older file is replaced
-    std::string error;
-    ASSERT_TRUE(WritePng(path, picture, error)) << error;
+// A PNG file read back: its colour type and its pixels as RGB.
+struct DecodedPng {
+    int colourType = -1;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
 
+DecodedPng ReadPng(const std::string& path) {
+    DecodedPng decoded;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
-    EXPECT_EQ(image.width, 3u);
-    EXPECT_EQ(image.height, 2u);
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        ADD_FAILURE() << image.message;
+        return decoded;
+    }
+    decoded.width = int(image.width);
+    decoded.height = int(image.height);
     image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
-    EXPECT_EQ(pixels, picture.rgb);
+    decoded.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr)) ADD_FAILURE() << image.message;
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    if (bytes.size() > 25) decoded.colourType = bytes[25];  // IHDR: signature 8, length and type 8, then 9 bytes
+    return decoded;
+}
 
+// Each pixel made a scale x scale square, computed plainly.
+LevelPicture Scaled(const LevelPicture& picture, int scale) {
+    LevelPicture scaled;
+    scaled.width = picture.width * scale;
+    scaled.height = picture.height * scale;
+    for (int y = 0; y < scaled.height; ++y) {
+        for (int x = 0; x < scaled.width; ++x) {
+            const uint8_t* p = &picture.rgb[size_t((y / scale) * picture.width + x / scale) * 3];
+            scaled.rgb.insert(scaled.rgb.end(), p, p + 3);
+        }
+    }
+    return scaled;
+}
+
+// A width x height picture whose pixel i has colour number i % colours, spread over all channels.
+LevelPicture Pattern(int width, int height, int colours) {
+    LevelPicture picture;
+    picture.width = width;
+    picture.height = height;
+    for (int i = 0; i < width * height; ++i) {
+        const int c = (i * 7 + i / width) % colours;
+        picture.rgb.insert(picture.rgb.end(), {uint8_t(c * 37), uint8_t(c), uint8_t(255 - c / 3)});
+    }
+    return picture;
+}
+
+TEST(LevelPng, DecodesToThePicturePixelForPixel) {
+    constexpr int kPalette = 3;
+    constexpr int kRgb = 2;
+    struct Case {
+        const char* name;
+        LevelPicture picture;
+        int scale;
+        int colourType;
+    };
+    const Case cases[] = {
+        {"one colour", Pattern(5, 4, 1), 1, kPalette},
+        {"256 colours, a full palette", Pattern(64, 8, 256), 1, kPalette},
+        {"257 colours, too many for a palette", Pattern(64, 8, 257), 1, kRgb},
+        {"few colours, scale 3", Pattern(7, 5, 5), 3, kPalette},
+        {"many colours, scale 2", Pattern(40, 9, 300), 2, kRgb},
+        {"one pixel, scale 8", Pattern(1, 1, 1), 8, kPalette},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Path("level-07.png");
+        std::string error;
+        ASSERT_TRUE(WritePng(path, c.picture, c.scale, error)) << error;
+        const DecodedPng decoded = ReadPng(path);
+        EXPECT_EQ(decoded.colourType, c.colourType);
+        const LevelPicture expected = Scaled(c.picture, c.scale);
+        EXPECT_EQ(decoded.width, expected.width);
+        EXPECT_EQ(decoded.height, expected.height);
+        EXPECT_TRUE(decoded.rgb == expected.rgb);
+    }
+}
+
+TEST_F(ExportTest, ALevelWrittenAsPaletteAndScaledPngDecodesToItsPicture) {
+    const CartridgeBuilder builder = SmallCartridge(12, AllKindsOfObjects());
+    ASSERT_TRUE(builder.error.empty()) << builder.error;
+    const LevelPicture picture = Render(builder, 0, true);
+    TempDir dir;
+    for (int scale : {1, 3}) {
+        SCOPED_TRACE(scale);
+        std::string error;
+        ASSERT_TRUE(WritePng(dir.Path("level-00.png"), picture, scale, error)) << error;
+        const DecodedPng decoded = ReadPng(dir.Path("level-00.png"));
+        EXPECT_EQ(decoded.colourType, 3);
+        EXPECT_TRUE(decoded.rgb == Scaled(picture, scale).rgb);
+    }
+}
+
+TEST(LevelPng, ReplacesAnOlderFileAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.Path("level-07.png");
+    WriteFileBytes(path, std::vector<uint8_t>(5000, 'x'));
+    const LevelPicture picture = Pattern(3, 2, 6);
+    std::string error;
+    ASSERT_TRUE(WritePng(path, picture, 1, error)) << error;
+    EXPECT_TRUE(ReadPng(path).rgb == picture.rgb);
     const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()), {});
     EXPECT_EQ(entries, 1);
 }
@@ -186,17 +402,19 @@ TEST(LevelPng, WritesAPictureThatReadsBackAndLeavesNoTemporaryFile) {
 TEST(LevelPng, RefusesWhatItCannotWrite) {
     TempDir dir;
     WriteFileBytes(dir.Path("file"), {1});
-    LevelPicture picture;
-    picture.width = 1;
-    picture.height = 1;
-    picture.rgb = {1, 2, 3};
+    LevelPicture picture = Pattern(1, 1, 1);
     std::string error;
-    EXPECT_FALSE(WritePng(dir.Path("file/level-00.png"), picture, error));
+    EXPECT_FALSE(WritePng(dir.Path("file/level-00.png"), picture, 1, error));
     EXPECT_NE(error.find("level-00.png"), std::string::npos) << error;
 
+    for (int scale : {0, 9}) {
+        error.clear();
+        EXPECT_FALSE(WritePng(dir.Path("level-00.png"), picture, scale, error)) << scale;
+        EXPECT_FALSE(error.empty());
+    }
     picture.rgb.pop_back();
     error.clear();
-    EXPECT_FALSE(WritePng(dir.Path("level-00.png"), picture, error));
+    EXPECT_FALSE(WritePng(dir.Path("level-00.png"), picture, 1, error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.Path("level-00.png")));
 }

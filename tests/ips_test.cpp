@@ -164,9 +164,33 @@ TEST(IpsApply, ReadsHandWrittenRecords) {
     ASSERT_TRUE(ApplyIps(input, patch, out, error)) << error;
     EXPECT_EQ(out, (Bytes{0, 0xAA, 0xBB, 3, 0xCC, 0xCC, 0xCC, 0, 0, 0, 0xDD}));
 
-    // The common extension after "EOF" cuts the file.
+    // The common extension after "EOF" cuts the file, down to the end of the records at most.
     ASSERT_TRUE(ApplyIps(input, Cat({Text("PATCHEOF"), {0x00, 0x00, 0x04}}), out, error)) << error;
     EXPECT_EQ(out, (Bytes{0, 1, 2, 3}));
+    ASSERT_TRUE(ApplyIps(input, Cat({Text("PATCH"), {0x00, 0x00, 0x01, 0x00, 0x02, 0xAA, 0xBB}, Text("EOF"),
+                                     {0x00, 0x00, 0x03}}),
+                         out, error))
+        << error;
+    EXPECT_EQ(out, (Bytes{0, 0xAA, 0xBB}));
+}
+
+TEST(IpsInfo, CountsRecordsAndTheirReach) {
+    const Bytes patch = Cat({Text("PATCH"), {0x00, 0x00, 0x01, 0x00, 0x02, 0xAA, 0xBB},
+                             {0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x03, 0xCC}, {0x00, 0x00, 0x0A, 0x00, 0x01, 0xDD},
+                             Text("EOF"), {0x00, 0x20, 0x00}});
+    IpsInfo info;
+    std::string error;
+    ASSERT_TRUE(ReadIpsInfo(patch, info, error)) << error;
+    EXPECT_EQ(info.records, 3u);
+    EXPECT_EQ(info.runs, 1u);
+    EXPECT_EQ(info.recordsEnd, 0x1003u);
+    EXPECT_TRUE(info.cut);
+    EXPECT_EQ(info.cutSize, 0x2000u);
+
+    ASSERT_TRUE(ReadIpsInfo(Text("PATCHEOF"), info, error)) << error;
+    EXPECT_EQ(info.records, 0u);
+    EXPECT_FALSE(info.cut);
+    EXPECT_FALSE(ReadIpsInfo(Cat({Text("PATCHEOF"), {0x00, 0x00, 0x00}}), info, error));
 }
 
 TEST(IpsApply, RejectsDamagedPatchesAndLeavesTheOutput) {
@@ -187,6 +211,17 @@ TEST(IpsApply, RejectsDamagedPatchesAndLeavesTheOutput) {
         {"record without EOF", Cat({Text("PATCH"), {0x00, 0x00, 0x01, 0x00, 0x01, 0x55}}), "EOF"},
         {"junk after EOF", Cat({Text("PATCHEOF"), {0x01}}), "after \"EOF\""},
         {"cut beyond the end", Cat({Text("PATCHEOF"), {0x00, 0x01, 0x00}}), "beyond"},
+        {"cut to nothing", Cat({Text("PATCHEOF"), {0x00, 0x00, 0x00}}), "0 bytes"},
+        {"cut into a literal record",
+         Cat({Text("PATCH"), {0x00, 0x00, 0x04, 0x00, 0x02, 0xAA, 0xBB}, Text("EOF"), {0x00, 0x00, 0x05}}),
+         "own records"},
+        {"cut into a run record",
+         Cat({Text("PATCH"), {0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x10, 0xCC}, Text("EOF"), {0x00, 0x00, 0x2F}}),
+         "own records"},
+        {"cut below an earlier record",
+         Cat({Text("PATCH"), {0x00, 0x00, 0x08, 0x00, 0x01, 0xAA}, {0x00, 0x00, 0x01, 0x00, 0x01, 0xBB},
+              Text("EOF"), {0x00, 0x00, 0x04}}),
+         "own records"},
     };
     const Bytes input(16, 0x20);
     for (const Case& c : cases) {

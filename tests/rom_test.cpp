@@ -1,8 +1,14 @@
-// The ROM image: CPU address map, bank selection and the packed tile decoder.
+// The ROM image: CPU address map, bank selection, the packed tile decoder, loading and saving.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
+#include "rom/Cartridge.h"
 #include "rom/RomImage.h"
 #include "tests/support/TestSupport.h"
 
@@ -198,6 +204,80 @@ TEST_F(RomTest, UnpackPastTheMapGivesZeros) {
     // The rest of tile 0, then tiles read from 0x10000 on, are zeros.
     std::vector<uint8_t> expected = Then({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17}, 16 * 3 - 7, 0x00);
     EXPECT_EQ(Unpack(0xFFF8, 3), expected);
+}
+
+// Loading from bytes: 16 bytes skipped, the banks in order, 0xFF past the end of the data.
+TEST_F(RomTest, LoadFromBytesTakesTheBanksAfterTheHeader) {
+    const size_t full = size_t(kCartridgeFileSize);
+    for (size_t size : {size_t(0), size_t(5), size_t(16), size_t(17), size_t(16 + kBankSize + 3), full - 1, full,
+                        full + 1000}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> file(size);
+        for (size_t i = 0; i < size; ++i) file[i] = uint8_t(i * 31 + i / kBankSize * 5 + 1);
+        romImage = RomImage{};
+        romImage.LoadCartridgeBytes(file.data(), file.size());
+        ASSERT_EQ(romImage.banks.size(), size_t(kBankCount));
+        for (int b = 0; b < kBankCount; ++b) {
+            ASSERT_EQ(romImage.banks[b].size(), size_t(kBankSize));
+            for (int i = 0; i < kBankSize; ++i) {
+                const size_t k = 16 + size_t(b) * kBankSize + size_t(i);
+                ASSERT_EQ(romImage.banks[b][i], k < size ? file[k] : 0xFF) << "bank " << b << " offset " << i;
+            }
+        }
+    }
+}
+
+TEST_F(RomTest, CartridgeBytesAreTheFixedHeaderAndTheBanks) {
+    FillBanksWithMarkers();
+    const std::vector<uint8_t> bytes = romImage.CartridgeBytes();
+    ASSERT_EQ(bytes.size(), size_t(kCartridgeFileSize));
+    EXPECT_TRUE(std::equal(CartridgeHeader.begin(), CartridgeHeader.end(), bytes.begin()));
+    EXPECT_EQ(bytes[16 + 5 * kBankSize + 9], Marker(5, 9));
+    EXPECT_EQ(bytes.back(), Marker(15, kBankSize - 1));
+
+    const auto banks = romImage.banks;
+    romImage = RomImage{};
+    romImage.LoadCartridgeBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(romImage.banks, banks);
+
+    // Banks never allocated are saved as zeros behind the header.
+    romImage = RomImage{};
+    EXPECT_EQ(romImage.CartridgeBytes(), Then({CartridgeHeader.begin(), CartridgeHeader.end()}, kBankCount * kBankSize, 0));
+}
+
+TEST_F(RomTest, FileLoadAndSaveRefuseWithTheSystemsReason) {
+    TempDir dir;
+    FillBanksWithMarkers();
+    const auto banks = romImage.banks;
+    ASSERT_EQ(mkfifo(dir.Path("fifo.nes").c_str(), 0644), 0);
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir.Path("fifo.nes"), "not a regular file"},  // no writer: a plain read would wait forever
+        {dir.Path("missing.nes"), std::strerror(ENOENT)},
+        {dir.path(), "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string reason;
+        EXPECT_EQ(romImage.LoadCartridge(c.path, &reason), 1);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(romImage.banks, banks);
+    }
+
+    // A read-only cartridge is the user's protection, the superuser's own included.
+    const std::string kept = dir.Path("kept.nes");
+    WriteFileBytes(kept, {1, 2, 3});
+    chmod(kept.c_str(), 0444);
+    std::string reason;
+    EXPECT_EQ(romImage.SaveCartridge(kept, &reason), 1);
+    EXPECT_EQ(reason, std::strerror(EACCES));
+    EXPECT_EQ(ReadFileBytes(kept), std::vector<uint8_t>({1, 2, 3}));
+
+    ASSERT_EQ(romImage.SaveCartridge(dir.Path("saved.nes"), &reason), 0);
+    EXPECT_EQ(ReadFileBytes(dir.Path("saved.nes")), romImage.CartridgeBytes());
 }
 
 }  // namespace

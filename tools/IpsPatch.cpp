@@ -1,12 +1,6 @@
 #include "tools/IpsPatch.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -26,7 +20,7 @@ constexpr size_t kLongestBridgedGap = kRecordHeaderSize - 1;
 
 class PatchWriter {
 public:
-    PatchWriter(const std::vector<uint8_t>& edited, std::vector<uint8_t>& out) : edited_(edited), out_(out) {}
+    PatchWriter(std::span<const uint8_t> edited, std::vector<uint8_t>& out) : edited_(edited), out_(out) {}
 
     // edited[begin, end) as literal records.
     void Literal(size_t begin, size_t end) {
@@ -69,12 +63,12 @@ private:
         out_.push_back(uint8_t(value));
     }
 
-    const std::vector<uint8_t>& edited_;
+    std::span<const uint8_t> edited_;
     std::vector<uint8_t>& out_;
 };
 
 // One block of changed bytes [begin, end), with its long runs as run records.
-void WriteBlock(PatchWriter& writer, const std::vector<uint8_t>& edited, size_t begin, size_t end) {
+void WriteBlock(PatchWriter& writer, std::span<const uint8_t> edited, size_t begin, size_t end) {
     size_t literalFrom = begin;
     size_t i = begin;
     while (i < end) {
@@ -93,12 +87,22 @@ void WriteBlock(PatchWriter& writer, const std::vector<uint8_t>& edited, size_t 
     writer.Literal(literalFrom, end);
 }
 
-uint32_t Read24(const std::vector<uint8_t>& p, size_t at) {
+// How many bytes from a and b agree, at most `limit`: a block at a time over the long unchanged
+// stretches that make up most of an edited cartridge.
+size_t UnchangedLength(const uint8_t* a, const uint8_t* b, size_t limit) {
+    constexpr size_t kBlock = 4096;
+    size_t n = 0;
+    while (limit - n >= kBlock && std::memcmp(a + n, b + n, kBlock) == 0) n += kBlock;
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+}
+
+uint32_t Read24(std::span<const uint8_t> p, size_t at) {
     return uint32_t(p[at]) << 16 | uint32_t(p[at + 1]) << 8 | p[at + 2];
 }
-size_t Read16(const std::vector<uint8_t>& p, size_t at) { return size_t(p[at]) << 8 | p[at + 1]; }
+size_t Read16(std::span<const uint8_t> p, size_t at) { return size_t(p[at]) << 8 | p[at + 1]; }
 
-bool TagAt(const std::vector<uint8_t>& p, size_t at, const char* tag) {
+bool TagAt(std::span<const uint8_t> p, size_t at, const char* tag) {
     const size_t n = std::strlen(tag);
     return p.size() - at >= n && std::memcmp(p.data() + at, tag, n) == 0;
 }
@@ -107,7 +111,7 @@ std::string At(size_t position) { return " at patch byte " + std::to_string(posi
 
 }  // namespace
 
-bool MakeIps(const std::vector<uint8_t>& original, const std::vector<uint8_t>& edited,
+bool MakeIps(std::span<const uint8_t> original, std::span<const uint8_t> edited,
              std::vector<uint8_t>& patch, std::string& error) {
     if (original.size() > kIpsMaxFileSize || edited.size() > kIpsMaxFileSize) {
         error = "files over 16 MiB cannot be described: IPS offsets are 24-bit";
@@ -121,12 +125,11 @@ bool MakeIps(const std::vector<uint8_t>& original, const std::vector<uint8_t>& e
     PatchWriter writer(edited, out);
     auto changed = [&](size_t i) { return i >= original.size() || original[i] != edited[i]; };
 
+    const size_t common = original.size();  // never more than edited.size()
     size_t i = 0;
     while (i < edited.size()) {
-        if (!changed(i)) {
-            ++i;
-            continue;
-        }
+        if (i < common) i += UnchangedLength(original.data() + i, edited.data() + i, common - i);
+        if (i == edited.size()) break;
         const size_t begin = i;
         size_t end = i + 1;
         for (;;) {
@@ -147,16 +150,18 @@ bool MakeIps(const std::vector<uint8_t>& original, const std::vector<uint8_t>& e
     return true;
 }
 
-bool ApplyIps(const std::vector<uint8_t>& input, const std::vector<uint8_t>& patch,
-              std::vector<uint8_t>& output, std::string& error) {
+namespace {
+
+// Walks the records after "PATCH" up to "EOF" and its optional cut size, calling
+// onRecord(offset, size, patchPosition, isRun) for each: a literal's bytes start at
+// patchPosition, a run's length and byte are at patchPosition.
+template <class OnRecord>
+bool WalkIps(std::span<const uint8_t> patch, IpsInfo& info, std::string& error, OnRecord onRecord) {
     if (!TagAt(patch, 0, kPatchTag)) {
         error = "not an IPS patch: it does not begin with \"PATCH\"";
         return false;
     }
-    std::vector<uint8_t> out = input;
-    auto reach = [&out](size_t end) {
-        if (out.size() < end) out.resize(end, 0);
-    };
+    IpsInfo found;
     size_t p = 5;
     for (;;) {
         if (p == patch.size()) {
@@ -175,74 +180,75 @@ bool ApplyIps(const std::vector<uint8_t>& input, const std::vector<uint8_t>& pat
         const size_t size = Read16(patch, p + 3);
         const size_t record = p;
         p += kRecordHeaderSize;
+        size_t length = size;
         if (size == 0) {
             if (patch.size() - p < kRunBodySize) {
                 error = "truncated run record" + At(record);
                 return false;
             }
-            const size_t length = Read16(patch, p);
-            reach(offset + length);
-            std::fill_n(out.begin() + std::ptrdiff_t(offset), length, patch[p + 2]);
-            p += kRunBodySize;
-        } else {
-            if (patch.size() - p < size) {
-                error = "truncated record" + At(record) + ": " + std::to_string(size) + " bytes announced, " +
-                        std::to_string(patch.size() - p) + " present";
-                return false;
-            }
-            reach(offset + size);
-            std::copy_n(patch.begin() + std::ptrdiff_t(p), size, out.begin() + std::ptrdiff_t(offset));
-            p += size;
+            length = Read16(patch, p);
+            ++found.runs;
+        } else if (patch.size() - p < size) {
+            error = "truncated record" + At(record) + ": " + std::to_string(size) + " bytes announced, " +
+                    std::to_string(patch.size() - p) + " present";
+            return false;
         }
+        onRecord(offset, length, p, size == 0);
+        p += size == 0 ? kRunBodySize : size;
+        ++found.records;
+        if (length > 0) found.recordsEnd = std::max(found.recordsEnd, offset + length);
     }
     const size_t rest = patch.size() - p;
     if (rest == 3) {
         // The common extension: the size the patched file is cut to.
-        const size_t cut = Read24(patch, p);
-        if (cut > out.size()) {
-            error = "the size after \"EOF\" (" + std::to_string(cut) + ") is beyond the end of the patched file";
+        found.cut = true;
+        found.cutSize = Read24(patch, p);
+        if (found.cutSize == 0) {
+            error = "the size after \"EOF\" cuts the patched file to 0 bytes";
             return false;
         }
-        out.resize(cut);
+        if (found.cutSize < found.recordsEnd) {
+            error = "the size after \"EOF\" (" + std::to_string(found.cutSize) +
+                    ") cuts off bytes the patch's own records write (up to " + std::to_string(found.recordsEnd) + ")";
+            return false;
+        }
     } else if (rest != 0) {
         error = std::to_string(rest) + " unexpected bytes after \"EOF\"";
         return false;
     }
+    info = found;
+    return true;
+}
+
+}  // namespace
+
+bool ReadIpsInfo(std::span<const uint8_t> patch, IpsInfo& info, std::string& error) {
+    return WalkIps(patch, info, error, [](size_t, size_t, size_t, bool) {});
+}
+
+bool ApplyIps(std::span<const uint8_t> input, std::span<const uint8_t> patch,
+              std::vector<uint8_t>& output, std::string& error) {
+    // Checked first, so a damaged patch costs no copy of the input.
+    IpsInfo info;
+    if (!ReadIpsInfo(patch, info, error)) return false;
+    std::vector<uint8_t> out(input.begin(), input.end());
+    if (out.size() < info.recordsEnd) out.resize(info.recordsEnd, 0);
+    WalkIps(patch, info, error, [&](size_t offset, size_t length, size_t at, bool run) {
+        auto to = out.begin() + std::ptrdiff_t(offset);
+        if (run) {
+            std::fill_n(to, length, patch[at + 2]);
+        } else {
+            std::copy_n(patch.begin() + std::ptrdiff_t(at), length, to);
+        }
+    });
+    if (info.cut) {
+        if (info.cutSize > out.size()) {
+            error = "the size after \"EOF\" (" + std::to_string(info.cutSize) +
+                    ") is beyond the end of the patched file";
+            return false;
+        }
+        out.resize(info.cutSize);
+    }
     output = std::move(out);
     return true;
 }
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error, size_t limit) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::vector<uint8_t> data;
-    uint8_t buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        if (data.size() + n > limit) {
-            std::fclose(f);
-            error = path + ": larger than 16 MiB, beyond the reach of 24-bit IPS offsets";
-            return false;
-        }
-        data.insert(data.end(), buffer, buffer + n);
-    }
-    const bool failed = std::ferror(f);
-    const int reason = errno;
-    std::fclose(f);
-    if (failed) {
-        error = path + ": " + std::strerror(reason);
-        return false;
-    }
-    bytes = std::move(data);
-    return true;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-

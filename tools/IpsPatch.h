@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,16 +28,25 @@ constexpr size_t kIpsMaxRecordSize = 0xFFFF;
 
 // The patch that turns `original` into `edited`. False, with `error` set and `patch` untouched,
 // when either is over 16 MiB or `edited` is shorter than `original` (the basic format cannot cut).
-bool MakeIps(const std::vector<uint8_t>& original, const std::vector<uint8_t>& edited,
+bool MakeIps(std::span<const uint8_t> original, std::span<const uint8_t> edited,
              std::vector<uint8_t>& patch, std::string& error);
 
 // `input` with `patch` applied. False, with `error` set and `output` untouched, when the patch
-// lacks "PATCH", has a truncated record, lacks "EOF" or has unexpected bytes after it.
-bool ApplyIps(const std::vector<uint8_t>& input, const std::vector<uint8_t>& patch,
+// lacks "PATCH", has a truncated record, lacks "EOF" or has unexpected bytes after it, or when
+// its cut-to-size extension cuts to 0 bytes, below the end of its own records or beyond the end
+// of the patched file.
+bool ApplyIps(std::span<const uint8_t> input, std::span<const uint8_t> patch,
               std::vector<uint8_t>& output, std::string& error);
 
-// Whole-file helpers for the command. Each returns false with `error` naming the file.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
-                   size_t limit = SIZE_MAX);
-// True when both names lead to the same existing file (same device and inode).
-bool SameFile(const std::string& a, const std::string& b);
+// What a patch holds, read without applying it.
+struct IpsInfo {
+    size_t records = 0;
+    size_t runs = 0;          // records that repeat one byte
+    size_t recordsEnd = 0;    // one past the last byte any record writes
+    bool cut = false;         // the cut-to-size extension is present
+    size_t cutSize = 0;
+};
+
+// False, with `error` set, for the same damage ApplyIps refuses (except a cut beyond the end of
+// the file, which depends on the file the patch is applied to).
+bool ReadIpsInfo(std::span<const uint8_t> patch, IpsInfo& info, std::string& error);

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -10,9 +11,10 @@
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
 #include "level/LevelState.h"
+#include "level/PatternTables.h"
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
-#include "rom/FileReplace.h"
+#include "rom/FileIo.h"
 #include "rom/RomImage.h"
 #include "widgets/WidgetSet.h"
 
@@ -20,13 +22,9 @@ namespace {
 
 constexpr int kSquareSize = 32;
 constexpr int kBytesPerPixel = 3;  // the screen format: bytes red, green, blue
-
-// Puts the core back to how the window leaves it after opening a file, keeping the banks.
-void FreshEditorWith(std::vector<std::vector<uint8_t>> banks) {
-    RestartEditor();
-    if (banks.size() == size_t(kBankCount)) romImage.banks = std::move(banks);
-    MarkCartridgeUsable();
-}
+constexpr int kPaletteLimit = 256;
+// zlib's default: on the demo, level 3 makes files half as large again and 9 takes five times as long.
+constexpr int kZlibLevel = 6;
 
 bool CopyArea(SDL_Surface* surface, int width, int height, std::vector<uint8_t>& rgb) {
     if (!surface || surface->format->BytesPerPixel != kBytesPerPixel || surface->w < width ||
@@ -39,6 +37,37 @@ bool CopyArea(SDL_Surface* surface, int width, int height, std::vector<uint8_t>&
     const size_t row = size_t(width) * kBytesPerPixel;
     for (int y = 0; y < height; ++y) std::memcpy(rgb.data() + y * row, pixels + y * surface->pitch, row);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+}
+
+// The picture as palette entries and one entry number per pixel; false when it has more
+// colours than a palette holds.
+bool IndexColours(const LevelPicture& picture, std::vector<png_color>& palette, std::vector<uint8_t>& indices) {
+    constexpr uint32_t kSlots = 1024;  // open addressing, at most a quarter full
+    std::vector<uint32_t> keys(kSlots, 0);  // colour + 1; 0 is a free slot
+    std::vector<uint8_t> entries(kSlots, 0);
+    const size_t count = size_t(picture.width) * size_t(picture.height);
+    palette.clear();
+    indices.resize(count);
+    const uint8_t* p = picture.rgb.data();
+    uint32_t lastKey = 0;
+    uint8_t lastEntry = 0;
+    for (size_t i = 0; i < count; ++i, p += kBytesPerPixel) {
+        const uint32_t key = (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) + 1;
+        if (key != lastKey) {
+            uint32_t slot = (key * 2654435761u) >> 22;
+            while (keys[slot] != 0 && keys[slot] != key) slot = (slot + 1) & (kSlots - 1);
+            if (keys[slot] == 0) {
+                if (palette.size() == size_t(kPaletteLimit)) return false;
+                keys[slot] = key;
+                entries[slot] = uint8_t(palette.size());
+                palette.push_back(png_color{p[0], p[1], p[2]});
+            }
+            lastKey = key;
+            lastEntry = entries[slot];
+        }
+        indices[i] = lastEntry;
+    }
     return true;
 }
 
@@ -59,8 +88,32 @@ void AppendToBuffer(png_structp png, png_bytep data, png_size_t length) {
 }
 void FlushNothing(png_structp) {}
 
+// What EncodeRows writes: source rows of `width` pixels of `bytesPerPixel` bytes, each pixel
+// widened to `scale` and each row repeated `scale` times through `rowBuffer`.
+struct PngRows {
+    int width = 0;
+    int height = 0;
+    int scale = 1;
+    int bytesPerPixel = kBytesPerPixel;
+    const uint8_t* pixels = nullptr;
+    const png_color* palette = nullptr;  // null: RGB pixels
+    int paletteSize = 0;
+    uint8_t* rowBuffer = nullptr;        // width * scale * bytesPerPixel bytes
+};
+
+const uint8_t* ScaledRow(const PngRows& rows, int y) {
+    const size_t stride = size_t(rows.width) * size_t(rows.bytesPerPixel);
+    const uint8_t* source = rows.pixels + size_t(y) * stride;
+    if (rows.scale == 1) return source;
+    uint8_t* out = rows.rowBuffer;
+    for (int x = 0; x < rows.width; ++x, source += rows.bytesPerPixel) {
+        for (int k = 0; k < rows.scale; ++k, out += rows.bytesPerPixel) std::memcpy(out, source, size_t(rows.bytesPerPixel));
+    }
+    return rows.rowBuffer;
+}
+
 // Only plain locals in here: libpng leaves by longjmp on errors.
-bool EncodePng(const LevelPicture& picture, std::vector<uint8_t>& out, PngErrorText& error) {
+bool EncodeRows(const PngRows& rows, std::vector<uint8_t>& out, PngErrorText& error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -69,11 +122,19 @@ bool EncodePng(const LevelPicture& picture, std::vector<uint8_t>& out, PngErrorT
         return false;
     }
     png_set_write_fn(png, &out, AppendToBuffer, FlushNothing);
-    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8, PNG_COLOR_TYPE_RGB,
+    // Adaptive filtering gains nothing on flat tile colours and costs most of the encoding time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, kZlibLevel);
+    const png_uint_32 width = png_uint_32(rows.width) * png_uint_32(rows.scale);
+    const png_uint_32 height = png_uint_32(rows.height) * png_uint_32(rows.scale);
+    png_set_IHDR(png, info, width, height, 8, rows.palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (rows.palette) png_set_PLTE(png, info, rows.palette, rows.paletteSize);
     png_write_info(png, info);
-    const size_t row = size_t(picture.width) * kBytesPerPixel;
-    for (int y = 0; y < picture.height; ++y) png_write_row(png, picture.rgb.data() + y * row);
+    for (int y = 0; y < rows.height; ++y) {
+        const uint8_t* row = ScaledRow(rows, y);
+        for (int k = 0; k < rows.scale; ++k) png_write_row(png, row);
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -81,9 +142,43 @@ bool EncodePng(const LevelPicture& picture, std::vector<uint8_t>& out, PngErrorT
 
 }  // namespace
 
-RenderStatus RenderLevel(int n, bool withObjects, LevelPicture& picture) {
-    FreshEditorWith(std::move(romImage.banks));
+LevelPainter::LevelPainter() : banks_(romImage.banks) {}
+
+void LevelPainter::FreshEditor() {
+    RestartEditor();
+    if (banks_.size() == size_t(kBankCount)) romImage.banks = banks_;
+    if (!tiles_.empty()) patternTables.background = tiles_;
+    MarkCartridgeUsable();
+}
+
+void LevelPainter::Reach(int level) {
+    if (reached_ > level) {
+        reached_ = -1;
+        tiles_.clear();
+    }
+    if (reached_ == level) return;
+    FreshEditor();
+    widgetSet.widgets.clear();  // the levels on the way are loaded, never drawn
+    while (reached_ < level) {
+        const int next = reached_ < 0 ? 0 : NextLevel(reached_, +1);
+        if (next < 0) break;
+        ShowLevel(next);
+        reached_ = next;
+    }
+    tiles_ = patternTables.background;
+}
+
+RenderStatus LevelPainter::Render(int n, bool withObjects, LevelPicture& picture) {
+    const int before = NextLevel(n, -1);
+    Reach(before);
+    FreshEditor();
+    // The square picker is never part of a picture: without its widget the load paints none of it.
+    std::erase_if(widgetSet.widgets, [](const Widget& w) { return w.name != levelState.widgetName; });
     ShowLevel(n);
+    if ((before < 0 ? 0 : NextLevel(before, +1)) == n) {
+        tiles_ = patternTables.background;
+        reached_ = n;
+    }
     if (!IsCartridgeUsable()) return RenderStatus::Damaged;
     const int width = levelState.header.width * kSquareSize;
     const int height = levelState.header.height * kSquareSize;
@@ -105,15 +200,36 @@ RenderStatus RenderLevel(int n, bool withObjects, LevelPicture& picture) {
     return RenderStatus::Rendered;
 }
 
-bool WritePng(const std::string& path, const LevelPicture& picture, std::string& error) {
+bool WritePng(const std::string& path, const LevelPicture& picture, int scale, std::string& error) {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.rgb.size() != size_t(picture.width) * picture.height * kBytesPerPixel) {
         error = path + ": the picture is empty or malformed";
         return false;
     }
+    if (scale < 1 || scale > kMaxScale) {
+        error = path + ": the scale " + std::to_string(scale) + " is not 1 to " + std::to_string(kMaxScale);
+        return false;
+    }
+    std::vector<png_color> palette;
+    std::vector<uint8_t> indices;
+    PngRows rows;
+    rows.width = picture.width;
+    rows.height = picture.height;
+    rows.scale = scale;
+    if (IndexColours(picture, palette, indices)) {
+        rows.bytesPerPixel = 1;
+        rows.pixels = indices.data();
+        rows.palette = palette.data();
+        rows.paletteSize = int(palette.size());
+    } else {
+        rows.pixels = picture.rgb.data();
+    }
+    std::vector<uint8_t> rowBuffer(size_t(picture.width) * size_t(scale) * size_t(rows.bytesPerPixel));
+    rows.rowBuffer = rowBuffer.data();
     std::vector<uint8_t> png;
+    png.reserve(size_t(picture.width) * size_t(picture.height) / 8 + 1024);
     PngErrorText pngError;
-    if (!EncodePng(picture, png, pngError)) {
+    if (!EncodeRows(rows, png, pngError)) {
         error = path + ": " + pngError.text;
         return false;
     }

@@ -1,6 +1,7 @@
 // Pictures of whole levels, painted by the editor's own code, and their PNG files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,13 +19,41 @@ enum class RenderStatus {
     NoSurface,  // the editor's surfaces could not be made
 };
 
-// Draws level n (0-49) of the cartridge held in romImage as the editor shows it, whole: the map
-// at one screen pixel per pixel and, with `withObjects`, the objects and their ranges (no cursor,
-// no selection frame). Needs the screen surface. Every level starts from a freshly built editor
-// holding only the cartridge's banks, so a picture never depends on the level drawn before it;
-// the globals are left as the level's drawing left them. `picture` is set only when Rendered.
-RenderStatus RenderLevel(int n, bool withObjects, LevelPicture& picture);
+// Draws the levels of one cartridge as the editor shows each of them when it is reached from
+// level 0 with the Right key: a level keeps the background tiles that the loads of the levels
+// before it left (level 16, which the keys skip, left none), so one whose tile list is empty
+// shows theirs. An earlier damaged level counts as the keys step over it: its load stops at the
+// damage, and the tiles it loaded before that stay. Level 16 is drawn after level 15.
+//
+// A picture never depends on which levels were drawn before it or in which order; drawing in
+// ascending order is the fast way, since each level then needs only the loads since the last.
+class LevelPainter {
+public:
+    // Keeps a copy of the cartridge held in romImage (a session must be running).
+    LevelPainter();
 
-// Writes an 8-bit RGB PNG through a temporary file beside `path` renamed into place, so `path`
-// is either left as it was or holds the whole picture. False with `error` set otherwise.
-bool WritePng(const std::string& path, const LevelPicture& picture, std::string& error);
+    // Draws level n (0-49) whole: the map at one screen pixel per pixel and, with `withObjects`,
+    // the objects and their ranges (no cursor, no selection frame, no square picker). The core's
+    // globals are left as the level's drawing left them. `picture` is set only when Rendered.
+    RenderStatus Render(int n, bool withObjects, LevelPicture& picture);
+
+private:
+    using TileTable = std::vector<std::array<uint8_t, 16>>;
+
+    // A freshly opened editor holding the cartridge and the background tiles of `tiles_`.
+    void FreshEditor();
+    // Brings tiles_ to what the keys leave when they reach `level` (-1: a freshly opened file).
+    void Reach(int level);
+
+    std::vector<std::vector<uint8_t>> banks_;
+    int reached_ = -1;  // the level whose arrival tiles_ describes
+    TileTable tiles_;   // empty: as a freshly opened editor holds them
+};
+
+// Writes the picture as a PNG, each pixel made a `scale` x `scale` square (1-8): a palette PNG
+// when it has at most 256 colours, 8-bit RGB otherwise. Goes through a temporary file beside
+// `path` renamed into place, so `path` is either left as it was or holds the whole picture.
+// False with `error` set otherwise.
+bool WritePng(const std::string& path, const LevelPicture& picture, int scale, std::string& error);
+
+constexpr int kMaxScale = 8;

@@ -1,9 +1,13 @@
 // tamlo-export: writes pictures of a cartridge's levels, painted as the editor paints them.
 //
-// Every chosen level is drawn on its own; a level that cannot be drawn (damaged data, a map
-// 0 squares wide, a file that cannot be written) gets a message and no file, the others are
-// still written, and the exit status is then 1.
+// A level that cannot be drawn (damaged data, a map 0 squares wide, a file that cannot be
+// written) gets a message and no file, the others are still written, and the exit status is
+// then 1. Nothing at all is written when a picture's name leads to the cartridge itself.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,107 +18,142 @@
 
 #include "editor/EditorSession.h"
 #include "rom/Cartridge.h"
+#include "rom/FileIo.h"
 #include "rom/RomImage.h"
 #include "tools/LevelPicture.h"
 #include "widgets/Surface.h"
+
+#ifndef TAMLO_VERSION
+#define TAMLO_VERSION "unknown"
+#endif
 
 namespace {
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 constexpr int kLevelCount = 50;
+constexpr int kLevelTheKeysSkip = 16;
 
-const char kUsageText[] =
-    "usage: tamlo-export CARTRIDGE [--level N]... [--out DIR] [--objects|--no-objects]\n"
-    "  Writes DIR/level-NN.png for each level N (0-49; all 50 without --level),\n"
-    "  the whole map at one pixel per screen pixel, with the objects unless --no-objects.\n"
-    "  DIR is the current directory unless --out names one; it is created when missing.\n";
+const char kUsageLine[] =
+    "usage: tamlo-export CARTRIDGE [--level N]... [--out DIR] [--objects|--no-objects] [--scale N]\n";
+const char kHelpText[] =
+    "       tamlo-export --help | --version\n"
+    "Writes DIR/level-NN.png for each chosen level, drawn as the editor shows it.\n"
+    "  --level N     draw level N (0-49); may be repeated; without it the levels\n"
+    "                the editor shows are drawn: 0-49 without 16\n"
+    "  --out DIR     write into DIR, created when missing (default: the current directory)\n"
+    "  --objects     draw the objects and their ranges (the default)\n"
+    "  --no-objects  draw the map alone\n"
+    "  --scale N     make each pixel N x N pixels (1-8, default 1)\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n"
+    "Exit status: 0 every picture written, 1 something failed, 2 wrong arguments.\n";
 
 struct Options {
     std::string cartridge;
     std::vector<int> levels;
     std::string outDir = ".";
     bool objects = true;
+    bool objectsGiven = false;
+    bool noObjectsGiven = false;
+    int scale = 1;
 };
 
-// The editor's message boxes of the level being drawn, each as one line.
-std::vector<std::string> reports;
-void RecordMessageBox(const char*, const char* text) {
-    std::string line;
-    for (const char* c = text; *c; ++c) {
-        if (*c != '\n') line += *c;
-        else if (!line.empty() && line.back() != ' ') line += ' ';
-    }
-    reports.push_back(line);
-}
-
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "tamlo-export: %s\n%s", message.c_str(), kUsageText);
+    std::fprintf(stderr, "tamlo-export: %s\n%sTry 'tamlo-export --help' for more.\n", message.c_str(), kUsageLine);
     return kUsage;
 }
 
-bool ParseLevel(const char* text, int& level) {
+// A whole decimal number from `low` to `high`.
+bool ParseNumber(const char* text, int low, int high, int& number) {
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < 0 || value >= kLevelCount) return false;
-    level = int(value);
+    if (errno != 0 || end == text || *end != '\0' || value < low || value > high) return false;
+    number = int(value);
     return true;
 }
 
-// 0 when the options were understood, else the exit status to end with.
+// Exit status when parsing ends the program (help, version, usage errors), else -1.
 int ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (arg == "--level") {
             int level;
-            if (!hasValue || !ParseLevel(argv[i + 1], level)) {
-                return UsageError("--level needs a level number from 0 to 49");
+            if (!value) return UsageError("--level needs a level number from 0 to 49");
+            if (!ParseNumber(value, 0, kLevelCount - 1, level)) {
+                return UsageError(std::string("--level needs a level number from 0 to 49, got '") + value + "'");
             }
-            bool seen = false;
-            for (int l : options.levels) seen = seen || l == level;
-            if (!seen) options.levels.push_back(level);
+            if (std::find(options.levels.begin(), options.levels.end(), level) == options.levels.end()) {
+                options.levels.push_back(level);
+            }
             ++i;
         } else if (arg == "--out") {
-            if (!hasValue || argv[i + 1][0] == '\0') return UsageError("--out needs a directory");
-            options.outDir = argv[++i];
+            if (!value || value[0] == '\0') return UsageError("--out needs a directory name");
+            options.outDir = value;
+            ++i;
+        } else if (arg == "--scale") {
+            if (!value) return UsageError("--scale needs a whole number from 1 to 8");
+            if (!ParseNumber(value, 1, kMaxScale, options.scale)) {
+                return UsageError(std::string("--scale needs a whole number from 1 to 8, got '") + value + "'");
+            }
+            ++i;
         } else if (arg == "--objects") {
-            options.objects = true;
+            options.objectsGiven = true;
         } else if (arg == "--no-objects") {
-            options.objects = false;
+            options.noObjectsGiven = true;
         } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsageText, stdout);
-            return -1;
+            std::fputs(kUsageLine, stdout);
+            std::fputs(kHelpText, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::puts("tamlo-export " TAMLO_VERSION);
+            return 0;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("unknown option " + arg);
+            return UsageError("unknown option '" + arg + "'");
         } else if (options.cartridge.empty()) {
             options.cartridge = arg;
         } else {
-            return UsageError("only one cartridge file may be given");
+            return UsageError("only one cartridge file may be given, got '" + options.cartridge + "' and '" + arg + "'");
         }
     }
+    if (options.objectsGiven && options.noObjectsGiven) {
+        return UsageError("--objects and --no-objects cannot be used together");
+    }
+    options.objects = !options.noObjectsGiven;
     if (options.cartridge.empty()) return UsageError("no cartridge file given");
     if (options.levels.empty()) {
-        for (int n = 0; n < kLevelCount; ++n) options.levels.push_back(n);
+        for (int n = 0; n < kLevelCount; ++n) {
+            if (n != kLevelTheKeysSkip) options.levels.push_back(n);
+        }
     }
-    return 0;
+    // Ascending order is the fast order for the painter, and the messages come in level order.
+    std::sort(options.levels.begin(), options.levels.end());
+    return -1;
 }
 
-// One line on a terminal, rewritten for each level; nothing when stderr is not a terminal.
-struct Progress {
-    bool shown = false;
-    bool onLine = false;
+// On a terminal one line, rewritten for each level, that messages and the summary replace;
+// elsewhere nothing.
+class Progress {
+public:
+    Progress() : shown_(isatty(STDERR_FILENO) == 1) {}
 
     void Step(int done, int total, int level) {
-        if (!shown) return;
-        std::fprintf(stderr, "\rtamlo-export: level %02d (%d/%d)", level, done, total);
-        onLine = true;
+        if (!shown_) return;
+        Clear();
+        width_ = std::fprintf(stderr, "tamlo-export: level %02d (%d/%d)", level, done, total);
+        std::fflush(stderr);
     }
-    void EndLine() {
-        if (onLine) std::fputc('\n', stderr);
-        onLine = false;
+    // Removes the progress line, so that a message can take its place.
+    void Clear() {
+        if (width_ > 0) std::fprintf(stderr, "\r%*s\r", width_, "");
+        width_ = 0;
     }
+
+private:
+    bool shown_;
+    int width_ = 0;
 };
 
 std::string PictureName(int level) {
@@ -123,25 +162,41 @@ std::string PictureName(int level) {
     return name;
 }
 
+std::string Levels(size_t count) { return std::to_string(count) + (count == 1 ? " level" : " levels"); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    if (int status = ParseOptions(argc, argv, options)) return status < 0 ? 0 : status;
+    if (int status = ParseOptions(argc, argv, options); status >= 0) return status;
+    const char* cartridge = options.cartridge.c_str();
 
     std::error_code ec;
     if (std::filesystem::is_directory(options.cartridge, ec)) {
-        std::fprintf(stderr, "tamlo-export: %s: is a directory, not a cartridge file\n", options.cartridge.c_str());
+        std::fprintf(stderr, "tamlo-export: %s: is a directory, not a cartridge file\n", cartridge);
         return kFailed;
     }
-    EditorSession session(RecordMessageBox);
+    std::vector<std::string> paths;
+    for (int level : options.levels) {
+        paths.push_back((std::filesystem::path(options.outDir) / PictureName(level)).string());
+        // Writing the picture would replace the cartridge, and the user's game would be lost.
+        if (SameFile(paths.back(), options.cartridge)) {
+            std::fprintf(stderr,
+                         "tamlo-export: %s: the picture %s would be written over the cartridge itself; "
+                         "nothing written, choose another output directory\n",
+                         cartridge, paths.back().c_str());
+            return kFailed;
+        }
+    }
+
+    EditorSession session([](const char*, const char*) {});
     if (!session.HasScreen()) {
         std::fprintf(stderr, "tamlo-export: SDL cannot make the screen surface: %s\n", SDL_GetError());
         return kFailed;
     }
-    if (romImage.LoadCartridge(options.cartridge) != 0) {
-        std::fprintf(stderr, "tamlo-export: %s: cannot be opened: %s\n", options.cartridge.c_str(),
-                     std::strerror(errno));
+    std::string reason;
+    if (romImage.LoadCartridge(options.cartridge, &reason) != 0) {
+        std::fprintf(stderr, "tamlo-export: %s: cannot be opened: %s\n", cartridge, reason.c_str());
         return kFailed;
     }
     std::filesystem::create_directories(options.outDir, ec);
@@ -151,40 +206,57 @@ int main(int argc, char** argv) {
         return kFailed;
     }
 
-    const char* cartridge = options.cartridge.c_str();
+    LevelPainter painter;
     Progress progress;
-    progress.shown = options.levels.size() == size_t(kLevelCount);
-    int failures = 0;
-    int done = 0;
-    for (int level : options.levels) {
-        progress.Step(++done, int(options.levels.size()), level);
+    const size_t total = options.levels.size();
+    size_t written = 0;
+    size_t damaged = 0;
+    // Damage is reported level by level only once the file has shown a level that is not
+    // damaged; until then the messages wait, since they may all amount to "not a cartridge".
+    std::vector<std::string> waiting;
+    bool onlyDamage = true;
+    auto report = [&](const std::string& line) {
+        progress.Clear();
+        std::fprintf(stderr, "tamlo-export: %s: %s\n", cartridge, line.c_str());
+    };
+    for (size_t i = 0; i < total; ++i) {
+        const int level = options.levels[i];
+        progress.Step(int(i + 1), int(total), level);
         LevelPicture picture;
-        reports.clear();
-        const RenderStatus status = RenderLevel(level, options.objects, picture);
-        std::string problem;
+        const RenderStatus status = painter.Render(level, options.objects, picture);
+        const std::string where = "level " + std::to_string(level) + ": ";
         if (status == RenderStatus::Damaged) {
-            problem = "damaged level data, no picture written";
-            for (const std::string& report : reports) problem += " (the editor reports: \"" + report + "\")";
-        } else if (status == RenderStatus::NoMap) {
-            problem = "the level's map is 0 squares wide, so there is no picture to write";
-        } else if (status == RenderStatus::NoSurface) {
-            problem = std::string("SDL cannot make the level's surfaces: ") + SDL_GetError();
-        } else {
-            const std::string path = (std::filesystem::path(options.outDir) / PictureName(level)).string();
-            std::string error;
-            if (!WritePng(path, picture, error)) problem = "cannot write the picture: " + error;
+            ++damaged;
+            const std::string line = where + "damaged level data, no picture written";
+            if (onlyDamage) waiting.push_back(line);
+            else report(line);
+            continue;
         }
-        if (!problem.empty()) {
-            progress.EndLine();
-            std::fprintf(stderr, "tamlo-export: %s: level %d: %s\n", cartridge, level, problem.c_str());
-            ++failures;
+        if (onlyDamage) {
+            onlyDamage = false;
+            for (const std::string& line : waiting) report(line);
+            waiting.clear();
+        }
+        if (status == RenderStatus::NoMap) {
+            report(where + "the level's map is 0 squares wide, so there is no picture to write");
+        } else if (status == RenderStatus::NoSurface) {
+            report(where + "SDL cannot make the level's surfaces: " + SDL_GetError());
+        } else {
+            std::string error;
+            if (WritePng(paths[i], picture, options.scale, error)) ++written;
+            else report(where + "cannot write the picture: " + error);
         }
     }
-    progress.EndLine();
-    if (failures > 0) {
-        std::fprintf(stderr, "tamlo-export: %s: %d of %zu levels not written\n", cartridge, failures,
-                     options.levels.size());
+    if (onlyDamage && damaged > 0) {
+        report("not a Tamlo cartridge: the level data is damaged in " +
+               (total == 1 ? "level " + std::to_string(options.levels[0]) : "all " + std::to_string(total) + " chosen levels"));
         return kFailed;
     }
-    return 0;
+    if (written == total) {
+        report(Levels(written) + " written to " + options.outDir);
+        return 0;
+    }
+    report(std::to_string(written) + " of " + Levels(total) + " written to " + options.outDir + ", " +
+           std::to_string(total - written) + " not written");
+    return kFailed;
 }

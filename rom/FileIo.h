@@ -1,0 +1,64 @@
+// Reading and replacing the files a user names. Any name may lead anywhere (a folder, a FIFO,
+// a device, a huge file), so every read is bounded and refuses what is not a regular file,
+// and a file is only ever replaced by a complete copy of its new content.
+//
+// Each helper returns false on failure with `error` set to "PATH: REASON" and, when `reason`
+// is given, *reason set to REASON alone (the system's text, such as "No space left on device",
+// or the helper's own, such as "not a regular file").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Leaves the bytes a vector grows by uninitialized (other constructions as usual), so a file is
+// written into its buffer once instead of being zeroed first: for 16 MiB that is most of the time.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        std::construct_at(p, std::forward<Args>(args)...);
+    }
+};
+
+// A file's bytes as read; converts to std::span<const uint8_t> like any vector.
+using FileBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
+// The whole of `path` into `bytes`; a file of more than `limit` bytes is refused without being
+// read. A symbolic link is followed; anything but a regular file is refused before any read,
+// so a FIFO cannot make it wait. `bytes` is untouched on failure.
+bool ReadWholeFile(const std::string& path, FileBytes& bytes, std::string& error, size_t limit,
+                   std::string* reason = nullptr);
+
+// At most the first `count` bytes of `path` (fewer when the file is shorter; a longer file is
+// fine). Same refusals as ReadWholeFile.
+bool ReadFileHead(const std::string& path, FileBytes& bytes, std::string& error, size_t count,
+                  std::string* reason = nullptr);
+
+// Writes `bytes` to a temporary file beside `path` (".tamlo-" and six random characters),
+// flushes it to disk and renames it over `path`, so `path` either stays exactly as it was or
+// holds all of `bytes`. An existing file keeps its permission bits; a new one gets those of any
+// new file. Through a symbolic link the file it points at is replaced. An existing file that is
+// not a regular file, or whose write bit for the caller's class (owner, group, others) is clear,
+// is refused, the superuser included: a read-only file is the user's way to protect it.
+bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
+                 std::string* reason = nullptr);
+
+// True when both names lead to the same existing file (same device and inode), through
+// symbolic links, hard links or different spellings of the path.
+bool SameFile(const std::string& a, const std::string& b);
