@@ -1,15 +1,11 @@
 // Arbitrary bytes as a cartridge file, driven as the editor drives it.
 //
-// The first 262,160 bytes are the file the editor opens (shorter inputs are short files).
+// The first 262,160 bytes are the file the editor opens (shorter inputs are short files); they
+// reach the loader straight from memory, as File > Open's read would pass them on.
 // Bytes past that, which the loader ignores, script what the user does next: level steps,
 // redraw cycles, presses, drags and releases, square writes. Without a script the
 // editor opens the file and runs a few redraw cycles with one press on the map.
 #include <fuzzer/FuzzedDataProvider.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <string>
 
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
@@ -17,17 +13,14 @@
 #include "level/LevelState.h"
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
+#include "rom/RomImage.h"
 #include "widgets/Surface.h"
+#include "widgets/TextFont.h"
 #include "widgets/WidgetSet.h"
 
 namespace {
 
 void IgnoreMessage(const char*, const char*) {}
-
-const std::string& CartridgePath() {
-    static const std::string path = "/tmp/tamlo-fuzz-" + std::to_string(getpid()) + ".nes";
-    return path;
-}
 
 void Press(int x, int y) { PointerPress(x, y); }
 
@@ -61,11 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EditorSession session(IgnoreMessage);
 
     const size_t fileSize = size < size_t(kCartridgeFileSize) ? size : size_t(kCartridgeFileSize);
-    if (FILE* f = std::fopen(CartridgePath().c_str(), "wb")) {
-        std::fwrite(data, 1, fileSize, f);
-        std::fclose(f);
-    }
-    OpenCartridgeCommand(CartridgePath());
+    // File > Open once the file is read.
+    MarkCartridgeUsable();
+    romImage.LoadCartridgeBytes(data, fileSize);
+    ShowLevel(0);
 
     if (size > fileSize) {
         FuzzedDataProvider script(data + fileSize, size - fileSize);
@@ -78,5 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DrawFrame();
     }
     DrawFrame();
+    // The font each level load opens would otherwise outlive the input, and libFuzzer runs
+    // again every input that leaves memory allocated, to look for a leak.
+    CloseFont();
     return 0;
 }

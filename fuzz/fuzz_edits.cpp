@@ -50,11 +50,9 @@ Banks DemoBanks() {
         std::abort();
     }
     const std::vector<uint8_t> file = demo.FileBytes();
-    Banks banks(kBankCount, std::vector<uint8_t>(kBankSize, 0xFF));
-    for (size_t i = 16; i < file.size() && i < size_t(kCartridgeFileSize); ++i) {
-        banks[(i - 16) / kBankSize][(i - 16) % kBankSize] = file[i];
-    }
-    return banks;
+    RomImage image;
+    image.LoadCartridgeBytes(file.data(), file.size());
+    return image.banks;
 }
 
 // Saves go to a folder of this process's own, in memory where the system offers it.
