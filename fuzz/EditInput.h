@@ -23,8 +23,11 @@
 //     Right, Left          the cursor keys
 //     Show level           ShowLevel(level % 50), as the keys and undo do
 //     Save                 Save as, to a file of the target's own
+//     Wheel x, y, n, s     n (signed byte) % 8 wheel notches at (x, y), sideways when s is odd
+//     Jump j               Home, End, Page Up or Page Down (j % 4)
+//   After every cycle the status line is made, as the window's idle time does.
 //   Level loads and cycles cost most of a run, so an input gets at most kMaxLevelChanges key
-//   presses and Show actions, kMaxCycles cycles and kMaxSaves saves; the rest are skipped (their
+//   presses, jumps and Show actions, kMaxCycles cycles and kMaxSaves saves; the rest are skipped (their
 //   fields still read). Op 0, what runs of zero bytes become, is the cheapest: a move.
 #pragma once
 
@@ -52,6 +55,8 @@ enum Op : uint8_t {
     kLeft,
     kShow,
     kSave,
+    kWheel,
+    kJump,
     kOpCount
 };
 
@@ -88,6 +93,10 @@ public:
     }
     Writer& Hold(int x, int y, int cycles) { return At(kHold, x, y).Byte(cycles - 1); }
     Writer& Scroll(int view, int value) { return Byte(kScroll).Byte(view).Word(value); }
+    Writer& Wheel(int x, int y, int notches, bool sideways) {
+        return At(kWheel, x, y).Byte(uint8_t(int8_t(notches))).Byte(sideways);
+    }
+    Writer& Jump(int key) { return Byte(kJump).Byte(key); }
 
     const std::vector<uint8_t>& Result() const { return bytes_; }
 

@@ -139,6 +139,7 @@ void CheckedCycle() {
     Sync();
     const ByteRange allowed = DragRecord();
     DrawFrame();
+    StatusText();
     for (size_t b = 0; b < shadow.size(); ++b) {
         if (shadow[b] == romImage.banks[b]) continue;
         for (size_t offset = 0; offset < shadow[b].size(); ++offset) {
@@ -256,6 +257,17 @@ bool RunScript(Reader& in, const SaveFolder& folder) {
             case kShow: {
                 const int level = in.Byte() % 50;
                 if (Budget::Take(budget.levelChanges)) ShowLevel(level);
+                break;
+            }
+            case kWheel: {
+                const int x = in.X(), y = in.Y(), notches = in.SignedByte() % 8;
+                PointerWheel(x, y, notches, in.Byte() % 2 == 1);
+                break;
+            }
+            case kJump: {
+                static constexpr int kJumps[] = {-50, 50, -10, 10};
+                const int delta = kJumps[in.Byte() % 4];
+                if (Budget::Take(budget.levelChanges)) JumpLevel(delta);
                 break;
             }
             case kSave:

@@ -149,28 +149,53 @@ bool WriteDamagedEditSeeds(const std::string& dir, const std::vector<uint8_t>& d
     return ok;
 }
 
-// Screen points where a press grabs an object of the shown level, one per object entry, found
-// by pressing on a grid over the map view.
-std::vector<std::pair<int, int>> GrabPoints() {
+// Where a press grabs an object of the shown level: one point per object entry, found by
+// pressing on a grid over the map view, and for each the points where a press on the selected
+// object grabs one of its ends or edges (ranged kinds).
+struct Grab {
+    std::pair<int, int> whole;
+    std::vector<std::pair<int, int>> parts;
+};
+
+// Presses at (x, y); the grabbed part (0 the whole object) or -1 when nothing was grabbed.
+int ProbePress(int x, int y) {
+    PointerPress(x, y);
+    int part = -1;
+    for (const KindRow& row : ObjectKinds()) {
+        if (row.kind->dragging) part = row.kind->grabbedPart;
+    }
+    PointerRelease(x, y);
+    if (part >= 0) DrawFrame();  // the cycle that finds the button up ends the drag
+    return part;
+}
+
+std::vector<Grab> GrabPoints() {
     std::map<int, std::pair<int, int>> found;
     for (int y = kMapViewY + 2; y < kMapViewY + kMapPixelHeight; y += 6) {
         for (int x = kMapViewX + 2; x < kMapViewX + kMapViewWidth; x += 6) {
-            PointerPress(x, y);
-            bool grabbed = false;
-            for (const KindRow& row : ObjectKinds()) grabbed |= row.kind->dragging != 0;
-            PointerRelease(x, y);
-            if (!grabbed) continue;
-            DrawFrame();  // the cycle that finds the button up ends the drag
-            found.emplace(objectList.selectedOffset, std::make_pair(x, y));
+            if (ProbePress(x, y) >= 0) found.emplace(objectList.selectedOffset, std::make_pair(x, y));
         }
     }
-    std::vector<std::pair<int, int>> points;
-    for (const auto& [offset, point] : found) points.push_back(point);
-    return points;
+    std::vector<Grab> grabs;
+    for (const auto& [offset, point] : found) {
+        Grab grab{point, {}};
+        std::map<int, std::pair<int, int>> parts;
+        for (int y = kMapViewY + 1; y < kMapViewY + kMapPixelHeight; y += 3) {
+            for (int x = kMapViewX + 1; x < kMapViewX + kMapViewWidth; x += 3) {
+                objectList.selectedOffset = offset;
+                const int part = ProbePress(x, y);
+                if (part > 0 && objectList.selectedOffset == offset) parts.emplace(part, std::make_pair(x, y));
+            }
+        }
+        for (const auto& [part, at] : parts) grab.parts.push_back(at);
+        grabs.push_back(grab);
+    }
+    return grabs;
 }
 
-// Per level: drag each object found under the pointer (at most four), click a cell and a
-// square, undo and redo; some levels also step away and back, scroll, or save.
+// Per level: each object found under the pointer (at most four) dragged whole, then selected
+// and dragged by each of its ends or edges; a cell and a square clicked, undo and redo; some
+// levels also step away and back, jump, turn the wheel, scroll, or save.
 bool WriteLevelEditSeeds(const std::string& dir, const std::vector<uint8_t>& demoFile) {
     EditorSession session(NoteMessage);
     romImage.AllocateBanks();
@@ -183,12 +208,16 @@ bool WriteLevelEditSeeds(const std::string& dir, const std::vector<uint8_t>& dem
         ShowLevel(level);
         Writer input(0);
         input.Show(level).Cycles(1);
-        const std::vector<std::pair<int, int>> points = GrabPoints();
-        for (size_t i = 0; i < points.size() && i < 4; ++i) {
+        const std::vector<Grab> grabs = GrabPoints();
+        for (size_t i = 0; i < grabs.size() && i < 4; ++i) {
             const int dx = int(i % 2 ? 11 : -9), dy = int(i % 3 ? 8 : -7);
-            input.Drag(points[i].first, points[i].second, dx, dy, 2);
-            // A second press on the selected object, where ranged kinds offer their ends.
-            input.Drag(points[i].first + 2 * dx, points[i].second + 2 * dy, -dy, dx, 2);
+            const auto [x, y] = grabs[i].whole;
+            if (grabs[i].parts.empty()) {
+                input.Drag(x, y, dx, dy, 2);
+                continue;
+            }
+            input.Drag(x, y, 0, 0, 1);  // selects it where it is, so its ends stay where they were found
+            for (const auto& [px, py] : grabs[i].parts) input.Drag(px, py, dy, dx, 1);
         }
         input.ClickCell(level % 12, level % 6).ClickSquare(level % 60).Do(edit_input::kUndo).Do(edit_input::kRedo);
         input.Do(edit_input::kUndo);
@@ -197,6 +226,8 @@ bool WriteLevelEditSeeds(const std::string& dir, const std::vector<uint8_t>& dem
             input.Do(edit_input::kRight).Cycles(1).Do(edit_input::kLeft).Do(edit_input::kRedo);
             input.Scroll(0, 200).Hold(kMapViewX + kMapViewWidth - 3, kMapViewY + kMapPixelHeight + 4, 4);
         }
+        if (level % 10 == 3) input.Wheel(kMapViewX + 100, kMapViewY + 50, -2, true).Wheel(kPickerX + 50, kPickerY + 50, -3, false).Cycles(1);
+        if (level % 10 == 4) input.Jump(3).Cycles(1).Jump(0);
         if (level % 10 == 5) input.Do(edit_input::kSave).Do(edit_input::kUndo);
         ok &= WriteSeed(dir, "level-" + std::to_string(level), input.Result());
     }
