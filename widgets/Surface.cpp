@@ -147,6 +147,36 @@ void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mas
     }
 }
 
+void PutSurfaceTileRows(SDL_Surface* surface, const TileRows& rows, uint64_t mask, int64_t x, int64_t y) {
+    if (!surface || mask == 0 || surface->format->BytesPerPixel != 3) return;
+    ClipRect r = ClipToSurface(ClipRect{x, y, 8, 8}, surface->w, surface->h);
+    if (r.Empty()) return;
+    SurfaceLock lock(surface);
+    if (!lock.Usable()) return;
+    const int64_t firstColumn = r.x - x;
+    const size_t spanBytes = size_t(r.width) * 3;
+    // The columns of one tile row that lie inside the surface.
+    const unsigned inside = ((1u << r.width) - 1) << firstColumn;
+    for (int64_t py = r.y; py < r.y + r.height; ++py) {
+        const int64_t row = py - y;
+        const uint8_t* from = rows + row * kTileRowBytes;
+        uint8_t* to = PixelAddress(surface, 0, py);
+        const unsigned painted = unsigned(mask >> (row * 8)) & inside;
+        if (painted == 0xFF) {
+            std::memcpy(to + x * 3, from, kTileRowBytes);  // a constant size the compiler inlines
+            continue;
+        }
+        if (painted == inside) {
+            std::memcpy(to + r.x * 3, from + firstColumn * 3, spanBytes);
+            continue;
+        }
+        for (unsigned bits = painted; bits; bits &= bits - 1) {
+            const int column = __builtin_ctz(bits);
+            std::memcpy(to + (x + column) * 3, from + column * 3, 3);
+        }
+    }
+}
+
 ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* target, int64_t dstX, int64_t dstY) {
     if (!source || !target) return ClipRect{dstX, dstY, sourceRect.width, sourceRect.height};
     // The source rectangle against the source surface; cutting its left or top moves the

@@ -46,6 +46,15 @@ void FillSurfaceRect(SDL_Surface* surface, Uint32 colour, int64_t x, int64_t y, 
 // set, skipping pixels outside the surface: 64 one-pixel fills in one pass.
 void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mask, int64_t x, int64_t y);
 
+// Bytes of an 8x8 block of 3-byte pixels already in a surface's layout: 24 bytes per row.
+constexpr int kTileRowBytes = 24;
+using TileRows = uint8_t[8 * kTileRowBytes];
+
+// PutSurfaceTile for a surface of 3 bytes per pixel whose pixels are given as ready rows:
+// copies pixel i of `rows` where bit i of mask is set, whole rows where nothing is masked out.
+// Does nothing for a surface of another depth.
+void PutSurfaceTileRows(SDL_Surface* surface, const TileRows& rows, uint64_t mask, int64_t x, int64_t y);
+
 // SDL_UpperBlit's placement rule without its 16-bit limits: the source rectangle is clipped to
 // the source surface (moving the destination along), then the destination to the target
 // surface. Copies what remains and returns where it landed; when nothing remains the result

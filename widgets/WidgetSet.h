@@ -87,6 +87,8 @@ struct WidgetSet {
     // mask is set. The pixels, surfaces and restored area equal those of one FillWidgetRect per
     // painted pixel; in transient mode the tile's 8x8 rectangle is recorded once.
     void PaintTile(Widget& widget, const Uint32 colours[64], uint64_t mask, int x, int y);
+    // PaintTile with the pixels as ready 3-byte rows, for widgets whose pictures have that depth.
+    void PaintTileRows(Widget& widget, const TileRows& rows, uint64_t mask, int x, int y);
 };
 extern WidgetSet widgetSet;
 
