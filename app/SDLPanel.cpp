@@ -1,5 +1,7 @@
 #include "app/SDLPanel.h"
 
+#include <cairo.h>
+#include <wx/graphics.h>
 
 #include "app/SDLFrame.h"
 #include "level/Editor.h"
@@ -40,9 +42,15 @@ bool LockIfNeeded(SDL_Surface* surface, bool& locked) {
     return true;
 }
 
-// The paint handler reads the pixels as tightly packed RGB rows; no other layout is shown.
-bool HasImageLayout(const SDL_Surface* surface) {
-    return surface && surface->format->BytesPerPixel == 3 && surface->pitch == surface->w * 3;
+// The picture is taken from 3-byte pixels with bytes red, green, blue; no other layout is shown.
+bool HasScreenLayout(const SDL_Surface* surface) {
+    if (!surface || !surface->pixels || surface->format->BytesPerPixel != 3) return false;
+    const SDL_PixelFormat* f = surface->format;
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    return f->Rmask == 0x0000FF && f->Gmask == 0x00FF00 && f->Bmask == 0xFF0000;
+#else
+    return f->Rmask == 0xFF0000 && f->Gmask == 0x00FF00 && f->Bmask == 0x0000FF;
+#endif
 }
 
 }  // namespace
@@ -57,6 +65,7 @@ SDLPanel::SDLPanel(wxWindow* parent)
 SDLPanel::~SDLPanel() {
     if (screenSurface == screen_.get()) screenSurface = nullptr;
     screen_.reset();
+    if (picture_) cairo_surface_destroy(picture_);
 }
 
 void SDLPanel::TakeScreenSurface(SurfacePtr surface) {
@@ -88,23 +97,61 @@ void SDLPanel::OnKeyDown(wxKeyEvent& event) {
     if (n >= 0) LoadLevel(levelState, n);
 }
 
-void SDLPanel::OnPaint(wxPaintEvent&) {
+std::vector<ScreenArea> SDLPanel::SyncPicture() {
+    SDL_Surface* screen = screenSurface;
     bool locked = false;
-    if (!HasImageLayout(screenSurface) || !LockIfNeeded(screenSurface, locked)) {
-        wxPaintDC dc(this);  // validates the area; nothing is painted
-        return;
+    if (!HasScreenLayout(screen) || !LockIfNeeded(screen, locked)) return {};
+    if (picture_ && (cairo_image_surface_get_width(picture_) != screen->w ||
+                     cairo_image_surface_get_height(picture_) != screen->h)) {
+        cairo_surface_destroy(picture_);
+        picture_ = nullptr;
     }
-    // The surface's bytes are laid out exactly as an image's RGB data: no copy here.
-    wxBitmap bitmap;
-    {
-        wxImage image(screenSurface->w, screenSurface->h, static_cast<unsigned char*>(screenSurface->pixels), true);
-        bitmap = wxBitmap(image, 24);
+    if (!picture_) {
+        picture_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->w, screen->h);
+        mirror_.Reset();
     }
-    if (locked) SDL_UnlockSurface(screenSurface);
-    // One copy of the whole bitmap, as a buffered DC would end with, without the buffered
-    // DC's round trip through a memory DC (ten times slower on GTK 3).
+    std::vector<ScreenArea> areas;
+    if (cairo_surface_status(picture_) == CAIRO_STATUS_SUCCESS) {
+        areas = mirror_.Update(screen);
+        cairo_surface_flush(picture_);
+        unsigned char* data = cairo_image_surface_get_data(picture_);
+        const int stride = cairo_image_surface_get_stride(picture_);
+        for (const ScreenArea& a : areas) {
+            for (int y = a.y; y < a.y + a.height; ++y) {
+                const auto* from = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch + a.x * 3;
+                auto* to = reinterpret_cast<uint32_t*>(data + y * stride) + a.x;
+                for (int x = 0; x < a.width; ++x, from += 3) {
+                    to[x] = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
+                }
+            }
+            cairo_surface_mark_dirty_rectangle(picture_, a.x, a.y, a.width, a.height);
+        }
+    }
+    if (locked) SDL_UnlockSurface(screen);
+    return areas;
+}
+
+void SDLPanel::OnPaint(wxPaintEvent&) {
+    ++paints_;
+    // Changes not yet seen by the redraw cycle (a level just loaded) are shown with this paint
+    // where they lie inside it and asked for again where they do not.
+    const std::vector<ScreenArea> changed = SyncPicture();
     wxPaintDC dc(this);
-    dc.DrawBitmap(bitmap, 0, 0, false);
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    if (cr && picture_ && cairo_surface_status(picture_) == CAIRO_STATUS_SUCCESS) {
+        // The paint's own clip limits the copy to the area that needs it.
+        cairo_save(cr);
+        cairo_set_source_surface(cr, picture_, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    const wxRegion& painted = GetUpdateRegion();
+    for (const ScreenArea& a : changed) {
+        const wxRect rect(a.x, a.y, a.width, a.height);
+        if (painted.Contains(rect) != wxInRegion) RefreshRect(rect, false);
+    }
 }
 
 void SDLPanel::OnEraseBackground(wxEraseEvent&) {}
@@ -116,7 +163,8 @@ void SDLPanel::OnIdle(wxIdleEvent& event) {
     DrawFrame();
     wxMilliSleep(20);
     if (locked) SDL_UnlockSurface(surface);
-    Refresh(false);
+    // Only what the cycle changed is painted again, without erasing.
+    for (const ScreenArea& a : SyncPicture()) RefreshRect(wxRect(a.x, a.y, a.width, a.height), false);
     // GTK 3 paints outside the event path that wakes wx's idle handling, so the paint alone
     // would not bring the next cycle: without this the picture freezes until the next input.
     event.RequestMore();
