@@ -1,6 +1,10 @@
 #include "app/SDLPanel.h"
 
+#include <atomic>
 #include <cairo.h>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
 #include <wx/graphics.h>
 
 #include "app/SDLFrame.h"
@@ -33,6 +37,26 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
+std::atomic<unsigned long> paintCount{0};
+
+// With TAMLO_REPORT_PAINTS set, SIGUSR1 writes "paints N" to standard error: the idle benchmark's
+// paint rate. Only async-signal-safe calls here.
+void ReportPaints(int) {
+    char text[32] = "paints ";
+    char digits[21];
+    int n = 0;
+    unsigned long value = paintCount.load();
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    int length = 7;
+    while (n) text[length++] = digits[--n];
+    text[length++] = '\n';
+    ssize_t ignored = write(STDERR_FILENO, text, size_t(length));
+    (void)ignored;
+}
+
 // Locks the surface when SDL requires it; false when that failed. Sets `locked` when unlocking is due.
 bool LockIfNeeded(SDL_Surface* surface, bool& locked) {
     locked = false;
@@ -60,6 +84,7 @@ SDLPanel::SDLPanel(wxWindow* parent)
               "panel") {
     SetMinSize(wxSize(kScreenWidth, kScreenHeight));
     SetMaxSize(wxSize(kScreenWidth, kScreenHeight));
+    if (std::getenv("TAMLO_REPORT_PAINTS")) std::signal(SIGUSR1, ReportPaints);
 }
 
 SDLPanel::~SDLPanel() {
@@ -132,7 +157,7 @@ std::vector<ScreenArea> SDLPanel::SyncPicture() {
 }
 
 void SDLPanel::OnPaint(wxPaintEvent&) {
-    ++paints_;
+    ++paintCount;
     // Changes not yet seen by the redraw cycle (a level just loaded) are shown with this paint
     // where they lie inside it and asked for again where they do not.
     const std::vector<ScreenArea> changed = SyncPicture();

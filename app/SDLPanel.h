@@ -24,9 +24,6 @@ public:
     void OnEraseBackground(wxEraseEvent& event);
     void OnIdle(wxIdleEvent& event);
 
-    // Paints handled so far, for measuring the idle cost.
-    unsigned long PaintCount() const { return paints_; }
-
 private:
     // Takes the screen's changed pixels into the shown picture; returns the changed areas.
     std::vector<ScreenArea> SyncPicture();
@@ -35,7 +32,6 @@ private:
     // The screen as last shown, in the display's pixel format; changed in place.
     cairo_surface_t* picture_ = nullptr;
     ScreenMirror mirror_;
-    unsigned long paints_ = 0;
 
     wxDECLARE_CLASS(SDLPanel);
     wxDECLARE_EVENT_TABLE();
