@@ -8,8 +8,6 @@
 
 #include "app/SDLFrame.h"
 #include "app/SDLPanel.h"
-#include "level/Editor.h"
-#include "rom/Cartridge.h"
 #include "widgets/Surface.h"
 #include "widgets/TextFont.h"
 
@@ -77,12 +75,12 @@ int SDLApp::OnRun() {
     frame->panel->GetEventHandler()->AddPendingEvent(idle);
 
     InitText();
-    BuildWidgets();
-    SetMessageBoxHook(ShowErrorBox);
+    session.emplace(ShowErrorBox, EditorSession::Screen::Borrowed);
     return wxApp::OnRun();
 }
 
 int SDLApp::OnExit() {
+    session.reset();
     CloseFont();  // so that leak checkers see only real leaks
     SDL_Quit();
     return wxApp::OnExit();

@@ -3,11 +3,16 @@
 
 #include <wx/wx.h>
 
+#include <optional>
+
+#include "editor/EditorSession.h"
+
 class SDLFrame;
 
 class SDLApp : public wxApp {
 public:
     SDLFrame* frame = nullptr;  // not owned: wx destroys top-level windows itself
+    std::optional<EditorSession> session;
 
     SDLApp();
 

@@ -1,6 +1,7 @@
 #include "app/SDLFrame.h"
 
 #include "app/SDLPanel.h"
+#include "editor/Editor.h"
 #include "rom/Cartridge.h"
 
 wxIMPLEMENT_CLASS(SDLFrame, wxFrame);

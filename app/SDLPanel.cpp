@@ -8,9 +8,7 @@
 #include <wx/graphics.h>
 
 #include "app/SDLFrame.h"
-#include "level/Editor.h"
-#include "level/LevelLoader.h"
-#include "level/LevelState.h"
+#include "editor/Editor.h"
 #include "widgets/WidgetSet.h"
 
 wxIMPLEMENT_CLASS(SDLPanel, wxPanel);
@@ -100,15 +98,12 @@ void SDLPanel::TakeScreenSurface(SurfacePtr surface) {
 
 void SDLPanel::OnMouse(wxMouseEvent& event) {
     if (event.LeftDown()) {
-        pointerState.buttonDown = 1;
-        widgetSet.DispatchMouseDown(event.GetX(), event.GetY(), 0);
+        PointerPress(event.GetX(), event.GetY());
+    } else if (event.LeftUp()) {
+        PointerRelease(event.GetX(), event.GetY());
+    } else {
+        PointerMove(event.GetX(), event.GetY());
     }
-    if (event.LeftUp()) {
-        pointerState.buttonDown = 0;
-        widgetSet.ReleaseScrollArrows();
-    }
-    pointerState.x = event.GetX();
-    pointerState.y = event.GetY();
 }
 
 void SDLPanel::OnKeyDown(wxKeyEvent& event) {
@@ -118,8 +113,7 @@ void SDLPanel::OnKeyDown(wxKeyEvent& event) {
     case WXK_RIGHT: direction = 1; break;
     default: return;
     }
-    int n = NextLevel(levelState.level, direction);
-    if (n >= 0) LoadLevel(levelState, n);
+    StepLevel(direction);
 }
 
 std::vector<ScreenArea> SDLPanel::SyncPicture() {

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "level/Editor.h"
-#include "level/EditorReset.h"
+#include <memory>
+
+#include "editor/Editor.h"
+#include "editor/EditorSession.h"
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "objects/ObjectList.h"
@@ -19,7 +21,7 @@ namespace {
 constexpr int kTypicalLevel = 0;  // 40 squares wide, a picker of 100 squares, 34 objects
 constexpr int kLargestLevel = 8;  // 255 squares wide, a picker of 252 squares
 
-SurfacePtr screen;
+std::unique_ptr<EditorSession> session;
 int reports = 0;
 
 void CountReport(const char*, const char*) { ++reports; }
@@ -100,13 +102,10 @@ const CartridgeBuilder& BenchCartridge() {
 
 // A fresh editor with the bench cartridge open at `level`.
 void OpenAt(int level) {
-    ResetEditorState();
-    if (!screen) screen = CreateScreenSurface();
-    screenSurface = screen.get();
-    SetMessageBoxHook(CountReport);
-    BuildWidgets();
+    session.reset();
+    session = std::make_unique<EditorSession>(CountReport);
     BenchCartridge().LoadIntoRom();
-    LoadLevel(levelState, level);
+    ShowLevel(level);
 }
 
 void CheckUsable(benchmark::State& state) {

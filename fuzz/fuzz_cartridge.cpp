@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <string>
 
-#include "level/Editor.h"
-#include "level/EditorReset.h"
+#include "editor/Editor.h"
+#include "editor/EditorSession.h"
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "objects/ObjectList.h"
@@ -29,19 +29,9 @@ const std::string& CartridgePath() {
     return path;
 }
 
-void Press(int x, int y) {
-    pointerState.buttonDown = 1;
-    widgetSet.DispatchMouseDown(x, y, 0);
-    pointerState.x = x;
-    pointerState.y = y;
-}
+void Press(int x, int y) { PointerPress(x, y); }
 
-void Release(int x, int y) {
-    pointerState.buttonDown = 0;
-    widgetSet.ReleaseScrollArrows();
-    pointerState.x = x;
-    pointerState.y = y;
-}
+void Release(int x, int y) { PointerRelease(x, y); }
 
 void RunScript(FuzzedDataProvider& script) {
     for (int step = 0; step < 64 && script.remaining_bytes() > 0; ++step) {
@@ -50,13 +40,12 @@ void RunScript(FuzzedDataProvider& script) {
         switch (script.ConsumeIntegralInRange(0, 9)) {
             case 0:
             case 1: {
-                const int n = NextLevel(levelState.level, step % 2 ? 1 : -1);
-                if (n >= 0) LoadLevel(levelState, n);
+                StepLevel(step % 2 ? 1 : -1);
                 break;
             }
-            case 2: LoadLevel(levelState, script.ConsumeIntegralInRange(0, 49)); break;
+            case 2: ShowLevel(script.ConsumeIntegralInRange(0, 49)); break;
             case 3: Press(x, y); break;
-            case 4: pointerState.x = x; pointerState.y = y; DrawFrame(); break;
+            case 4: PointerMove(x, y); DrawFrame(); break;
             case 5: Release(x, y); break;
             case 6: DrawFrame(); DrawFrame(); break;
             case 7: objectList.ClickAt(x, y); break;
@@ -69,11 +58,7 @@ void RunScript(FuzzedDataProvider& script) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SurfacePtr screen = CreateScreenSurface();
-    ResetEditorState();
-    screenSurface = screen.get();
-    SetMessageBoxHook(IgnoreMessage);
-    BuildWidgets();
+    EditorSession session(IgnoreMessage);
 
     const size_t fileSize = size < size_t(kCartridgeFileSize) ? size : size_t(kCartridgeFileSize);
     if (FILE* f = std::fopen(CartridgePath().c_str(), "wb")) {

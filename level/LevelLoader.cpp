@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "level/PatternTables.h"
-#include "objects/ObjectList.h"
+#include "level/ScreenLayout.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
 #include "widgets/TextFont.h"
@@ -15,34 +15,12 @@ constexpr unsigned kLevelPointers = 0x8070;
 constexpr unsigned kObjectTable = 0x86E0;
 constexpr int kHeaderBank = 1;
 constexpr int kMapBank = 2;
-constexpr int kMapHeight = 6;
 constexpr int kMaxLineBytes = 51;
 constexpr int kMaxLines = 9;
 constexpr int kMaxTileListEntries = 51;
-constexpr int kNameX = 420;
-constexpr int kNameY = 20;
-constexpr int kNameLineHeight = 16;
-constexpr int kMapViewWidth = 380;
-constexpr int kMapContentHeight = 192;
 
 constexpr std::array<uint8_t, 16> kSpritePalette = {0x00, 0x0D, 0x10, 0x20, 0x00, 0x0D, 0x15, 0x26,
                                                     0x00, 0x06, 0x16, 0x26, 0x00, 0x10, 0x3C, 0x20};
-
-struct SpriteLoad {
-    int bank;
-    unsigned address;
-    int first;
-    int count;
-};
-constexpr SpriteLoad kSpriteLoads[] = {
-    {7, 0x9670, 0, 4},   // spider
-    {7, 0xAD1E, 4, 4},   // bird (6-7)
-    {7, 0xA745, 8, 2},   // ant
-    {7, 0x976E, 10, 1},  // drop
-    {7, 0x9EF6, 11, 4},  // apple
-    {7, 0x9F34, 15, 4},  // cherry
-    {6, 0xBF91, 19, 4},  // crystal
-};
 
 bool IsTextEnd(int b) { return b == 0xFD || b == 0xFF; }
 
@@ -105,7 +83,7 @@ std::string NameByteText(int byte) {
     return {};
 }
 
-void LoadLevel(LevelState& state, int n) {
+bool LoadLevel(LevelState& state, int n) {
     state.level = n;
     ClearScreen();
     romImage.SelectBank(kHeaderBank);
@@ -117,7 +95,7 @@ void LoadLevel(LevelState& state, int n) {
     header.squaresAddress = romImage.ReadWord(h + 3);
     header.squaresBank = romImage.ReadByte(h + 9);
     header.levelKey = n;
-    header.height = kMapHeight;
+    header.height = kMapRows;
     header.mapBank = kMapBank;
     const unsigned palette = unsigned(romImage.ReadWord(h + 12));
     const unsigned tileList = unsigned(romImage.ReadWord(h + 14));
@@ -129,7 +107,7 @@ void LoadLevel(LevelState& state, int n) {
     header.objectEntry = int32_t(entry);
 
     ReopenFont(kFontFileName, 18);
-    if (!DrawName(nameBlock + 2)) return;
+    if (!DrawName(nameBlock + 2)) return false;
 
     for (int j = 0; j < 16; ++j) {
         const unsigned source = (j % 4 == 0) ? palette + 3 : palette + 4 + 3 * unsigned(j / 4) + unsigned(j % 4 - 1);
@@ -137,22 +115,22 @@ void LoadLevel(LevelState& state, int n) {
     }
     for (int j = 0; j < 16; ++j) patternTables.SetPaletteEntry(16 + j, kSpritePalette[j]);
 
-    if (!LoadTileList(tileList)) return;
+    if (!LoadTileList(tileList)) return false;
 
-    for (const SpriteLoad& load : kSpriteLoads) {
+    for (const SpriteLoad& load : state.spriteLoads) {
         romImage.SelectBank(load.bank);
         patternTables.LoadTiles(Sprites, load.address, load.first, load.count);
     }
 
     squaresList.DrawList("SquaresList");
-    objectList.ClearSelection();
 
     const std::string& name = state.widgetName;
-    const int contentWidth = header.width * 32;
+    const int contentWidth = header.width * kSquareSize;
     widgetSet.SetScrollX(name, 0);
     widgetSet.SetViewWidth(name, kMapViewWidth);
-    if (widgetSet.GetContentWidth(name) != contentWidth) widgetSet.ResizeContent(name, contentWidth, kMapContentHeight);
+    if (widgetSet.GetContentWidth(name) != contentWidth) widgetSet.ResizeContent(name, contentWidth, kMapPixelHeight);
     // Nothing of a wider map shown before may stay beside a narrow one.
     if (contentWidth < kMapViewWidth) widgetSet.ClearWidget(name);
     state.DrawMap(name, 0, 0);
+    return true;
 }

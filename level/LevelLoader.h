@@ -17,7 +17,8 @@
 
 #include "level/LevelState.h"
 
-void LoadLevel(LevelState& state, int n);
+// False when damaged data stopped the load (already reported).
+bool LoadLevel(LevelState& state, int n);
 
 // The text a name byte appends to its line (empty for bytes that append nothing).
 std::string NameByteText(int byte);

@@ -1,6 +1,7 @@
 #include "level/LevelState.h"
 
 #include "level/PatternTables.h"
+#include "level/ScreenLayout.h"
 #include "rom/RomImage.h"
 #include "widgets/Surface.h"
 #include "widgets/WidgetSet.h"
@@ -9,9 +10,7 @@ LevelState levelState;
 SquaresList squaresList(10);
 
 namespace {
-constexpr int kSquareSize = 32;
 constexpr unsigned kSquareBytes = 17;
-constexpr int kPickerWidth = 338;  // ten 34-pixel columns less the last gap
 }  // namespace
 
 void LevelState::SetWidgetName(const char* name) { widgetName = name; }

@@ -8,7 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "level/PatternTables.h"
 
 struct LevelHeader {
     int32_t width = 0;
@@ -27,6 +30,8 @@ struct LevelState {
     std::string widgetName;
     int32_t level = 0;
     LevelHeader header;
+    // The object kinds' fixed sprite tiles, loaded with every level; the editor sets them.
+    std::span<const SpriteLoad> spriteLoads;
 
     void SetWidgetName(const char* name);
     const LevelHeader& Header() const;

@@ -17,6 +17,14 @@ struct Widget;
 
 enum TileTable { Background = 0, Sprites = 1 };
 
+// Packed tiles at `address` of `bank`, unpacked into table entries first..first+count-1.
+struct SpriteLoad {
+    int bank;
+    unsigned address;
+    int first;
+    int count;
+};
+
 struct PatternTables {
     std::vector<std::array<uint8_t, 16>> background;
     std::vector<std::array<uint8_t, 16>> sprites;

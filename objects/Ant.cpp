@@ -6,9 +6,9 @@
 
 Ant antKind;
 
+Ant::Ant() : Enemy(6) {}
+
 namespace {
-constexpr unsigned kBase = 0x8EAF;
-constexpr int kRecordSize = 8;
 constexpr int kEndBand = 5;
 constexpr int kMinimumSpan = 20;
 constexpr int kLowestY = 184;
@@ -18,20 +18,20 @@ struct AntFields {
     int x1, x2, y;
 };
 
-AntFields ReadAnt(int index) {
-    const unsigned address = RecordAddress(kBase, kRecordSize, index);
+AntFields ReadAnt(const KindRow& kind, int index) {
+    const unsigned address = RecordAddress(kind, index);
     return {address, RecordWord(address), RecordWord(address + 2), RecordByte(address + 4)};
 }
 }  // namespace
 
 void Ant::Draw(const std::string& widgetName, int index) {
-    const AntFields f = ReadAnt(index);
-    patternTables.PlotTile(Sprites, 8, 2, widgetName, f.x2 - 16, f.y);
-    patternTables.PlotTile(Sprites, 9, 2, widgetName, f.x2 - 8, f.y);
+    const AntFields f = ReadAnt(info, index);
+    patternTables.PlotTile(Sprites, info.sprites.first, 2, widgetName, f.x2 - 16, f.y);
+    patternTables.PlotTile(Sprites, info.sprites.first + 1, 2, widgetName, f.x2 - 8, f.y);
 }
 
 bool Ant::HitTest(int index, int px, int py, bool selected) {
-    const AntFields f = ReadAnt(index);
+    const AntFields f = ReadAnt(info, index);
     if (py < f.y || py > f.y + 8) return false;
     if (selected && px >= f.x1 && px <= f.x2 + 16) {
         if (px >= f.x2 + 11) {
@@ -53,7 +53,7 @@ bool Ant::HitTest(int index, int px, int py, bool selected) {
 }
 
 void Ant::Drag(int index) {
-    const AntFields f = ReadAnt(index);
+    const AntFields f = ReadAnt(info, index);
     int px, py;
     if (!DragPointer(*this, px, py)) return;
     const int maxX = LevelPixelWidth();
@@ -76,6 +76,6 @@ void Ant::Drag(int index) {
 }
 
 void Ant::DrawSelection(int index) {
-    const AntFields f = ReadAnt(index);
+    const AntFields f = ReadAnt(info, index);
     widgetSet.DrawDashedFrame(objectList.widgetName, MapRGB(255, 0, 0), f.x1, f.y, f.x2 - f.x1 + 16, 8);
 }

@@ -13,6 +13,7 @@
 
 class Ant final : public Enemy {
 public:
+    Ant();
     void Draw(const std::string& widgetName, int index) override;
     bool HitTest(int index, int x, int y, bool selected) override;
     void Drag(int index) override;

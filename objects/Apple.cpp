@@ -2,4 +2,4 @@
 
 Apple appleKind;
 
-Apple::Apple() : Item({0x8BBB, {11, 12, 13, 14}, 1}) {}
+Apple::Apple() : Item(2, 1) {}

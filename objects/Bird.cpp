@@ -1,39 +1,40 @@
 #include "objects/Bird.h"
 
 #include "level/PatternTables.h"
+#include "level/ScreenLayout.h"
 #include "objects/ObjectList.h"
 #include "widgets/WidgetSet.h"
 
 Bird birdKind;
 
+Bird::Bird() : Enemy(8) {}
+
 namespace {
-constexpr unsigned kBase = 0x8D66;
-constexpr int kRecordSize = 7;
 constexpr int kEdgeBand = 5;
 constexpr int kMinimumWidth = 20;
 constexpr int kMinimumHeight = 10;
-constexpr int kLowestY2 = 192;  // the game's fixed six rows of squares
 
 struct BirdFields {
     unsigned address;
     int x1, x2, y1, y2;
 };
 
-BirdFields ReadBird(int index) {
-    const unsigned address = RecordAddress(kBase, kRecordSize, index);
+BirdFields ReadBird(const KindRow& kind, int index) {
+    const unsigned address = RecordAddress(kind, index);
     return {address, RecordWord(address), RecordWord(address + 2), RecordByte(address + 4),
             RecordByte(address + 5)};
 }
 }  // namespace
 
 void Bird::Draw(const std::string& widgetName, int index) {
-    const BirdFields f = ReadBird(index);
-    patternTables.PlotTile(Sprites, 6, 2, widgetName, f.x1, f.y1);
-    patternTables.PlotTile(Sprites, 7, 2, widgetName, f.x1 + 8, f.y1);
+    const BirdFields f = ReadBird(info, index);
+    // The bird's first two tiles are not drawn by the editor.
+    patternTables.PlotTile(Sprites, info.sprites.first + 2, 2, widgetName, f.x1, f.y1);
+    patternTables.PlotTile(Sprites, info.sprites.first + 3, 2, widgetName, f.x1 + 8, f.y1);
 }
 
 bool Bird::HitTest(int index, int px, int py, bool selected) {
-    const BirdFields f = ReadBird(index);
+    const BirdFields f = ReadBird(info, index);
     if (selected && px >= f.x1 && px <= f.x2 && py >= f.y1 && py <= f.y2) {
         dragging = 1;
         grabbedPart = px <= f.x1 + kEdgeBand ? 1 : 0;
@@ -61,7 +62,7 @@ bool Bird::HitTest(int index, int px, int py, bool selected) {
 }
 
 void Bird::Drag(int index) {
-    const BirdFields f = ReadBird(index);
+    const BirdFields f = ReadBird(info, index);
     int px, py;
     if (!DragPointer(*this, px, py)) return;
     const int maxX = LevelPixelWidth();
@@ -69,7 +70,7 @@ void Bird::Drag(int index) {
     switch (grabbedPart) {
     case 0: {
         const RangeEnds across = MoveRange(px - grabOffsetX, f.x2 - f.x1, maxX);
-        const RangeEnds down = MoveRange(py - grabOffsetY, f.y2 - f.y1, kLowestY2);
+        const RangeEnds down = MoveRange(py - grabOffsetY, f.y2 - f.y1, kMapPixelHeight);
         x1 = across.low;
         x2 = across.high;
         y1 = down.low;
@@ -88,6 +89,6 @@ void Bird::Drag(int index) {
 }
 
 void Bird::DrawSelection(int index) {
-    const BirdFields f = ReadBird(index);
+    const BirdFields f = ReadBird(info, index);
     widgetSet.DrawDashedFrame(objectList.widgetName, MapRGB(255, 0, 0), f.x1, f.y1, f.x2 - f.x1, f.y2 - f.y1);
 }

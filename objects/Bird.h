@@ -14,6 +14,7 @@
 
 class Bird final : public Enemy {
 public:
+    Bird();
     void Draw(const std::string& widgetName, int index) override;
     bool HitTest(int index, int x, int y, bool selected) override;
     void Drag(int index) override;

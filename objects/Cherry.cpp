@@ -2,4 +2,4 @@
 
 Cherry cherryKind;
 
-Cherry::Cherry() : Item({0x8C33, {15, 16, 17, 18}, 1}) {}
+Cherry::Cherry() : Item(3, 1) {}

@@ -2,4 +2,4 @@
 
 Crystal crystalKind;
 
-Crystal::Crystal() : Item({0x908F, {19, 20, 21, 22}, 0}) {}
+Crystal::Crystal() : Item(12, 0) {}

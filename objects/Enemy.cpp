@@ -4,32 +4,13 @@
 #include <cstdint>
 
 #include "level/LevelState.h"
-#include "objects/Ant.h"
-#include "objects/Apple.h"
-#include "objects/Bird.h"
-#include "objects/Cherry.h"
-#include "objects/Crystal.h"
-#include "objects/Drop.h"
+#include "level/ScreenLayout.h"
 #include "objects/ObjectList.h"
-#include "objects/Spider.h"
 #include "rom/RomImage.h"
 #include "widgets/WidgetSet.h"
 
-Enemy* KindForCode(int code) {
-    switch (code) {
-    case 0: return &spiderKind;
-    case 2: return &appleKind;
-    case 3: return &cherryKind;
-    case 5: return &dropKind;
-    case 6: return &antKind;
-    case 8: return &birdKind;
-    case 12: return &crystalKind;
-    default: return nullptr;
-    }
-}
-
-unsigned RecordAddress(unsigned base, int recordSize, int index) {
-    return base + unsigned(index) * unsigned(recordSize);
+unsigned RecordAddress(const KindRow& kind, int index) {
+    return kind.base + unsigned(index) * unsigned(kind.recordSize);
 }
 
 int RecordByte(unsigned address) { return romImage.ReadByte(address); }
@@ -49,7 +30,7 @@ void WriteRecordWord(unsigned address, int value) {
 // The header's map size comes from one cartridge byte; the clamp only keeps a header set by
 // hand from overflowing.
 static int SquaresToPixels(int32_t squares) {
-    return int(std::clamp<int64_t>(int64_t(squares) * 32, 0, 0x7FFFFF));
+    return int(std::clamp<int64_t>(int64_t(squares) * kSquareSize, 0, 0x7FFFFF));
 }
 
 int LevelPixelWidth() { return SquaresToPixels(levelState.Header().width); }

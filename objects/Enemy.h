@@ -8,23 +8,17 @@
 //   offset 1  1 byte  kind code (KindForCode)
 //   offset 2  1 byte  index of the record in the kind's parameter table
 //
-// Kind codes and parameter tables (record n at base + n * size):
-//   code  kind     base    size
-//   0     Spider   0x8ACE  4
-//   2     Apple    0x8BBB  3
-//   3     Cherry   0x8C33  3
-//   5     Drop     0x8CA8  5
-//   6     Ant      0x8EAF  8
-//   8     Bird     0x8D66  7
-//   12    Crystal  0x908F  3
-// Every other code has no kind: its entries are neither drawn nor clickable.
+// The kinds, their codes and parameter tables: objects/KindTable.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "objects/KindTable.h"
+
 class Enemy {
 public:
+    const KindRow& info;  // this kind's row of the kind table
     int32_t grabOffsetX = 0;
     int32_t grabOffsetY = 0;
     int32_t dragging = 0;     // 1 from a successful HitTest until a Drag finds the button up
@@ -37,15 +31,14 @@ public:
     virtual void DrawSelection(int index) = 0;
 
 protected:
+    // The row is looked up by code, so the table stays the one place that pairs them.
+    explicit Enemy(int code) : info(*KindRowForCode(code)) {}
     ~Enemy() = default;
 };
 
-// The kind instance for a kind code, or null for codes without a kind.
-Enemy* KindForCode(int code);
-
 // Helpers shared by the kinds.
-// CPU address of record `index` of a table; unsigned, so a stray index reads 0 instead of wrapping.
-unsigned RecordAddress(unsigned base, int recordSize, int index);
+// CPU address of record `index` of a kind's table; unsigned, so a stray index reads 0 instead of wrapping.
+unsigned RecordAddress(const KindRow& kind, int index);
 int RecordByte(unsigned address);
 int RecordWord(unsigned address);                   // little-endian
 void WriteRecordByte(unsigned address, int value);  // clamped to 0-255

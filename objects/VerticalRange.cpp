@@ -12,19 +12,19 @@ struct RangeFields {
     int x, top, bottom;
 };
 
-RangeFields ReadRange(const VerticalRangeRow& row, int index) {
-    const unsigned address = RecordAddress(row.base, row.recordSize, index);
+RangeFields ReadRange(const KindRow& kind, int index) {
+    const unsigned address = RecordAddress(kind, index);
     return {address, RecordWord(address), RecordByte(address + 2), RecordByte(address + 3)};
 }
 }  // namespace
 
 void VerticalRange::Draw(const std::string& widgetName, int index) {
-    const RangeFields f = ReadRange(row, index);
-    row.drawObject(widgetName, f.x, f.top, f.bottom);
+    const RangeFields f = ReadRange(info, index);
+    row.drawObject(widgetName, info.sprites.first, f.x, f.top, f.bottom);
 }
 
 bool VerticalRange::HitTest(int index, int px, int py, bool) {
-    const RangeFields f = ReadRange(row, index);
+    const RangeFields f = ReadRange(info, index);
     if (px < f.x || px > f.x + row.spriteSize || py < f.top || py > f.bottom + row.spriteSize) return false;
     grabOffsetX = px - f.x;
     dragging = 1;
@@ -39,7 +39,7 @@ bool VerticalRange::HitTest(int index, int px, int py, bool) {
 }
 
 void VerticalRange::Drag(int index) {
-    const RangeFields f = ReadRange(row, index);
+    const RangeFields f = ReadRange(info, index);
     int px, py;
     if (!DragPointer(*this, px, py)) return;
     int x = f.x, top = f.top, bottom = f.bottom;
@@ -63,6 +63,6 @@ void VerticalRange::Drag(int index) {
 
 void VerticalRange::DrawSelection(int index) {
     if (!row.selectionFrame) return;
-    const RangeFields f = ReadRange(row, index);
+    const RangeFields f = ReadRange(info, index);
     widgetSet.DrawDashedFrame(objectList.widgetName, MapRGB(255, 0, 0), f.x, f.top, 16, f.bottom - f.top + 16);
 }

@@ -12,19 +12,18 @@
 
 // What tells a drop from a spider.
 struct VerticalRangeRow {
-    unsigned base;        // parameter table in bank 1
-    int recordSize;
     int spriteSize;       // S: the hit area is x..x+S by top..bottom+S
     int bottomBand;       // the bottom end is grabbed from bottom + bottomBand down
     int moveLimit;        // lowest bottom when the whole object moves
     int endLimitAboveH;   // the dragged bottom end stops this far above the level's foot
     bool selectionFrame;  // a red dashed frame around range and sprite, or nothing
-    void (*drawObject)(const std::string& widgetName, int x, int top, int bottom);
+    // Draws the object with the kind's sprite tiles from firstTile on.
+    void (*drawObject)(const std::string& widgetName, int firstTile, int x, int top, int bottom);
 };
 
 class VerticalRange : public Enemy {
 public:
-    explicit constexpr VerticalRange(const VerticalRangeRow& rangeRow) : row(rangeRow) {}
+    VerticalRange(int code, const VerticalRangeRow& rangeRow) : Enemy(code), row(rangeRow) {}
 
     void Draw(const std::string& widgetName, int index) override;
     bool HitTest(int index, int x, int y, bool selected) override;

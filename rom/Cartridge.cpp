@@ -1,9 +1,5 @@
 #include "rom/Cartridge.h"
 
-#include "level/LevelLoader.h"
-#include "level/LevelState.h"
-#include "rom/RomImage.h"
-#include "widgets/WidgetSet.h"
 
 bool cartridgeUsable = false;
 
@@ -12,6 +8,7 @@ const char* const kSaveFailedText = "Nie udało się zapisać pliku.";
 
 namespace {
 MessageBoxHook messageBoxHook = nullptr;
+ClearScreenHook clearScreenHook = nullptr;
 }  // namespace
 
 bool IsCartridgeUsable() { return cartridgeUsable; }
@@ -21,25 +18,13 @@ void MarkCartridgeUsable() { cartridgeUsable = true; }
 void ReportBadRom() {
     cartridgeUsable = false;
     ShowMessageBox("Error", kBadRomText);
-    ClearScreen();
+    if (clearScreenHook) clearScreenHook();
 }
+
+void SetClearScreenHook(ClearScreenHook hook) { clearScreenHook = hook; }
 
 void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook = hook; }
 
 void ShowMessageBox(const char* caption, const char* text) {
     if (messageBoxHook) messageBoxHook(caption, text);
-}
-
-void OpenCartridgeCommand(const std::string& path) {
-    MarkCartridgeUsable();
-    if (romImage.LoadCartridge(path) != 0) {
-        ReportBadRom();
-        return;
-    }
-    LoadLevel(levelState, 0);
-}
-
-void SaveAsCartridgeCommand(const std::string& path) {
-    if (!IsCartridgeUsable()) return;
-    if (romImage.SaveCartridge(path) != 0) ShowMessageBox("Error", kSaveFailedText);
 }

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 constexpr std::array<uint8_t, 16> CartridgeHeader = {
     0x4E, 0x45, 0x53, 0x1A, 0x10, 0x00, 0x71, 0x40, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -23,8 +22,11 @@ extern bool cartridgeUsable;
 
 bool IsCartridgeUsable();
 void MarkCartridgeUsable();
-// Clears the usable flag, shows the "Error" box, blackens the screen surface.
+// Clears the usable flag, shows the "Error" box, blackens the screen surface (through the
+// hook the editor installs).
 void ReportBadRom();
+using ClearScreenHook = void (*)();
+void SetClearScreenHook(ClearScreenHook hook);
 
 // The window installs a function that shows a modal message box; tests install a recorder.
 // Texts are UTF-8.
@@ -34,7 +36,3 @@ void ShowMessageBox(const char* caption, const char* text);
 
 extern const char* const kBadRomText;
 extern const char* const kSaveFailedText;
-
-// The Open and Save-as commands after their file dialogs have given a path.
-void OpenCartridgeCommand(const std::string& path);
-void SaveAsCartridgeCommand(const std::string& path);

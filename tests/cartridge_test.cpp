@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/Editor.h"
 #include "level/LevelState.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "level/Editor.h"
+#include "editor/Editor.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
 #include "tests/support/TestSupport.h"

@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "level/Editor.h"
+#include "editor/Editor.h"
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"

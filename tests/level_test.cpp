@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/Editor.h"
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
@@ -115,7 +116,7 @@ TEST_F(LevelLoadTest, BrokenNameTextIsReportedBeforeThePaletteIsSet) {
         plan.name = bytes;
         InstallOne(plan);
         objectList.selectedOffset = 3;
-        LoadLevel(levelState, 0);
+        ShowLevel(0);
         ExpectOneBadRomReport();
         EXPECT_EQ(SurfaceBytes(screenSurface), std::vector<uint8_t>(640 * 460 * 3, 0));
         EXPECT_EQ(patternTables.palette[17], 0) << "palette set after the error";
@@ -132,7 +133,7 @@ TEST_F(LevelLoadTest, TileListOfFiftyOneEntriesIsAcceptedAndFiftyTwoIsReportedAf
         for (int i = 0; i < entries; ++i) plan.tiles.push_back(TileLoad{3, uint8_t(i), {NumberedTile(i + 1)}});
         InstallOne(plan);
         objectList.selectedOffset = 3;
-        LoadLevel(levelState, 0);
+        ShowLevel(0);
         EXPECT_EQ(patternTables.background[entries - 1], NumberedTile(entries)) << entries;
         EXPECT_EQ(patternTables.palette[17], 0x0D);
         if (entries == 51) {

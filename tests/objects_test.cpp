@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "level/Editor.h"
+#include "editor/Editor.h"
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
@@ -321,7 +321,7 @@ TEST_F(ObjectsTest, ObjectsOfALoadedLevelTakePressesBeforeTheMap) {
 
     pressScreen(204, 100);
     ASSERT_EQ(objectList.selectedOffset, 0);
-    LoadLevel(levelState, 0);
+    ShowLevel(0);
     EXPECT_EQ(objectList.selectedOffset, -1);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "level/LevelLoader.h"
+#include "editor/Editor.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
 #include "rom/Cartridge.h"

@@ -129,9 +129,10 @@ TEST_F(TextTest, WithoutAFontOrScreenNothingIsDrawn) {
 
     ReopenFont(TAMLO_TEST_FONT, 18);
     ASSERT_NE(TextFont, nullptr);
+    SDL_Surface* const shown = screenSurface;
     screenSurface = nullptr;
     DrawScreenText("Tamlo", 420, 20);
-    screenSurface = screen_.get();
+    screenSurface = shown;
     EXPECT_TRUE(ScreenIsBackground());
 }
 

@@ -686,6 +686,7 @@ TEST_F(WidgetTest, NothingIsDrawnWithoutAScreen) {
     widgetSet.ResizeContent("Level", 80, 30);
     w.rightArrowDown = 1;
     widgetSet.FillWidgetRect("Level", Pixel(kRed), 0, 0, 4, 4);
+    SDL_Surface* const shown = screenSurface;
     screenSurface = nullptr;
     widgetSet.Compose();
     ClearScreen();
@@ -698,7 +699,7 @@ TEST_F(WidgetTest, NothingIsDrawnWithoutAScreen) {
     ASSERT_NE(lone, nullptr);
     EXPECT_EQ(lone->format->BitsPerPixel, 24);
     EXPECT_EQ(lone->format->Gmask, 0xFF00u);
-    screenSurface = screen_.get();
+    screenSurface = shown;
 }
 
 }  // namespace

@@ -7,9 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "level/Editor.h"
-#include "level/EditorReset.h"
-#include "level/LevelLoader.h"
+#include "editor/Editor.h"
+#include "editor/EditorSession.h"
 #include "level/LevelState.h"
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
@@ -24,8 +23,7 @@ constexpr int kBytesPerPixel = 3;  // the screen format: bytes red, green, blue
 
 // Puts the core back to how the window leaves it after opening a file, keeping the banks.
 void FreshEditorWith(std::vector<std::vector<uint8_t>> banks) {
-    ResetEditorState();
-    BuildWidgets();
+    RestartEditor();
     if (banks.size() == size_t(kBankCount)) romImage.banks = std::move(banks);
     MarkCartridgeUsable();
 }
@@ -85,7 +83,7 @@ bool EncodePng(const LevelPicture& picture, std::vector<uint8_t>& out, PngErrorT
 
 RenderStatus RenderLevel(int n, bool withObjects, LevelPicture& picture) {
     FreshEditorWith(std::move(romImage.banks));
-    LoadLevel(levelState, n);
+    ShowLevel(n);
     if (!IsCartridgeUsable()) return RenderStatus::Damaged;
     const int width = levelState.header.width * kSquareSize;
     const int height = levelState.header.height * kSquareSize;

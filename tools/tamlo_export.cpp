@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "level/Editor.h"
+#include "editor/EditorSession.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
 #include "tools/LevelPicture.h"
@@ -134,14 +134,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tamlo-export: %s: is a directory, not a cartridge file\n", options.cartridge.c_str());
         return kFailed;
     }
-    SurfacePtr screen = CreateScreenSurface();
-    if (!screen) {
+    EditorSession session(RecordMessageBox);
+    if (!session.HasScreen()) {
         std::fprintf(stderr, "tamlo-export: SDL cannot make the screen surface: %s\n", SDL_GetError());
         return kFailed;
     }
-    screenSurface = screen.get();
-    SetMessageBoxHook(RecordMessageBox);
-    BuildWidgets();
     if (romImage.LoadCartridge(options.cartridge) != 0) {
         std::fprintf(stderr, "tamlo-export: %s: cannot be opened: %s\n", options.cartridge.c_str(),
                      std::strerror(errno));

@@ -5,11 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "level/Editor.h"
-#include "level/EditorReset.h"
-#include "level/PatternTables.h"
-#include "rom/Cartridge.h"
-#include "rom/RomImage.h"
 #include "widgets/TextFont.h"
 #include "widgets/WidgetSet.h"
 
@@ -20,25 +15,15 @@ void RecordMessage(const char* caption, const char* text) { recordedMessages.emp
 }  // namespace
 
 void CoreTest::ResetCore(bool buildWidgets) {
-    ResetEditorState();
-    screen_ = CreateScreenSurface();
-    screenSurface = screen_.get();
+    session_.reset();
+    session_.emplace(RecordMessage);
     recordedMessages.clear();
-    SetMessageBoxHook(RecordMessage);
     if (!TextFont) ReopenFont(TAMLO_TEST_FONT, 18);
-    if (buildWidgets) {
-        BuildWidgets();
-    } else {
-        romImage.AllocateBanks();
-        patternTables.AllocateTables();
-    }
+    // Tests of the widget layer make their own widgets.
+    if (!buildWidgets) widgetSet = WidgetSet{};
 }
 
-void CoreTest::TearDown() {
-    widgetSet = WidgetSet{};
-    screenSurface = nullptr;
-    screen_.reset();
-}
+void CoreTest::TearDown() { session_.reset(); }
 
 uint32_t CoreTest::RGBAt(SDL_Surface* surface, int x, int y) {
     const auto* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 3;

@@ -4,18 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <SDL/SDL.h>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "editor/EditorSession.h"
 #include "tools/CartridgeBuilder.h"
 #include "widgets/Surface.h"
 
 // Every message box the core asked for since the last reset: (caption, text).
 extern std::vector<std::pair<std::string, std::string>> recordedMessages;
 
-// Resets every global instance to its start-up value, creates a fresh screen surface,
-// installs the message recorder and (with buildWidgets) runs the start-up's BuildWidgets.
+// A fresh editor session for each test: every global instance at its start-up value, a fresh
+// screen surface and the message recorder; without buildWidgets, no widgets yet.
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetCore(true); }
@@ -35,7 +37,7 @@ protected:
         builder.LoadIntoRom();
     }
 
-    SurfacePtr screen_;
+    std::optional<EditorSession> session_;
 };
 
 // A unique empty directory under the system's temporary folder, removed by the destructor.

@@ -26,7 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "level/Editor.h"
+#include "editor/Editor.h"
+#include "editor/EditorSession.h"
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "objects/ObjectList.h"
@@ -104,16 +105,9 @@ bool ReadPpm(const std::string& path, Image& image) {
 
 // The panel's mouse handler, as the window runs it.
 void MouseEvent(bool leftDown, bool leftUp, int x, int y) {
-    if (leftDown) {
-        pointerState.buttonDown = 1;
-        widgetSet.DispatchMouseDown(x, y, 0);
-    }
-    if (leftUp) {
-        pointerState.buttonDown = 0;
-        widgetSet.ReleaseScrollArrows();
-    }
-    pointerState.x = x;
-    pointerState.y = y;
+    if (leftDown) PointerPress(x, y);
+    else if (leftUp) PointerRelease(x, y);
+    else PointerMove(x, y);
 }
 
 bool RunSteps(int argc, char** argv, int first) {
@@ -121,8 +115,7 @@ bool RunSteps(int argc, char** argv, int first) {
         std::string step = argv[i];
         auto number = [&](int k) { return std::atoi(argv[i + k]); };
         if (step == "left" || step == "right") {
-            int n = NextLevel(levelState.level, step == "left" ? -1 : 1);
-            if (n >= 0) LoadLevel(levelState, n);
+            StepLevel(step == "left" ? -1 : 1);
         } else if ((step == "press" || step == "release" || step == "move") && i + 2 < argc) {
             MouseEvent(step == "press", step == "release", number(1), number(2));
             i += 2;
@@ -300,16 +293,13 @@ int main(int argc, char** argv) {
     if (!withFile && mode != "info" && mode != "objects") return Usage();
     if (withFile && argc < 4) return Usage();
 
-    // The start-up of the editor, in the window's order.
-    SurfacePtr screen = CreateScreenSurface();
-    if (!screen) {
+    // The start-up of the editor, as the window does it.
+    InitText();
+    EditorSession session(PrintMessage);
+    if (!session.HasScreen()) {
         std::fprintf(stderr, "render_screen: no screen surface: %s\n", SDL_GetError());
         return 2;
     }
-    screenSurface = screen.get();
-    InitText();
-    BuildWidgets();
-    SetMessageBoxHook(PrintMessage);
 
     const std::string cartridge = argv[2];
     if (cartridge != "-") OpenCartridgeCommand(cartridge);
@@ -337,6 +327,5 @@ int main(int argc, char** argv) {
             result = Compare(shot, phases, argv[3]);
         }
     }
-    screenSurface = nullptr;
     return result;
 }

@@ -1,0 +1,101 @@
+#include "editor/Editor.h"
+
+#include "level/LevelLoader.h"
+#include "level/LevelState.h"
+#include "level/PatternTables.h"
+#include "level/ScreenLayout.h"
+#include "objects/KindTable.h"
+#include "objects/ObjectList.h"
+#include "rom/Cartridge.h"
+#include "rom/RomImage.h"
+#include "widgets/WidgetSet.h"
+
+namespace {
+// The editor has always passed 15: both bars, and two bits that nothing reads.
+constexpr uint32_t kUnreadFlagBits = 0x1 | 0x4;
+constexpr uint32_t kBothScrollBars = HorizontalScrollBar | VerticalScrollBar | kUnreadFlagBits;
+constexpr int kFirstLevel = 0;
+constexpr int kLastLevel = 49;
+constexpr int kSkippedLevel = 16;  // never reached by the keys
+}  // namespace
+
+int LevelClick(int x, int y, int) {
+    // Objects lie over the map, so they get the press first.
+    if (int taken = objectList.ClickAt(x, y)) return taken;
+    return levelState.SelectCellAt(x, y);
+}
+
+int SquaresListClick(int x, int y, int) { return squaresList.ClickSquare(x, y); }
+
+int NextLevel(int level, int direction) {
+    int n = level + (direction < 0 ? -1 : 1);
+    if (n < kFirstLevel || n > kLastLevel) return -1;
+    if (n == kSkippedLevel) n += (direction < 0 ? -1 : 1);
+    return n;
+}
+
+void BuildWidgets() {
+    romImage.AllocateBanks();
+    patternTables.AllocateTables();
+    widgetSet.CreateWidget("Level", kBothScrollBars, kMapViewWidth, kMapPixelHeight, LevelClick);
+    widgetSet.SetWidgetX("Level", kMapViewX);
+    widgetSet.SetWidgetY("Level", kMapViewY);
+    widgetSet.CreateWidget("SquaresList", kBothScrollBars, kPickerWidth, 1, SquaresListClick);
+    widgetSet.SetWidgetX("SquaresList", kPickerX);
+    widgetSet.SetWidgetY("SquaresList", kPickerY);
+    widgetSet.SetViewHeight("SquaresList", kPickerViewHeight);
+    levelState.SetWidgetName("Level");
+    levelState.spriteLoads = KindSpriteLoads();
+    objectList.SetWidgetName("Level");
+}
+
+void DrawFrame() {
+    // Each step may meet damaged data and report it, which stops the rest of the cycle.
+    if (IsCartridgeUsable()) objectList.UpdateAndDraw();
+    if (IsCartridgeUsable()) squaresList.DrawListCursor("SquaresList");
+    if (IsCartridgeUsable()) levelState.DrawCellCursor();
+    if (IsCartridgeUsable()) widgetSet.Compose();
+}
+
+void ShowLevel(int n) {
+    // A load stopped by damaged data leaves the rest as it was.
+    if (LoadLevel(levelState, n)) objectList.ClearSelection();
+}
+
+void StepLevel(int direction) {
+    const int n = NextLevel(levelState.level, direction);
+    if (n >= 0) ShowLevel(n);
+}
+
+void OpenCartridgeCommand(const std::string& path) {
+    MarkCartridgeUsable();
+    if (romImage.LoadCartridge(path) != 0) {
+        ReportBadRom();
+        return;
+    }
+    ShowLevel(0);
+}
+
+void SaveAsCartridgeCommand(const std::string& path) {
+    if (!IsCartridgeUsable()) return;
+    if (romImage.SaveCartridge(path) != 0) ShowMessageBox("Error", kSaveFailedText);
+}
+
+void PointerPress(int x, int y) {
+    pointerState.buttonDown = 1;
+    widgetSet.DispatchMouseDown(x, y, 0);
+    pointerState.x = x;
+    pointerState.y = y;
+}
+
+void PointerRelease(int x, int y) {
+    pointerState.buttonDown = 0;
+    widgetSet.ReleaseScrollArrows();
+    pointerState.x = x;
+    pointerState.y = y;
+}
+
+void PointerMove(int x, int y) {
+    pointerState.x = x;
+    pointerState.y = y;
+}

@@ -1,0 +1,32 @@
+// The editor screen and its commands: what the window, the tools, the tests and the fuzzer do
+// to the editor, without a window. The global state holders keep the data; these functions are
+// the only road by which a front end changes them.
+#pragma once
+
+#include <string>
+
+// The two widgets' click callbacks.
+int LevelClick(int x, int y, int code);
+int SquaresListClick(int x, int y, int code);
+// The level the left (-1) or right (+1) key leads to from `level`, or -1 for none.
+int NextLevel(int level, int direction);
+// Creates the two widgets and sizes the banks and tables, as at start-up.
+void BuildWidgets();
+// One redraw cycle's drawing: objects, both cursors and Compose while the cartridge is usable.
+void DrawFrame();
+
+// Shows level n as the cursor keys and Open do: loads it and drops the object selection.
+void ShowLevel(int n);
+// The left (-1) or right (+1) cursor key.
+void StepLevel(int direction);
+
+// The Open and Save-as commands after their file dialogs have given a path.
+void OpenCartridgeCommand(const std::string& path);
+void SaveAsCartridgeCommand(const std::string& path);
+
+// The left mouse button and the pointer over the editor's picture, in screen pixels. A press
+// selects a cell, picks a square (writing it into the selected cell) or grabs an object, which
+// then follows the pointer every redraw cycle until the release.
+void PointerPress(int x, int y);
+void PointerRelease(int x, int y);
+void PointerMove(int x, int y);
