@@ -10,6 +10,7 @@
 #include <SDL/SDL.h>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -26,6 +27,12 @@ extern SDL_Surface* screenSurface;
 SurfacePtr CreateScreenSurface();
 // A new black surface in the screen surface's format (null when impossible).
 SurfacePtr CreateSurfaceLike(int width, int height);
+// Makes `surface` a width x height surface in the screen surface's format whose pixels live in
+// `store`, keeping the top-left part both sizes share and making the rest black. The store only
+// grows, so a picture that changes size back and forth reuses memory it already has; `surface`
+// may live in the store already. False, with both unchanged, when SDL refuses the size or the
+// memory is short.
+bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int width, int height);
 // SDL_MapRGB on the screen surface's format (the fixed RGB byte layout when there is none).
 Uint32 MapRGB(Uint8 r, Uint8 g, Uint8 b);
 

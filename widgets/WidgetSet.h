@@ -25,6 +25,9 @@ struct WidgetRect {
 
 struct Widget {
     SDL_Surface* activeSurface = nullptr;  // displaySurface in transient mode, else baseSurface
+    // The pictures' pixels; declared first so the surfaces go before the memory they show.
+    std::vector<uint8_t> baseStore;
+    std::vector<uint8_t> displayStore;
     SurfacePtr baseSurface;
     SurfacePtr displaySurface;
     int32_t contentWidth = 0;
