@@ -88,6 +88,7 @@ SDLPanel::SDLPanel(wxWindow* parent)
 SDLPanel::~SDLPanel() {
     if (screenSurface == screen_.get()) screenSurface = nullptr;
     screen_.reset();
+    if (shown_) cairo_surface_destroy(shown_);
     if (picture_) cairo_surface_destroy(picture_);
 }
 
@@ -128,6 +129,9 @@ std::vector<ScreenArea> SDLPanel::SyncPicture() {
     if (!picture_) {
         picture_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->w, screen->h);
         mirror_.Reset();
+        pending_.clear();
+        if (shown_) cairo_surface_destroy(shown_);
+        shown_ = nullptr;
     }
     std::vector<ScreenArea> areas;
     if (cairo_surface_status(picture_) == CAIRO_STATUS_SUCCESS) {
@@ -145,23 +149,43 @@ std::vector<ScreenArea> SDLPanel::SyncPicture() {
             }
             cairo_surface_mark_dirty_rectangle(picture_, a.x, a.y, a.width, a.height);
         }
+        pending_.insert(pending_.end(), areas.begin(), areas.end());
     }
     if (locked) SDL_UnlockSurface(screen);
     return areas;
 }
 
+void SDLPanel::ShowChanges() {
+    // Only what changed is painted again, without erasing.
+    for (const ScreenArea& a : SyncPicture()) RefreshRect(wxRect(a.x, a.y, a.width, a.height), false);
+}
+
 void SDLPanel::OnPaint(wxPaintEvent&) {
     ++paintCount;
-    // Changes not yet seen by the redraw cycle (a level just loaded) are shown with this paint
-    // where they lie inside it and asked for again where they do not.
-    const std::vector<ScreenArea> changed = SyncPicture();
+    // The redraw cycle takes the screen's changes in; only the very first paint has to.
+    const std::vector<ScreenArea> changed = picture_ ? std::vector<ScreenArea>{} : SyncPicture();
     wxPaintDC dc(this);
     wxGraphicsContext* gc = dc.GetGraphicsContext();
     auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
     if (cr && picture_ && cairo_surface_status(picture_) == CAIRO_STATUS_SUCCESS) {
+        if (!shown_) {
+            shown_ = cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR,
+                                                  cairo_image_surface_get_width(picture_),
+                                                  cairo_image_surface_get_height(picture_));
+            pending_.assign(1, ScreenArea{0, 0, cairo_image_surface_get_width(picture_),
+                                          cairo_image_surface_get_height(picture_)});
+        }
+        // Only the changed pixels travel to the kept picture; the window is painted from it.
+        cairo_t* update = cairo_create(shown_);
+        cairo_set_source_surface(update, picture_, 0, 0);
+        cairo_set_operator(update, CAIRO_OPERATOR_SOURCE);
+        for (const ScreenArea& a : pending_) cairo_rectangle(update, a.x, a.y, a.width, a.height);
+        cairo_fill(update);
+        cairo_destroy(update);
+        pending_.clear();
         // The paint's own clip limits the copy to the area that needs it.
         cairo_save(cr);
-        cairo_set_source_surface(cr, picture_, 0, 0);
+        cairo_set_source_surface(cr, shown_, 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_restore(cr);
@@ -182,8 +206,7 @@ void SDLPanel::OnIdle(wxIdleEvent& event) {
     DrawFrame();
     wxMilliSleep(20);
     if (locked) SDL_UnlockSurface(surface);
-    // Only what the cycle changed is painted again, without erasing.
-    for (const ScreenArea& a : SyncPicture()) RefreshRect(wxRect(a.x, a.y, a.width, a.height), false);
+    ShowChanges();
     // GTK 3 paints outside the event path that wakes wx's idle handling, so the paint alone
     // would not bring the next cycle: without this the picture freezes until the next input.
     event.RequestMore();

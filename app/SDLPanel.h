@@ -18,6 +18,9 @@ public:
     // The panel owns the screen surface from start-up until it is destroyed.
     void TakeScreenSurface(SurfacePtr surface);
 
+    // Takes the screen's changes into the shown picture and asks for their areas to be painted.
+    void ShowChanges();
+
     void OnMouse(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnPaint(wxPaintEvent& event);
@@ -31,6 +34,10 @@ private:
     SurfacePtr screen_;
     // The screen as last shown, in the display's pixel format; changed in place.
     cairo_surface_t* picture_ = nullptr;
+    // The same picture kept where the window's drawing happens (the X server), and the areas of
+    // it that still wait for the changed pixels.
+    cairo_surface_t* shown_ = nullptr;
+    std::vector<ScreenArea> pending_;
     ScreenMirror mirror_;
 
     wxDECLARE_CLASS(SDLPanel);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <memory>
+#include <string>
 
 #include "bench/Alternate.h"
 #include "editor/Editor.h"
@@ -204,10 +205,15 @@ void LevelLoad(const char* name, int level, int before) {
 
 }  // namespace
 
-int main() {
-    RedrawCycle();
-    LevelLoad("level load: typical (40 squares wide, picker of 100) from the largest", kTypicalLevel, kLargestLevel);
-    LevelLoad("level load: largest (255 squares wide, picker of 252) from a typical one", kLargestLevel, kTypicalLevel);
+// An argument runs only the cases whose name contains it.
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
+    auto chosen = [&only](const std::string& name) { return name.find(only) != std::string::npos; };
+    if (chosen("redraw cycle")) RedrawCycle();
+    const char* typical = "level load: typical (40 squares wide, picker of 100) from the largest";
+    if (chosen(typical)) LevelLoad(typical, kTypicalLevel, kLargestLevel);
+    const char* largest = "level load: largest (255 squares wide, picker of 252) from a typical one";
+    if (chosen(largest)) LevelLoad(largest, kLargestLevel, kTypicalLevel);
     session.reset();
     return 0;
 }

@@ -86,7 +86,11 @@ int main(int argc, char** argv) {
         [floorPanel] { return Repaint(floorPanel); },
         [panel, shown, &phase] {
             StepCursors(shown, phase++);
-            return Repaint(panel);
+            return bench::Timed(CLOCK_PROCESS_CPUTIME_ID, [panel] {
+                panel->ShowChanges();  // as the redraw cycle does
+                panel->Refresh(false);
+                panel->Update();
+            });
         });
 
     editorFrame->Destroy();

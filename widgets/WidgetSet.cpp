@@ -109,17 +109,21 @@ void WidgetSet::ResizeContent(const std::string& name, int width, int height) {
 }
 
 void WidgetSet::SetPersistentDrawing(const std::string& name) {
-    if (Widget* w = Find(name)) {
-        w->transientMode = 0;
-        UseModeSurface(*w);
-    }
+    if (Widget* w = Find(name)) SetPersistentDrawing(*w);
 }
 
 void WidgetSet::SetTransientDrawing(const std::string& name) {
-    if (Widget* w = Find(name)) {
-        w->transientMode = 1;
-        UseModeSurface(*w);
-    }
+    if (Widget* w = Find(name)) SetTransientDrawing(*w);
+}
+
+void WidgetSet::SetPersistentDrawing(Widget& widget) {
+    widget.transientMode = 0;
+    UseModeSurface(widget);
+}
+
+void WidgetSet::SetTransientDrawing(Widget& widget) {
+    widget.transientMode = 1;
+    UseModeSurface(widget);
 }
 
 void WidgetSet::GetPointerInWidget(const std::string& name, int& x, int& y) const {

@@ -75,6 +75,8 @@ struct WidgetSet {
     void ResizeContent(const std::string& name, int width, int height);
     void SetPersistentDrawing(const std::string& name);
     void SetTransientDrawing(const std::string& name);
+    void SetPersistentDrawing(Widget& widget);
+    void SetTransientDrawing(Widget& widget);
     void GetPointerInWidget(const std::string& name, int& x, int& y) const;
     void GetPointerPosition(int& x, int& y) const;
 
