@@ -13,6 +13,8 @@ enum {
     ID_EXIT = 10004,
     ID_HELP = 10005,
     ID_ABOUT = 10006,
+    ID_UNDO = 10007,
+    ID_REDO = 10008,
 };
 
 class SDLFrame : public wxFrame {
@@ -26,10 +28,19 @@ public:
     void OnQuit(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    void OnUpdateUndo(wxUpdateUIEvent& event);
+    void OnUpdateRedo(wxUpdateUIEvent& event);
+    void OnClose(wxCloseEvent& event);
 
 private:
     // Modal dialogs take the keyboard focus; the cursor keys must reach the panel again.
     void FocusPanel();
+    // The Save-as dialog and command; true when the file was written.
+    bool SaveAs();
+    // Asks about unsaved edits before they would be dropped; true when the command may go on.
+    bool MayDropEdits(const char* question);
 
     wxDECLARE_CLASS(SDLFrame);
     wxDECLARE_EVENT_TABLE();

@@ -112,7 +112,10 @@ void SDLPanel::OnKeyDown(wxKeyEvent& event) {
     switch (event.GetKeyCode()) {
     case WXK_LEFT: direction = -1; break;
     case WXK_RIGHT: direction = 1; break;
-    default: return;
+    default:
+        // Keys the picture does not use go on to the menus' shortcuts.
+        event.Skip();
+        return;
     }
     StepLevel(direction);
 }

@@ -1,9 +1,12 @@
 #include "editor/Editor.h"
 
+#include "editor/EditJournal.h"
+
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
 #include "level/ScreenLayout.h"
+#include "objects/Enemy.h"
 #include "objects/KindTable.h"
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
@@ -73,19 +76,87 @@ void OpenCartridgeCommand(const std::string& path) {
         ReportBadRom();
         return;
     }
+    editJournal.Clear();
     ShowLevel(0);
 }
 
-void SaveAsCartridgeCommand(const std::string& path) {
-    if (!IsCartridgeUsable()) return;
-    if (romImage.SaveCartridge(path) != 0) ShowMessageBox("Error", kSaveFailedText);
+bool SaveAsCartridgeCommand(const std::string& path) {
+    if (!IsCartridgeUsable()) return false;
+    if (romImage.SaveCartridge(path) != 0) {
+        ShowMessageBox("Error", kSaveFailedText);
+        return false;
+    }
+    editJournal.MarkSaved();
+    return true;
 }
 
+namespace {
+
+bool DragUnderWay() {
+    for (const KindRow& row : ObjectKinds()) {
+        if (row.kind->dragging) return true;
+    }
+    return false;
+}
+
+// Undo writes each step's bytes back in reverse order, redo in the order they were made.
+void ApplyStep(const JournalStep& step, bool undo) {
+    if (step.level != levelState.level) ShowLevel(step.level);
+    const size_t count = step.changes.size();
+    for (size_t i = 0; i < count; ++i) {
+        const ByteChange& change = step.changes[undo ? count - 1 - i : i];
+        romImage.PutBankByte(change.bank, change.offset, undo ? change.before : change.after);
+    }
+    if (!IsCartridgeUsable()) return;
+    // The selected bank is the cycle's business; leave it as the repaint found it.
+    const int bank = romImage.CurrentBank();
+    for (const ByteChange& change : step.changes) levelState.RepaintCellsAt(change.bank, change.offset);
+    romImage.SelectBank(bank);
+}
+
+}  // namespace
+
+bool CanUndo() { return IsCartridgeUsable() && editJournal.CanUndo(); }
+
+bool CanRedo() { return IsCartridgeUsable() && editJournal.CanRedo(); }
+
+bool UndoCommand() {
+    if (!CanUndo()) return false;
+    const JournalStep step = editJournal.UndoStep();
+    editJournal.StepBack();
+    ApplyStep(step, true);
+    return true;
+}
+
+bool RedoCommand() {
+    if (!CanRedo()) return false;
+    const JournalStep step = editJournal.RedoStep();
+    editJournal.StepForward();
+    ApplyStep(step, false);
+    return true;
+}
+
+bool HasUnsavedEdits() { return editJournal.HasUnsavedEdits(); }
+
+void RecordByteWrite(size_t bank, size_t offset, uint8_t before, uint8_t after) {
+    if (editJournal.StepOpen()) {
+        editJournal.Record(bank, offset, before, after);
+        return;
+    }
+    editJournal.BeginStep(levelState.level);
+    editJournal.Record(bank, offset, before, after);
+    editJournal.EndStep();
+}
+
+// A press is one step: a square put into the selected cell, or an object drag that lasts
+// until the release.
 void PointerPress(int x, int y) {
+    editJournal.BeginStep(levelState.level);
     pointerState.buttonDown = 1;
     widgetSet.DispatchMouseDown(x, y, 0);
     pointerState.x = x;
     pointerState.y = y;
+    if (!DragUnderWay()) editJournal.EndStep();
 }
 
 void PointerRelease(int x, int y) {
@@ -93,6 +164,7 @@ void PointerRelease(int x, int y) {
     widgetSet.ReleaseScrollArrows();
     pointerState.x = x;
     pointerState.y = y;
+    editJournal.EndStep();
 }
 
 void PointerMove(int x, int y) {

@@ -3,6 +3,8 @@
 // the only road by which a front end changes them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The two widgets' click callbacks.
@@ -20,9 +22,24 @@ void ShowLevel(int n);
 // The left (-1) or right (+1) cursor key.
 void StepLevel(int direction);
 
-// The Open and Save-as commands after their file dialogs have given a path.
+// The Open and Save-as commands after their file dialogs have given a path. A file read
+// starts an empty journal; Save as returns true when the whole file was written.
 void OpenCartridgeCommand(const std::string& path);
-void SaveAsCartridgeCommand(const std::string& path);
+bool SaveAsCartridgeCommand(const std::string& path);
+
+// Undo and redo of the journal's edit steps. A step of another level first shows that level, as
+// the cursor keys would. False when there was nothing to do (no usable cartridge, a drag under
+// way, or no step).
+bool UndoCommand();
+bool RedoCommand();
+bool CanUndo();
+bool CanRedo();
+// True when the bytes differ from what the last Open or Save as left in a file.
+bool HasUnsavedEdits();
+
+// Where every byte written into the cartridge reaches the journal; a write outside a command's
+// step becomes a step of its own.
+void RecordByteWrite(size_t bank, size_t offset, uint8_t before, uint8_t after);
 
 // The left mouse button and the pointer over the editor's picture, in screen pixels. A press
 // selects a cell, picks a square (writing it into the selected cell) or grabs an object, which

@@ -1,5 +1,6 @@
 #include "editor/EditorSession.h"
 
+#include "editor/EditJournal.h"
 #include "editor/Editor.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
@@ -21,6 +22,7 @@ void ResetEditorState() {
     }
     pointerState = PointerState{};
     cartridgeUsable = false;
+    editJournal.Clear();
 }
 
 void RestartEditor() {
@@ -36,6 +38,7 @@ EditorSession::EditorSession(MessageBoxHook messages, Screen screen) {
     }
     SetMessageBoxHook(messages);
     SetClearScreenHook(ClearScreen);
+    SetByteWriteHook(RecordByteWrite);
     BuildWidgets();
 }
 
@@ -43,5 +46,6 @@ EditorSession::~EditorSession() {
     ResetEditorState();
     SetMessageBoxHook(nullptr);
     SetClearScreenHook(nullptr);
+    SetByteWriteHook(nullptr);
     if (screen_ && screenSurface == screen_.get()) screenSurface = nullptr;
 }

@@ -74,6 +74,21 @@ void LevelState::PutSquare(uint8_t square) {
     DrawSquare(widgetName, romImage.ReadByte(cell), kSquareSize * selectedX, kSquareSize * selectedY);
 }
 
+void LevelState::RepaintCellsAt(size_t bank, size_t offset) {
+    const int cells = header.width * header.height;
+    // The map's bytes may lie in the switched window or in the fixed bank above it.
+    for (const unsigned windowStart : {0x8000u, 0xC000u}) {
+        romImage.SelectBank(header.mapBank);
+        size_t b, o;
+        const unsigned address = windowStart + unsigned(offset);
+        if (!romImage.Locate(address, b, o) || b != bank || o != offset) continue;
+        const long long cell = (long long)address - header.mapAddress;
+        if (cell < 0 || cell >= cells) continue;
+        const int x = int(cell % header.width), y = int(cell / header.width);
+        DrawSquare(widgetName, romImage.ReadByte(address), kSquareSize * x, kSquareSize * y);
+    }
+}
+
 int SquaresList::MaxSquareIndex(int level) {
     struct Range {
         int first, last, maxSquare;

@@ -40,6 +40,8 @@ struct LevelState {
     int SelectCellAt(int x, int y);  // click result: 0, the press is never counted as taken
     void DrawCellCursor();
     void PutSquare(uint8_t square);
+    // Repaints every map cell whose byte lies at this bank and offset (bytes put back by undo).
+    void RepaintCellsAt(size_t bank, size_t offset);
 };
 extern LevelState levelState;
 

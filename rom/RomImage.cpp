@@ -11,6 +11,12 @@
 RomImage romImage;
 
 namespace {
+ByteWriteHook byteWriteHook = nullptr;
+}  // namespace
+
+void SetByteWriteHook(ByteWriteHook hook) { byteWriteHook = hook; }
+
+namespace {
 constexpr unsigned kWindowStart = 0x8000;
 constexpr unsigned kFixedStart = 0xC000;
 constexpr unsigned kMapEnd = 0x10000;
@@ -32,25 +38,34 @@ void RomImage::SelectBank(int bank) { selectedBank = bank; }
 
 int RomImage::CurrentBank() const { return selectedBank; }
 
-// Finds the bank and offset behind a CPU address; false where nothing is mapped. A selected
-// bank outside 0-15 (damaged data can ask for one) maps nothing, as do banks never allocated.
-static bool Locate(const RomImage& rom, unsigned address, size_t& bank, size_t& offset) {
+// A selected bank outside 0-15 (damaged data can ask for one) maps nothing, as do banks never
+// allocated.
+bool RomImage::Locate(unsigned address, size_t& bank, size_t& offset) const {
     if (address < kWindowStart || address >= kMapEnd) return false;
-    int number = address < kFixedStart ? rom.selectedBank : kFixedBank;
+    int number = address < kFixedStart ? selectedBank : kFixedBank;
     offset = address < kFixedStart ? address - kWindowStart : address - kFixedStart;
-    if (number < 0 || size_t(number) >= rom.banks.size()) return false;
+    if (number < 0 || size_t(number) >= banks.size()) return false;
     bank = size_t(number);
-    return offset < rom.banks[bank].size();
+    return offset < banks[bank].size();
 }
 
 int RomImage::ReadByte(unsigned address) const {
     size_t bank, offset;
-    return Locate(*this, address, bank, offset) ? banks[bank][offset] : 0;
+    return Locate(address, bank, offset) ? banks[bank][offset] : 0;
 }
 
 void RomImage::WriteByte(unsigned address, uint8_t value) {
     size_t bank, offset;
-    if (Locate(*this, address, bank, offset)) banks[bank][offset] = value;
+    if (!Locate(address, bank, offset)) return;
+    const uint8_t before = banks[bank][offset];
+    banks[bank][offset] = value;
+    if (byteWriteHook) byteWriteHook(bank, offset, before, value);
+}
+
+bool RomImage::PutBankByte(size_t bank, size_t offset, uint8_t value) {
+    if (bank >= banks.size() || offset >= banks[bank].size()) return false;
+    banks[bank][offset] = value;
+    return true;
 }
 
 int RomImage::ReadWord(unsigned address) const { return ReadByte(address) | (ReadByte(address + 1) << 8); }

@@ -25,7 +25,12 @@ struct RomImage {
     void SelectBank(int bank);
     int CurrentBank() const;
     int ReadByte(unsigned address) const;
+    // Writes through the address map and tells the write hook (bank, offset, old and new value).
     void WriteByte(unsigned address, uint8_t value);
+    // Puts a byte straight into a bank, unseen by the write hook; false outside the banks.
+    bool PutBankByte(size_t bank, size_t offset, uint8_t value);
+    // The bank and offset behind a CPU address; false where nothing is mapped.
+    bool Locate(unsigned address, size_t& bank, size_t& offset) const;
     // Little-endian word at address (two ReadByte calls).
     int ReadWord(unsigned address) const;
 
@@ -40,3 +45,7 @@ struct RomImage {
 };
 
 extern RomImage romImage;
+
+// Every byte written through WriteByte is reported here (the editor's journal installs it).
+using ByteWriteHook = void (*)(size_t bank, size_t offset, uint8_t before, uint8_t after);
+void SetByteWriteHook(ByteWriteHook hook);

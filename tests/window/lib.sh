@@ -85,22 +85,28 @@ click_panel() {
     xdotool click 1
 }
 
-# Opens menu `title_x` (a point on its title in the menu bar) and chooses item `n` (1-based).
+# Opens menu `title_x` (a point on its title in the menu bar) and chooses item `n` (1-based);
+# with a third argument, first moves that many menus right (negative: left, wrapping around).
 choose_menu() {
-    local title_x=$1 n=$2
+    local title_x=$1 n=$2 moves=${3:-0}
     wait_until 10 "a menu stayed open" window_gone '^tamloedit$'
     xdotool mousemove --window "$frame" "$title_x" $((menu_height / 2)) click 1
     wait_until 10 "the menu did not open" window_shown '^tamloedit$'
     local i
+    for ((i = 0; i < moves; i++)); do xdotool key Right; done
+    for ((i = 0; i > moves; i--)); do xdotool key Left; done
     for ((i = 0; i < n; i++)); do xdotool key Down; done
     xdotool key Return
 }
-readonly file_menu_x=20 help_menu_x=65
+readonly file_menu_x=20
 menu_open() { choose_menu $file_menu_x 1; }
 menu_save_as() { choose_menu $file_menu_x 2; }
 menu_exit() { choose_menu $file_menu_x 3; }
-menu_help() { choose_menu $help_menu_x 1; }
-menu_about() { choose_menu $help_menu_x 2; }
+# "&Help" is the last menu: left of the first one.
+menu_help() { choose_menu $file_menu_x 1 -1; }
+menu_about() { choose_menu $file_menu_x 2 -1; }
+menu_undo() { choose_menu $file_menu_x 1 1; }
+menu_redo() { choose_menu $file_menu_x 2 1; }
 
 # Closes a message box by its title with Return.
 close_box() {

@@ -122,6 +122,10 @@ bool RunSteps(int argc, char** argv, int first) {
         } else if (step == "cycles" && i + 1 < argc) {
             for (int k = number(1); k > 0; --k) DrawFrame();
             i += 1;
+        } else if (step == "undo") {
+            UndoCommand();
+        } else if (step == "redo") {
+            RedoCommand();
         } else if (step == "save" && i + 1 < argc) {
             SaveAsCartridgeCommand(argv[i + 1]);
             i += 1;

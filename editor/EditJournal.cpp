@@ -1,0 +1,56 @@
+#include "editor/EditJournal.h"
+
+#include <algorithm>
+#include <limits>
+
+EditJournal editJournal;
+
+namespace {
+constexpr size_t kUnreachable = std::numeric_limits<size_t>::max();
+}  // namespace
+
+void EditJournal::Clear() { *this = EditJournal{}; }
+
+void EditJournal::BeginStep(int level) {
+    if (open_) EndStep();
+    open_ = true;
+    openLevel_ = level;
+    pending_.clear();
+}
+
+void EditJournal::Record(size_t bank, size_t offset, uint8_t before, uint8_t after) {
+    for (ByteChange& change : pending_) {
+        if (change.bank == bank && change.offset == offset) {
+            change.after = after;
+            return;
+        }
+    }
+    pending_.push_back({uint16_t(offset), uint8_t(bank), before, after});
+}
+
+void EditJournal::EndStep() {
+    if (!open_) return;
+    open_ = false;
+    std::erase_if(pending_, [](const ByteChange& c) { return c.before == c.after; });
+    if (pending_.empty()) return;
+    if (position_ < steps_.size()) {
+        changes_.resize(steps_[position_].first);
+        steps_.resize(position_);
+        if (saved_ > position_) saved_ = kUnreachable;
+    }
+    steps_.push_back({openLevel_, uint32_t(changes_.size())});
+    changes_.insert(changes_.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+    ++position_;
+}
+
+JournalStep EditJournal::Step(size_t index) const {
+    const size_t first = steps_[index].first;
+    const size_t end = index + 1 < steps_.size() ? steps_[index + 1].first : changes_.size();
+    return {steps_[index].level, std::span<const ByteChange>(changes_).subspan(first, end - first)};
+}
+
+size_t EditJournal::MemoryBytes() const {
+    return sizeof *this + changes_.capacity() * sizeof(ByteChange) + steps_.capacity() * sizeof(StepStart) +
+           pending_.capacity() * sizeof(ByteChange);
+}

@@ -1,0 +1,67 @@
+// The journal of every byte the editor writes into the cartridge, grouped into edit steps that
+// undo puts back and redo writes again.
+//
+// Steps [0, position) are applied; those after it can be redone until a new step drops them.
+// A step records, per byte, the value before its first write and after its last one, so a long
+// drag costs a few bytes; a step that ends with every byte as it began leaves nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct ByteChange {
+    uint16_t offset;
+    uint8_t bank;
+    uint8_t before;
+    uint8_t after;
+};
+
+struct JournalStep {
+    int32_t level;  // the level shown when the step began
+    std::span<const ByteChange> changes;
+};
+
+class EditJournal {
+public:
+    // An empty journal whose current state counts as saved.
+    void Clear();
+
+    void BeginStep(int level);
+    void Record(size_t bank, size_t offset, uint8_t before, uint8_t after);
+    void EndStep();
+    bool StepOpen() const { return open_; }
+
+    bool CanUndo() const { return !open_ && position_ > 0; }
+    bool CanRedo() const { return !open_ && position_ < steps_.size(); }
+    // The step that undo or redo would apply next; only while CanUndo / CanRedo.
+    JournalStep UndoStep() const { return Step(position_ - 1); }
+    JournalStep RedoStep() const { return Step(position_); }
+    void StepBack() { --position_; }
+    void StepForward() { ++position_; }
+
+    // The current state is what the last Open or Save as left in the file.
+    void MarkSaved() { saved_ = position_; }
+    bool HasUnsavedEdits() const { return position_ != saved_ || !pending_.empty(); }
+
+    size_t StepCount() const { return steps_.size(); }
+    size_t MemoryBytes() const;
+
+private:
+    struct StepStart {
+        int32_t level;
+        uint32_t first;  // index of its first change; it runs to the next step's first
+    };
+    JournalStep Step(size_t index) const;
+
+    std::vector<ByteChange> changes_;
+    std::vector<StepStart> steps_;
+    std::vector<ByteChange> pending_;  // the open step's bytes
+    size_t position_ = 0;
+    size_t saved_ = 0;  // no longer reachable once a new step drops the step it names
+    bool open_ = false;
+    int32_t openLevel_ = 0;
+};
+
+extern EditJournal editJournal;
