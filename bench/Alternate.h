@@ -1,5 +1,5 @@
 // Measures a case against its floor in the same run, alternating between them so both see the
-// same machine load, and prints one CSV line: case,median ms,floor,floor median ms,goal ratio.
+// same machine load, and prints one line: case;median ms;floor;floor median ms;goal ratio.
 #pragma once
 
 #include <time.h>
@@ -39,7 +39,7 @@ void Alternate(const char* name, const char* floorName, double goal, Floor floor
         floors.push_back(sample(floor));
         cases.push_back(sample(run));
     }
-    std::printf("%s,%.4f,%s,%.4f,%.2f\n", name, Median(cases) * 1e3, floorName, Median(floors) * 1e3, goal);
+    std::printf("%s;%.4f;%s;%.4f;%.2f\n", name, Median(cases) * 1e3, floorName, Median(floors) * 1e3, goal);
     std::fflush(stdout);
 }
 
