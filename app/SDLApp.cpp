@@ -11,7 +11,7 @@
 #include "widgets/Surface.h"
 #include "widgets/TextFont.h"
 
-wxIMPLEMENT_APP(SDLApp);
+wxIMPLEMENT_APP_NO_MAIN(SDLApp);
 wxIMPLEMENT_CLASS(SDLApp, wxApp);
 
 namespace {
@@ -43,6 +43,40 @@ int StartFailed(const char* reason) {
     return -1;
 }
 
+const char kUsage[] =
+    "usage: tamloedit [FILE]\n"
+    "  Opens the level editor for the NES game Tamlo; with FILE, opens that cartridge (.nes) at once.\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+// The options need no display, so they are handled before wxWidgets starts. 0: start the
+// editor (with `file` when one was named); otherwise the process's exit status + 1.
+int ReadCommandLine(int argc, char** argv, std::string& file) {
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!optionsEnd && arg == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && (arg == "--help" || arg == "-h")) {
+            std::fputs(kUsage, stdout);
+            return 1;
+        } else if (!optionsEnd && arg == "--version") {
+            std::printf("tamloedit %s\n", TAMLO_VERSION);
+            return 1;
+        } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "tamloedit: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 3;
+        } else if (!file.empty()) {
+            std::fprintf(stderr, "tamloedit: only one file can be opened, got %s and %s\n%s", file.c_str(),
+                         arg.c_str(), kUsage);
+            return 3;
+        } else {
+            file = arg;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 SDLApp::SDLApp() {
@@ -52,6 +86,7 @@ SDLApp::SDLApp() {
 }
 
 bool SDLApp::OnInit() {
+    wxImage::AddHandler(new wxPNGHandler);  // wx owns its image handlers; the icons are PNG
     frame = new SDLFrame();  // wx owns top-level windows and deletes them on close
     frame->SetClientSize(kScreenWidth, kScreenHeight);
     frame->Centre(wxBOTH);
@@ -76,6 +111,8 @@ int SDLApp::OnRun() {
 
     InitText();
     session.emplace(ShowErrorBox, EditorSession::Screen::Borrowed);
+    // As File > Open of that path, once the main loop shows the window.
+    if (!startFile.empty()) CallAfter([this] { frame->OpenPath(startFile); });
     return wxApp::OnRun();
 }
 
@@ -84,4 +121,14 @@ int SDLApp::OnExit() {
     CloseFont();  // so that leak checkers see only real leaks
     SDL_Quit();
     return wxApp::OnExit();
+}
+
+int main(int argc, char** argv) {
+    std::string file;
+    if (int status = ReadCommandLine(argc, argv, file)) return status - 1;
+    // wxWidgets sees no arguments: the file is ours, and no option of its own is offered.
+    int wxArgc = 1;
+    wxApp::SetInstance(new SDLApp());  // wx owns and deletes the application object
+    wxGetApp().startFile = file;
+    return wxEntry(wxArgc, argv);
 }

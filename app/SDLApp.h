@@ -4,6 +4,7 @@
 #include <wx/wx.h>
 
 #include <optional>
+#include <string>
 
 #include "editor/EditorSession.h"
 
@@ -13,6 +14,7 @@ class SDLApp : public wxApp {
 public:
     SDLFrame* frame = nullptr;  // not owned: wx destroys top-level windows itself
     std::optional<EditorSession> session;
+    std::string startFile;  // the file named on the command line, opened once the window runs
 
     SDLApp();
 

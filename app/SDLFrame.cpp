@@ -1,7 +1,12 @@
 #include "app/SDLFrame.h"
 
 #include "app/SDLPanel.h"
+#include <wx/filename.h>
+#include <wx/iconbndl.h>
+#include <wx/stdpaths.h>
+
 #include "editor/Editor.h"
+#include "level/LevelState.h"
 #include "rom/Cartridge.h"
 
 wxIMPLEMENT_CLASS(SDLFrame, wxFrame);
@@ -17,11 +22,30 @@ wxBEGIN_EVENT_TABLE(SDLFrame, wxFrame)
     EVT_UPDATE_UI(ID_UNDO, SDLFrame::OnUpdateUndo)
     EVT_UPDATE_UI(ID_REDO, SDLFrame::OnUpdateRedo)
     EVT_CLOSE(SDLFrame::OnClose)
+    EVT_MENU(ID_GO_TO_LEVEL, SDLFrame::OnGoToLevel)
+    EVT_IDLE(SDLFrame::OnIdle)
 wxEND_EVENT_TABLE()
 
 namespace {
 
 const char* const kWildcard = "NES files (*.nes)|*.nes|All files|*.*";
+
+// The program's icon in every size found beside the program: the build folder's copies, or the
+// installed ones under ../share.
+wxIconBundle ProgramIcons() {
+    wxIconBundle icons;
+    const wxString dir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        for (const wxString& path : {wxString::Format("%s/icons/tamloedit-%d.png", dir, size),
+                                     wxString::Format("%s/../share/icons/hicolor/%dx%d/apps/tamloedit.png", dir, size, size)}) {
+            if (wxFileExists(path)) {
+                icons.AddIcon(path, wxBITMAP_TYPE_PNG);
+                break;
+            }
+        }
+    }
+    return icons;
+}
 
 }  // namespace
 
@@ -31,27 +55,30 @@ SDLFrame::SDLFrame() {
 
     auto* bar = new wxMenuBar(0);  // wx child objects: owned by the frame
     auto* file = new wxMenu(wxEmptyString, 0);
-    file->Append(ID_OPEN, "&Open", wxEmptyString);
-    file->Append(ID_SAVE_AS, "&Save as", wxEmptyString);
+    // The text after the tab is the shortcut GTK shows beside the label.
+    file->Append(ID_OPEN, "&Open\tCtrl+O", wxEmptyString);
+    file->Append(ID_SAVE_AS, "&Save as\tCtrl+Shift+S", wxEmptyString);
     file->AppendSeparator();
-    file->Append(ID_EXIT, "E&xit", wxEmptyString);
+    file->Append(ID_EXIT, "E&xit\tCtrl+Q", wxEmptyString);
     bar->Append(file, "&File");
     auto* edit = new wxMenu(wxEmptyString, 0);
     edit->Append(ID_UNDO, "&Undo\tCtrl+Z", wxEmptyString);
     edit->Append(ID_REDO, "&Redo\tCtrl+Y", wxEmptyString);
     bar->Append(edit, "&Edit");
     auto* help = new wxMenu(wxEmptyString, 0);
-    help->Append(ID_HELP, "Pomocy!", wxEmptyString);
+    help->Append(ID_HELP, "Pomocy!\tF1", wxEmptyString);
     help->AppendSeparator();
     help->Append(ID_ABOUT, "About", wxEmptyString);
     bar->Append(help, "&Help");
     SetMenuBar(bar);
 
+    if (const wxIconBundle icons = ProgramIcons(); !icons.IsEmpty()) SetIcons(icons);
+    CreateStatusBar(1);
     panel = new SDLPanel(this);
 
-    // A menu item shows one shortcut; redo has a second one.
-    wxAcceleratorEntry extra[] = {{wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', ID_REDO}};
-    SetAcceleratorTable(wxAcceleratorTable(1, extra));
+    // Shortcuts without a menu item of their own: redo's second one and Go to level.
+    wxAcceleratorEntry extra[] = {{wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', ID_REDO}, {wxACCEL_CTRL, 'G', ID_GO_TO_LEVEL}};
+    SetAcceleratorTable(wxAcceleratorTable(2, extra));
 }
 
 void SDLFrame::FocusPanel() {
@@ -76,7 +103,11 @@ void SDLFrame::OnOpen(wxCommandEvent&) {
                                    kWildcard, wxFD_OPEN);
     FocusPanel();
     if (path.empty()) return;
-    OpenCartridgeCommand(std::string(path.fn_str()));
+    OpenPath(std::string(path.fn_str()));
+}
+
+void SDLFrame::OpenPath(const std::string& path) {
+    OpenCartridgeCommand(path);
     FocusPanel();
 }
 
@@ -87,6 +118,8 @@ bool SDLFrame::SaveAs() {
     wxString path = wxFileSelector("Save As", wxEmptyString, "*.nes", wxEmptyString, kWildcard, wxFD_SAVE);
     FocusPanel();
     if (path.empty()) return false;
+    // A name typed without any extension is meant as a cartridge.
+    if (wxFileName(path).GetExt().empty()) path += ".nes";
     const bool saved = SaveAsCartridgeCommand(std::string(path.fn_str()));
     FocusPanel();
     return saved;
@@ -101,6 +134,35 @@ void SDLFrame::OnClose(wxCloseEvent& event) {
         return;
     }
     Destroy();
+}
+
+void SDLFrame::OnGoToLevel(wxCommandEvent&) {
+    if (!IsCartridgeUsable()) return;
+    wxString text = wxString::Format("%d", levelState.level);
+    for (;;) {
+        wxTextEntryDialog ask(this, wxString::FromUTF8("Numer planszy (0-49, bez 16):"),
+                              wxString::FromUTF8("Idź do planszy"), text);
+        const int answer = ask.ShowModal();
+        FocusPanel();
+        if (answer != wxID_OK) return;
+        text = ask.GetValue().Trim().Trim(false);
+        long n = -1;
+        if (text.ToLong(&n) && IsReachableLevel(int(n))) {
+            if (n != levelState.level) ShowLevel(int(n));
+            return;
+        }
+        const char* why = n == 16 ? "Planszy 16 nie ma w grze: klawisze ją pomijają."
+                                  : "Nie ma takiej planszy. Podaj liczbę od 0 do 49.";
+        wxMessageBox(wxString::FromUTF8(why), wxString::FromUTF8("Idź do planszy"), wxOK | wxICON_WARNING, this);
+    }
+}
+
+void SDLFrame::OnIdle(wxIdleEvent&) {
+    // Set only when it changes: the redraw cycle asks for an idle event every 20 ms.
+    std::string text = StatusText();
+    if (text == status_) return;
+    status_ = std::move(text);
+    SetStatusText(wxString::FromUTF8(status_));
 }
 
 void SDLFrame::OnUndo(wxCommandEvent&) { UndoCommand(); }

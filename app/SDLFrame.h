@@ -3,6 +3,8 @@
 
 #include <wx/wx.h>
 
+#include <string>
+
 class SDLPanel;
 
 enum {
@@ -15,6 +17,7 @@ enum {
     ID_ABOUT = 10006,
     ID_UNDO = 10007,
     ID_REDO = 10008,
+    ID_GO_TO_LEVEL = 10009,
 };
 
 class SDLFrame : public wxFrame {
@@ -33,8 +36,13 @@ public:
     void OnUpdateUndo(wxUpdateUIEvent& event);
     void OnUpdateRedo(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnGoToLevel(wxCommandEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    // File > Open of `path`, as the menu does once its dialog has given the path.
+    void OpenPath(const std::string& path);
 
 private:
+    std::string status_;  // what the status bar shows, so it is set only when it changes
     // Modal dialogs take the keyboard focus; the cursor keys must reach the panel again.
     void FocusPanel();
     // The Save-as dialog and command; true when the file was written.

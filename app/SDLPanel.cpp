@@ -26,7 +26,7 @@ wxBEGIN_EVENT_TABLE(SDLPanel, wxPanel)
     EVT_RIGHT_DCLICK(SDLPanel::OnMouse)
     EVT_LEAVE_WINDOW(SDLPanel::OnMouse)
     EVT_ENTER_WINDOW(SDLPanel::OnMouse)
-    EVT_MOUSEWHEEL(SDLPanel::OnMouse)
+    EVT_MOUSEWHEEL(SDLPanel::OnWheel)
     EVT_KEY_DOWN(SDLPanel::OnKeyDown)
     EVT_PAINT(SDLPanel::OnPaint)
     EVT_ERASE_BACKGROUND(SDLPanel::OnEraseBackground)
@@ -112,12 +112,29 @@ void SDLPanel::OnKeyDown(wxKeyEvent& event) {
     switch (event.GetKeyCode()) {
     case WXK_LEFT: direction = -1; break;
     case WXK_RIGHT: direction = 1; break;
+    case WXK_HOME: JumpLevel(-50); return;
+    case WXK_END: JumpLevel(50); return;
+    case WXK_PAGEUP: JumpLevel(-10); return;
+    case WXK_PAGEDOWN: JumpLevel(10); return;
     default:
         // Keys the picture does not use go on to the menus' shortcuts.
         event.Skip();
         return;
     }
     StepLevel(direction);
+}
+
+void SDLPanel::OnWheel(wxMouseEvent& event) {
+    PointerMove(event.GetX(), event.GetY());
+    const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+    const int notches = event.GetWheelRotation() / delta;
+    if (notches == 0) return;
+    // A sideways wheel turned right moves the view right; Shift turns the wheel sideways.
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
+        PointerWheel(event.GetX(), event.GetY(), -notches, true);
+    } else {
+        PointerWheel(event.GetX(), event.GetY(), notches, event.ShiftDown());
+    }
 }
 
 std::vector<ScreenArea> SDLPanel::SyncPicture() {

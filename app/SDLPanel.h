@@ -23,6 +23,7 @@ public:
 
     void OnMouse(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    void OnWheel(wxMouseEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
     void OnIdle(wxIdleEvent& event);

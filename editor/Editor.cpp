@@ -11,7 +11,10 @@
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
+#include "widgets/ScrollBar.h"
 #include "widgets/WidgetSet.h"
+
+#include <algorithm>
 
 namespace {
 // The editor has always passed 15: both bars, and two bits that nothing reads.
@@ -58,6 +61,54 @@ void DrawFrame() {
     if (IsCartridgeUsable()) squaresList.DrawListCursor("SquaresList");
     if (IsCartridgeUsable()) levelState.DrawCellCursor();
     if (IsCartridgeUsable()) widgetSet.Compose();
+}
+
+int JumpTarget(int level, int delta) {
+    int n = std::clamp(level + delta, kFirstLevel, kLastLevel);
+    if (n == kSkippedLevel) n += delta < 0 ? -1 : 1;
+    return n;
+}
+
+void JumpLevel(int delta) {
+    const int n = JumpTarget(levelState.level, delta);
+    if (n != levelState.level) ShowLevel(n);
+}
+
+bool IsReachableLevel(int n) { return n >= kFirstLevel && n <= kLastLevel && n != kSkippedLevel; }
+
+void PointerWheel(int x, int y, int steps, bool sideways) {
+    for (Widget& w : widgetSet.widgets) {
+        if (x < w.x || x > w.x + w.viewWidth || y < w.y || y > w.y + w.viewHeight) continue;
+        // One square a notch: the map's squares, or the picker's squares with their gap.
+        const int64_t square = w.name == levelState.widgetName ? kSquareSize : kSquareSize + squaresList.spacing;
+        const int64_t delta = -int64_t(steps) * square;
+        ScrollView(w, sideways ? delta : 0, sideways ? 0 : delta);
+        return;
+    }
+}
+
+std::string StatusText() {
+    if (!IsCartridgeUsable()) return "Brak otwartego pliku";
+    const LevelHeader& h = levelState.header;
+    std::string text = "Plansza " + std::to_string(levelState.level) + " z " + std::to_string(kLastLevel + 1);
+    int px, py;
+    widgetSet.GetPointerInWidget(levelState.widgetName, px, py);
+    const Widget* map = widgetSet.Find(levelState.widgetName);
+    const bool overMap = map && pointerState.x >= map->x && pointerState.x < map->x + map->viewWidth &&
+                         pointerState.y >= map->y && pointerState.y < map->y + map->viewHeight;
+    if (overMap && px >= 0 && py >= 0 && px / kSquareSize < h.width && py / kSquareSize < h.height) {
+        const int column = px / kSquareSize, row = py / kSquareSize;
+        const int bank = romImage.CurrentBank();
+        romImage.SelectBank(h.mapBank);
+        const int square = romImage.ReadByte(unsigned(h.mapAddress) + unsigned(column + row * h.width));
+        romImage.SelectBank(bank);
+        text += " | pole " + std::to_string(column) + ", " + std::to_string(row) + ": kwadrat " +
+                std::to_string(square);
+    }
+    text += " | zaznaczone pole " + std::to_string(levelState.selectedX) + ", " + std::to_string(levelState.selectedY);
+    if (const std::string object = objectList.DescribeSelection(); !object.empty()) text += " | " + object;
+    if (HasUnsavedEdits()) text += " | niezapisane zmiany";
+    return text;
 }
 
 void ShowLevel(int n) {

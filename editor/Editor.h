@@ -47,3 +47,18 @@ void RecordByteWrite(size_t bank, size_t offset, uint8_t before, uint8_t after);
 void PointerPress(int x, int y);
 void PointerRelease(int x, int y);
 void PointerMove(int x, int y);
+
+// Home (-50), End (+50), Page Up (-10), Page Down (+10): the level a jump of `delta` leads to from
+// `level`, held within 0-49; a jump that lands on the skipped level 16 goes one further.
+int JumpTarget(int level, int delta);
+// Shows the level a jump leads to, as the cursor keys would; nothing when it is the level shown.
+void JumpLevel(int delta);
+// Whether level n can be shown by the keys and Go to (0-49, not 16).
+bool IsReachableLevel(int n);
+// A wheel turned by `steps` notches (positive: up, or left) over the map or the picker scrolls it
+// by one square a notch, vertically or sideways; nothing elsewhere.
+void PointerWheel(int x, int y, int steps, bool sideways);
+
+// The status line: the level shown, the cell under the pointer and the square it holds, the
+// selected cell, the selected object and a mark while there are unsaved edits.
+std::string StatusText();

@@ -79,3 +79,8 @@ void Ant::DrawSelection(int index) {
     const AntFields f = ReadAnt(info, index);
     widgetSet.DrawDashedFrame(objectList.widgetName, MapRGB(255, 0, 0), f.x1, f.y, f.x2 - f.x1 + 16, 8);
 }
+
+std::string Ant::Describe(int index) {
+    const AntFields f = ReadAnt(info, index);
+    return "x " + std::to_string(f.x1) + "–" + std::to_string(f.x2) + ", y " + std::to_string(f.y);
+}

@@ -92,3 +92,9 @@ void Bird::DrawSelection(int index) {
     const BirdFields f = ReadBird(info, index);
     widgetSet.DrawDashedFrame(objectList.widgetName, MapRGB(255, 0, 0), f.x1, f.y1, f.x2 - f.x1, f.y2 - f.y1);
 }
+
+std::string Bird::Describe(int index) {
+    const BirdFields f = ReadBird(info, index);
+    return "x " + std::to_string(f.x1) + "–" + std::to_string(f.x2) + ", y " + std::to_string(f.y1) + "–" +
+           std::to_string(f.y2);
+}

@@ -19,5 +19,6 @@ public:
     bool HitTest(int index, int x, int y, bool selected) override;
     void Drag(int index) override;
     void DrawSelection(int index) override;
+    std::string Describe(int index) override;
 };
 extern Bird birdKind;

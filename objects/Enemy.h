@@ -29,6 +29,8 @@ public:
     virtual bool HitTest(int index, int x, int y, bool selected) = 0;
     virtual void Drag(int index) = 0;
     virtual void DrawSelection(int index) = 0;
+    // Where the object lies, in level pixels, for the user: "x 12, y 40", "x 5-90, y 30".
+    virtual std::string Describe(int index) = 0;
 
 protected:
     // The row is looked up by code, so the table stays the one place that pairs them.

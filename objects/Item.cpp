@@ -55,3 +55,8 @@ void Item::DrawSelection(int index) {
     const ItemFields f = ReadItem(info, index);
     widgetSet.DrawDashedFrame(objectList.widgetName, MapRGB(0, 255, 0), f.x, f.y - 8, 16, 16);
 }
+
+std::string Item::Describe(int index) {
+    const ItemFields f = ReadItem(info, index);
+    return "x " + std::to_string(f.x) + ", y " + std::to_string(f.y);
+}

@@ -50,6 +50,17 @@ int ObjectList::ClickAt(int x, int y) {
     }
 }
 
+std::string ObjectList::DescribeSelection() {
+    if (selectedOffset < 0) return {};
+    const int bank = romImage.CurrentBank();
+    romImage.SelectBank(1);
+    const Entry entry = ReadEntry(selectedOffset);
+    const KindRow* row = KindRowForCode(entry.code);
+    std::string text = row ? std::string(row->name) + ": " + row->kind->Describe(entry.index) : std::string();
+    romImage.SelectBank(bank);
+    return text;
+}
+
 void ObjectList::UpdateAndDraw() {
     romImage.SelectBank(1);
     if (selectedOffset >= 0) {

@@ -12,5 +12,7 @@ struct ObjectList {
     void ClearSelection();
     int ClickAt(int x, int y);
     void UpdateAndDraw();
+    // The selected object's kind and place ("pająk: x 71, y 4–14"), or empty without one.
+    std::string DescribeSelection();
 };
 extern ObjectList objectList;

@@ -66,3 +66,8 @@ void VerticalRange::DrawSelection(int index) {
     const RangeFields f = ReadRange(info, index);
     widgetSet.DrawDashedFrame(objectList.widgetName, MapRGB(255, 0, 0), f.x, f.top, 16, f.bottom - f.top + 16);
 }
+
+std::string VerticalRange::Describe(int index) {
+    const RangeFields f = ReadRange(info, index);
+    return "x " + std::to_string(f.x) + ", y " + std::to_string(f.top) + "–" + std::to_string(f.bottom);
+}

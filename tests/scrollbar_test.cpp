@@ -295,7 +295,7 @@ TEST(ScrollBarPieces, DrawScrollBarsIgnoresUnsetFlags) {
     EXPECT_EQ(w.scrollX, 0);
     EXPECT_EQ(w.scrollY, 0);
     w.flags = 0xFFFFFFFFu & ~(HorizontalScrollBar | VerticalScrollBar);
-    EXPECT_FALSE(PressScrollArrow(w, 0, 10));
+    EXPECT_FALSE(PressScrollBar(w, 0, 10));
     w.flags = VerticalScrollBar;
     DrawScrollBars(w, 0, 0, 10, 10);
     EXPECT_EQ(w.scrollX, 0);

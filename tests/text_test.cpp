@@ -151,6 +151,7 @@ TEST_F(TextTest, TheWorkingDirectoryFontComesFirst) {
     EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans Mono");
 }
 
+// The test program lies in build/tests/: the build folder's copy one level up is found.
 TEST_F(TextTest, AnUnreadableFontFileFallsBackToTheProgramsCopy) {
     TempDir dir;
     WriteFileBytes(dir.Path(kFontFileName), std::vector<uint8_t>(300, 0xA5));
@@ -160,6 +161,27 @@ TEST_F(TextTest, AnUnreadableFontFileFallsBackToTheProgramsCopy) {
     ASSERT_NE(TextFont, nullptr);
     DrawScreenText("Tamlo", 420, 20);
     EXPECT_FALSE(ScreenIsBackground());
+}
+
+// After the working directory: the installed copy beside bin/, the build folder's copy beside the
+// editor, and the build folder seen from the tools and tests one level down.
+TEST(FontSearchPathsTest, InstalledCopyThenBesideTheProgramThenOneFolderUp) {
+    const struct {
+        std::string exe;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"/usr/bin/tamloedit",
+         {"/usr/bin/../share/tamloedit/Balcony Angels.ttf", "/usr/bin/Balcony Angels.ttf",
+          "/usr/bin/../Balcony Angels.ttf"}},
+        {"/home/a b/build/tools/tamlo-export",
+         {"/home/a b/build/tools/../share/tamloedit/Balcony Angels.ttf", "/home/a b/build/tools/Balcony Angels.ttf",
+          "/home/a b/build/tools/../Balcony Angels.ttf"}},
+        {"/tamloedit", {"/../share/tamloedit/Balcony Angels.ttf", "/Balcony Angels.ttf", "/../Balcony Angels.ttf"}},
+        // Without a folder (no readable /proc/self/exe) nothing is guessed.
+        {"tamloedit", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FontSearchPaths(c.exe), c.paths) << c.exe;
 }
 
 TEST_F(TextTest, ReopenStartsSdlTtfWhenNeededAndAlwaysUsesEighteenPoints) {

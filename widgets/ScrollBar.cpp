@@ -27,6 +27,46 @@ void Scroll(int32_t& offset, int32_t lessHeld, int32_t moreHeld, int64_t content
     }
 }
 
+// An offset moved by `delta` and held within the content, as the arrows hold it.
+int32_t Clamped(int32_t offset, int64_t delta, int64_t content, int64_t view) {
+    const int64_t end = std::max<int64_t>(content - view, 0);
+    return int32_t(std::clamp<int64_t>(int64_t(offset) + delta, 0, end));
+}
+
+struct Thumb {
+    int64_t x, length;
+    int64_t track;  // how far the thumb's left edge can travel; 0: it cannot
+    int64_t spare;  // how far the view can scroll
+};
+
+// The horizontal thumb of a view `vw` pixels wide.
+Thumb HorizontalThumb(const Widget& w, int64_t vw) {
+    const int64_t spare = int64_t(w.contentWidth) - w.viewWidth;
+    int64_t length = vw - 2 * kBarSize;
+    double offset = kBarSize;
+    int64_t track = 0;
+    if (spare >= 1) {
+        length = vw - 2 * spare - 2 * kBarSize;
+        if (length <= 15) length = kMinThumb;
+        track = int64_t(w.viewWidth) - length - 2 * kBarSize;
+        offset = double(w.scrollX) / double(spare) * double(track) + 10.0;
+        offset = std::min(offset, double(w.viewWidth - length - kBarSize));
+    }
+    // Offsets this far out are off the screen whatever their exact value; the clamp keeps the
+    // truncation defined.
+    return {int64_t(w.x) + int64_t(std::trunc(std::clamp(offset, -1e12, 1e12))), length, std::max<int64_t>(track, 0),
+            spare};
+}
+
+// While held, the thumb's left edge follows the pointer and the view follows the thumb.
+void FollowThumb(Widget& w) {
+    const Thumb thumb = HorizontalThumb(w, w.viewWidth);
+    if (thumb.track <= 0 || thumb.spare <= 0) return;
+    const int64_t left = int64_t(pointerState.x) - w.thumbGrabX - w.x - kBarSize;
+    const int64_t target = int64_t(std::llround(double(left) * double(thumb.spare) / double(thumb.track)));
+    w.scrollX = int32_t(std::clamp<int64_t>(target, 0, thumb.spare));
+}
+
 // A 10x10 arrow button as five cells per line; `across` lines of cells run along the bar.
 // Horizontal arrows: rows r of 2x1 cells c; vertical arrows: columns k of 1x2 cells m.
 void DrawArrow(int64_t left, int64_t top, bool horizontal, bool lightCellsLast, bool held) {
@@ -47,22 +87,12 @@ void DrawArrow(int64_t left, int64_t top, bool horizontal, bool lightCellsLast, 
 
 void DrawHorizontalBar(Widget& w, int64_t vx, int64_t vy, int64_t vw, int64_t vh) {
     Scroll(w.scrollX, w.leftArrowDown, w.rightArrowDown, w.contentWidth, w.viewWidth);
+    if (w.thumbHeld) FollowThumb(w);
     const int64_t bottom = vy + vh;
     Fill(Grey(180), vx + kBarSize, bottom, vw - 2 * kBarSize, kBarSize);
 
-    const int64_t spare = int64_t(w.contentWidth) - w.viewWidth;
-    int64_t length = vw - 2 * kBarSize;
-    double offset = kBarSize;
-    if (spare >= 1) {
-        length = vw - 2 * spare - 2 * kBarSize;
-        if (length <= 15) length = kMinThumb;
-        offset = double(w.scrollX) / double(spare) * double(w.viewWidth - length - 2 * kBarSize) + 10.0;
-        offset = std::min(offset, double(w.viewWidth - length - kBarSize));
-    }
-    // Offsets this far out are off the screen whatever their exact value; the clamp keeps the
-    // truncation defined.
-    const int64_t thumbX = int64_t(w.x) + int64_t(std::trunc(std::clamp(offset, -1e12, 1e12)));
-    for (int row = 0; row < kBarSize; ++row) Fill(Grey(250 - 20 * row), thumbX, bottom + row, length, 1);
+    const Thumb thumb = HorizontalThumb(w, vw);
+    for (int row = 0; row < kBarSize; ++row) Fill(Grey(250 - 20 * row), thumb.x, bottom + row, thumb.length, 1);
 
     DrawArrow(vx, bottom, true, false, w.leftArrowDown);
     DrawArrow(vx + vw - kBarSize, bottom, true, true, w.rightArrowDown);
@@ -85,7 +115,12 @@ void DrawScrollBars(Widget& widget, int vx, int vy, int vw, int vh) {
     if (widget.flags & VerticalScrollBar) DrawVerticalBar(widget, vx, vy, vw, vh);
 }
 
-bool PressScrollArrow(Widget& widget, int px, int py) {
+void ScrollView(Widget& widget, int64_t dx, int64_t dy) {
+    widget.scrollX = Clamped(widget.scrollX, dx, widget.contentWidth, widget.viewWidth);
+    widget.scrollY = Clamped(widget.scrollY, dy, widget.contentHeight, widget.viewHeight);
+}
+
+bool PressScrollBar(Widget& widget, int px, int py) {
     const int64_t left = widget.x;
     const int64_t top = widget.y;
     const int64_t right = left + widget.viewWidth;
@@ -99,6 +134,16 @@ bool PressScrollArrow(Widget& widget, int px, int py) {
             widget.rightArrowDown = 1;
             return true;
         }
+        if (Within(left, px, right) && Within(bottom, py, bottom + kBarSize)) {
+            const Thumb thumb = HorizontalThumb(widget, widget.viewWidth);
+            if (Within(thumb.x, px, thumb.x + thumb.length - 1)) {
+                widget.thumbHeld = 1;
+                widget.thumbGrabX = int32_t(px - thumb.x);
+            } else {
+                ScrollView(widget, px < thumb.x ? -int64_t(widget.viewWidth) : widget.viewWidth, 0);
+            }
+            return true;
+        }
     }
     if (widget.flags & VerticalScrollBar) {
         if (Within(top, py, top + kBarSize) && Within(right, px, right + kBarSize)) {
@@ -107,6 +152,14 @@ bool PressScrollArrow(Widget& widget, int px, int py) {
         }
         if (Within(bottom - kBarSize, py, bottom) && Within(right, px, right + kBarSize)) {
             widget.downArrowDown = 1;
+            return true;
+        }
+        if (Within(top, py, bottom) && Within(right, px, right + kBarSize)) {
+            // No thumb on this bar: the press pages toward the side of the view it lies on, as
+            // the shown part's place along the bar would.
+            const int64_t spare = std::max<int64_t>(int64_t(widget.contentHeight) - widget.viewHeight, 1);
+            const int64_t shown = top + kBarSize + int64_t(widget.scrollY) * (widget.viewHeight - 2 * kBarSize) / spare;
+            ScrollView(widget, 0, py < shown ? -int64_t(widget.viewHeight) : widget.viewHeight);
             return true;
         }
     }

@@ -6,48 +6,38 @@
 
 #include "widgets/Surface.h"
 
-#ifndef TAMLO_FONT_FALLBACKS
-#define TAMLO_FONT_FALLBACKS ""
-#endif
-
 const char* const kFontFileName = "Balcony Angels.ttf";
 TTF_Font* TextFont = nullptr;
+
+std::vector<std::string> FontSearchPaths(const std::string& exePath) {
+    const size_t slash = exePath.rfind('/');
+    if (slash == std::string::npos) return {};
+    const std::string dir = exePath.substr(0, slash + 1);
+    return {dir + "../share/tamloedit/" + kFontFileName, dir + kFontFileName, dir + "../" + kFontFileName};
+}
 
 namespace {
 
 constexpr int kPointSize = 18;
 
-// Where the font is looked for after the name the caller gives: the build's copy, the installed
-// copy, and the copy beside the running program.
-std::vector<std::string> FallbackFontPaths() {
-    std::vector<std::string> paths;
-    std::string list = TAMLO_FONT_FALLBACKS;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
-        if (end > start) paths.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
+std::string RunningProgramPath() {
     char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        std::string dir(exe, size_t(n));
-        size_t slash = dir.rfind('/');
-        if (slash != std::string::npos) paths.push_back(dir.substr(0, slash + 1) + kFontFileName);
-    }
-    return paths;
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
+    // A path that fills the buffer may be cut short: better no fallback than a wrong one.
+    if (n <= 0 || size_t(n) >= sizeof exe) return {};
+    return std::string(exe, size_t(n));
 }
 
 void EnsureTtf() {
     if (!TTF_WasInit()) TTF_Init();
 }
 
-// Opens the first of `path` and the fallbacks that SDL_ttf accepts; null when none does.
+// Opens the first of `path` and the copies found from the running program that SDL_ttf accepts;
+// null when none does.
 void OpenFont(const char* path) {
     TextFont = nullptr;
     if (path) TextFont = TTF_OpenFont(path, kPointSize);
-    for (const std::string& fallback : FallbackFontPaths()) {
+    for (const std::string& fallback : FontSearchPaths(RunningProgramPath())) {
         if (TextFont) break;
         TextFont = TTF_OpenFont(fallback.c_str(), kPointSize);
     }

@@ -171,11 +171,12 @@ void WidgetSet::DispatchMouseDown(int px, int py, int code) {
             if (w.callback) w.callback(Saturate(px - left + w.scrollX), Saturate(py - top + w.scrollY), code);
             return;
         }
-        if (PressScrollArrow(w, px, py)) return;
+        if (PressScrollBar(w, px, py)) return;
     }
 }
 
 void WidgetSet::ReleaseScrollArrows() {
+    for (Widget& w : widgets) w.thumbHeld = 0;
     for (Widget& w : widgets) {
         for (int32_t* held : {&w.rightArrowDown, &w.leftArrowDown, &w.upArrowDown, &w.downArrowDown}) {
             if (*held == 1) {

@@ -47,6 +47,8 @@ struct Widget {
     int32_t rightArrowDown = 0;
     int32_t upArrowDown = 0;
     int32_t downArrowDown = 0;
+    int32_t thumbHeld = 0;  // 1 while the horizontal thumb follows the pointer
+    int32_t thumbGrabX = 0;  // where on the thumb it was pressed
 };
 
 struct PointerState {

@@ -56,16 +56,26 @@ window_shown() { [ -n "$(window_by_name "$1")" ]; }
 window_gone() { [ -z "$(window_by_name "$1")" ]; }
 app_running() { kill -0 "$app_pid" 2>/dev/null; }
 app_ended() { ! app_running; }
+shown_or_ended() { window_shown "$frame_title" || app_ended; }
 
 # Starts the editor in the work directory and waits for its frame.
 start_app() {
-    (cd "$work" && exec "$app" >"$work/stdout" 2>"$work/stderr") &
+    (cd "$work" && exec "$app" "$@" >"$work/stdout" 2>"$work/stderr") &
     app_pid=$!
+    wait_until 30 "the main window did not appear" shown_or_ended
+    if app_ended; then
+        # A GTK that could not reach the fresh X server gets one more try.
+        echo "the editor ended before its window appeared; starting it again"
+        (cd "$work" && exec "$app" "$@" >"$work/stdout" 2>"$work/stderr") &
+        app_pid=$!
+    fi
     wait_until 30 "the main window did not appear" window_shown "$frame_title"
     frame=$(window_by_name "$frame_title")
-    local height
-    height=$(xdotool getwindowgeometry "$frame" | awk '/Geometry:/ { split($2, s, "x"); print s[2] }')
-    menu_height=$((height - panel_height))
+    wait_until 20 "no panel in the main window" find_panel_top
+}
+# The panel lies under the menu bar and above the status bar: its top row is found in a screenshot.
+find_panel_top() {
+    screenshot "$work/top.ppm" && menu_height=$("$render" panel-top "$work/top.ppm")
 }
 
 # Waits for the editor to end and sets app_status to its exit status.

@@ -1,7 +1,8 @@
 // The editor's screen drawn without a window, for the real-window tests to compare against.
 //
 //   render_screen render  CART OUT.ppm [steps]   one redraw cycle, the screen written as PPM
-//   render_screen compare CART SHOT.ppm [steps]  the bottom 640x460 of a window screenshot against
+//   render_screen panel-top SHOT.ppm             the first row of the panel in a window screenshot
+//   render_screen compare CART SHOT.ppm [steps]  the panel in a window screenshot against
 //                                                eight redraw cycles (every dash phase); exit 1 on
 //                                                a difference, which is described on stdout
 //   render_screen info    CART [steps]           the level state as "key value" lines
@@ -15,6 +16,9 @@
 //
 // CART "-" opens nothing. Steps replay what the window does with its input:
 //   left | right            a cursor key
+//   home | end | pageup | pagedown                   the jump keys
+//   wheel X Y N | wheel-sideways X Y N               N wheel notches (positive: up or left)
+//   undo | redo             Ctrl+Z, Ctrl+Y
 //   press X Y | release X Y a left button press or release at panel pixel (X, Y)
 //   move X Y                pointer motion
 //   cycles N                N redraw cycles
@@ -122,6 +126,11 @@ bool RunSteps(int argc, char** argv, int first) {
         } else if (step == "cycles" && i + 1 < argc) {
             for (int k = number(1); k > 0; --k) DrawFrame();
             i += 1;
+        } else if (step == "home" || step == "end" || step == "pageup" || step == "pagedown") {
+            JumpLevel(step == "home" ? -50 : step == "end" ? 50 : step == "pageup" ? -10 : 10);
+        } else if ((step == "wheel" || step == "wheel-sideways") && i + 3 < argc) {
+            PointerWheel(number(1), number(2), number(3), step == "wheel-sideways");
+            i += 3;
         } else if (step == "undo") {
             UndoCommand();
         } else if (step == "redo") {
@@ -139,6 +148,15 @@ bool RunSteps(int argc, char** argv, int first) {
 
 bool IsNameArea(int x, int y) { return x >= 406 && y < 232; }
 
+// The panel's first row in a screenshot of the frame: its left columns are always black, the
+// menu bar above it and the status bar below it never are. -1 when there is no such row.
+int PanelTop(const Image& shot) {
+    for (int y = 0; y + kScreenHeight <= shot.height; ++y) {
+        if (shot.Pixel(0, y) == 0 && shot.Pixel(2, y) == 0 && shot.Pixel(2, y + kScreenHeight - 1) == 0) return y;
+    }
+    return -1;
+}
+
 // Every pixel of the panel must be one the editor draws in some dash phase; the level name only
 // needs to be black or white, and white in the window exactly when white in the rendering.
 int Compare(const Image& shot, const std::vector<Image>& phases, const std::string& shotPath) {
@@ -148,7 +166,11 @@ int Compare(const Image& shot, const std::vector<Image>& phases, const std::stri
                     shot.width, shot.height, first.width, first.height);
         return 1;
     }
-    const int top = shot.height - first.height;  // the panel lies under the menu bar
+    const int top = PanelTop(shot);  // the panel lies between the menu bar and the status bar
+    if (top < 0) {
+        std::printf("screenshot %s shows no panel\n", shotPath.c_str());
+        return 1;
+    }
     long bad = 0;
     int minX = first.width, minY = first.height, maxX = -1, maxY = -1;
     bool shotWhite = false, renderWhite = false;
@@ -293,6 +315,14 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string mode = argv[1];
     if (mode == "fixture") return Fixture(argv[2], argc > 3 && std::string(argv[3]) == "damaged");
+    if (mode == "panel-top") {
+        Image shot;
+        if (!ReadPpm(argv[2], shot)) return 2;
+        const int top = PanelTop(shot);
+        if (top < 0) return 1;
+        std::printf("%d\n", top);
+        return 0;
+    }
     const bool withFile = mode == "render" || mode == "compare";
     if (!withFile && mode != "info" && mode != "objects") return Usage();
     if (withFile && argc < 4) return Usage();
