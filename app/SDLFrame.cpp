@@ -86,7 +86,8 @@ void SDLFrame::FocusPanel() {
 }
 
 bool SDLFrame::MayDropEdits(const char* question) {
-    if (!HasUnsavedEdits()) return true;
+    // Edits in a cartridge reported damaged cannot be saved any more: nothing to ask.
+    if (!HasUnsavedEdits() || !IsCartridgeUsable()) return true;
     wxMessageDialog box(this, wxString::FromUTF8("Plansze mają niezapisane zmiany.\n\n") + wxString::FromUTF8(question),
                              wxString::FromUTF8("Niezapisane zmiany"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
     box.SetYesNoCancelLabels(wxString::FromUTF8("&Zapisz jako..."), wxString::FromUTF8("&Porzuć zmiany"),

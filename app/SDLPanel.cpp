@@ -1,5 +1,11 @@
 #include "app/SDLPanel.h"
 
+#include <atomic>
+#include <cairo.h>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+#include <wx/graphics.h>
 
 #include "app/SDLFrame.h"
 #include "editor/Editor.h"
@@ -29,6 +35,26 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
+std::atomic<unsigned long> paintCount{0};
+
+// With TAMLO_REPORT_PAINTS set, SIGUSR1 writes "paints N" to standard error: the idle benchmark's
+// paint rate. Only async-signal-safe calls here.
+void ReportPaints(int) {
+    char text[32] = "paints ";
+    char digits[21];
+    int n = 0;
+    unsigned long value = paintCount.load();
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    int length = 7;
+    while (n) text[length++] = digits[--n];
+    text[length++] = '\n';
+    ssize_t ignored = write(STDERR_FILENO, text, size_t(length));
+    (void)ignored;
+}
+
 // Locks the surface when SDL requires it; false when that failed. Sets `locked` when unlocking is due.
 bool LockIfNeeded(SDL_Surface* surface, bool& locked) {
     locked = false;
@@ -38,9 +64,15 @@ bool LockIfNeeded(SDL_Surface* surface, bool& locked) {
     return true;
 }
 
-// The paint handler reads the pixels as tightly packed RGB rows; no other layout is shown.
-bool HasImageLayout(const SDL_Surface* surface) {
-    return surface && surface->format->BytesPerPixel == 3 && surface->pitch == surface->w * 3;
+// The picture is taken from 3-byte pixels with bytes red, green, blue; no other layout is shown.
+bool HasScreenLayout(const SDL_Surface* surface) {
+    if (!surface || !surface->pixels || surface->format->BytesPerPixel != 3) return false;
+    const SDL_PixelFormat* f = surface->format;
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    return f->Rmask == 0x0000FF && f->Gmask == 0x00FF00 && f->Bmask == 0xFF0000;
+#else
+    return f->Rmask == 0xFF0000 && f->Gmask == 0x00FF00 && f->Bmask == 0x0000FF;
+#endif
 }
 
 }  // namespace
@@ -50,11 +82,14 @@ SDLPanel::SDLPanel(wxWindow* parent)
               "panel") {
     SetMinSize(wxSize(kScreenWidth, kScreenHeight));
     SetMaxSize(wxSize(kScreenWidth, kScreenHeight));
+    if (std::getenv("TAMLO_REPORT_PAINTS")) std::signal(SIGUSR1, ReportPaints);
 }
 
 SDLPanel::~SDLPanel() {
     if (screenSurface == screen_.get()) screenSurface = nullptr;
     screen_.reset();
+    if (shown_) cairo_surface_destroy(shown_);
+    if (picture_) cairo_surface_destroy(picture_);
 }
 
 void SDLPanel::TakeScreenSurface(SurfacePtr surface) {
@@ -102,23 +137,84 @@ void SDLPanel::OnWheel(wxMouseEvent& event) {
     }
 }
 
-void SDLPanel::OnPaint(wxPaintEvent&) {
+std::vector<ScreenArea> SDLPanel::SyncPicture() {
+    SDL_Surface* screen = screenSurface;
     bool locked = false;
-    if (!HasImageLayout(screenSurface) || !LockIfNeeded(screenSurface, locked)) {
-        wxPaintDC dc(this);  // validates the area; nothing is painted
-        return;
+    if (!HasScreenLayout(screen) || !LockIfNeeded(screen, locked)) return {};
+    if (picture_ && (cairo_image_surface_get_width(picture_) != screen->w ||
+                     cairo_image_surface_get_height(picture_) != screen->h)) {
+        cairo_surface_destroy(picture_);
+        picture_ = nullptr;
     }
-    // The surface's bytes are laid out exactly as an image's RGB data: no copy here.
-    wxBitmap bitmap;
-    {
-        wxImage image(screenSurface->w, screenSurface->h, static_cast<unsigned char*>(screenSurface->pixels), true);
-        bitmap = wxBitmap(image, 24);
+    if (!picture_) {
+        picture_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->w, screen->h);
+        mirror_.Reset();
+        pending_.clear();
+        if (shown_) cairo_surface_destroy(shown_);
+        shown_ = nullptr;
     }
-    if (locked) SDL_UnlockSurface(screenSurface);
-    // One copy of the whole bitmap, as a buffered DC would end with, without the buffered
-    // DC's round trip through a memory DC (ten times slower on GTK 3).
+    std::vector<ScreenArea> areas;
+    if (cairo_surface_status(picture_) == CAIRO_STATUS_SUCCESS) {
+        areas = mirror_.Update(screen);
+        cairo_surface_flush(picture_);
+        unsigned char* data = cairo_image_surface_get_data(picture_);
+        const int stride = cairo_image_surface_get_stride(picture_);
+        for (const ScreenArea& a : areas) {
+            for (int y = a.y; y < a.y + a.height; ++y) {
+                const auto* from = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch + a.x * 3;
+                auto* to = reinterpret_cast<uint32_t*>(data + y * stride) + a.x;
+                for (int x = 0; x < a.width; ++x, from += 3) {
+                    to[x] = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
+                }
+            }
+            cairo_surface_mark_dirty_rectangle(picture_, a.x, a.y, a.width, a.height);
+        }
+        pending_.insert(pending_.end(), areas.begin(), areas.end());
+    }
+    if (locked) SDL_UnlockSurface(screen);
+    return areas;
+}
+
+void SDLPanel::ShowChanges() {
+    // Only what changed is painted again, without erasing.
+    for (const ScreenArea& a : SyncPicture()) RefreshRect(wxRect(a.x, a.y, a.width, a.height), false);
+}
+
+void SDLPanel::OnPaint(wxPaintEvent&) {
+    ++paintCount;
+    // The redraw cycle takes the screen's changes in; only the very first paint has to.
+    const std::vector<ScreenArea> changed = picture_ ? std::vector<ScreenArea>{} : SyncPicture();
     wxPaintDC dc(this);
-    dc.DrawBitmap(bitmap, 0, 0, false);
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    if (cr && picture_ && cairo_surface_status(picture_) == CAIRO_STATUS_SUCCESS) {
+        if (!shown_) {
+            shown_ = cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR,
+                                                  cairo_image_surface_get_width(picture_),
+                                                  cairo_image_surface_get_height(picture_));
+            pending_.assign(1, ScreenArea{0, 0, cairo_image_surface_get_width(picture_),
+                                          cairo_image_surface_get_height(picture_)});
+        }
+        // Only the changed pixels travel to the kept picture; the window is painted from it.
+        cairo_t* update = cairo_create(shown_);
+        cairo_set_source_surface(update, picture_, 0, 0);
+        cairo_set_operator(update, CAIRO_OPERATOR_SOURCE);
+        for (const ScreenArea& a : pending_) cairo_rectangle(update, a.x, a.y, a.width, a.height);
+        cairo_fill(update);
+        cairo_destroy(update);
+        pending_.clear();
+        // The paint's own clip limits the copy to the area that needs it.
+        cairo_save(cr);
+        cairo_set_source_surface(cr, shown_, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    const wxRegion& painted = GetUpdateRegion();
+    for (const ScreenArea& a : changed) {
+        const wxRect rect(a.x, a.y, a.width, a.height);
+        if (painted.Contains(rect) != wxInRegion) RefreshRect(rect, false);
+    }
 }
 
 void SDLPanel::OnEraseBackground(wxEraseEvent&) {}
@@ -130,7 +226,7 @@ void SDLPanel::OnIdle(wxIdleEvent& event) {
     DrawFrame();
     wxMilliSleep(20);
     if (locked) SDL_UnlockSurface(surface);
-    Refresh(false);
+    ShowChanges();
     // GTK 3 paints outside the event path that wakes wx's idle handling, so the paint alone
     // would not bring the next cycle: without this the picture freezes until the next input.
     event.RequestMore();

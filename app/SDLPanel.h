@@ -3,7 +3,12 @@
 
 #include <wx/wx.h>
 
+#include <vector>
+
+#include "widgets/ScreenMirror.h"
 #include "widgets/Surface.h"
+
+typedef struct _cairo_surface cairo_surface_t;
 
 class SDLPanel : public wxPanel {
 public:
@@ -13,6 +18,9 @@ public:
     // The panel owns the screen surface from start-up until it is destroyed.
     void TakeScreenSurface(SurfacePtr surface);
 
+    // Takes the screen's changes into the shown picture and asks for their areas to be painted.
+    void ShowChanges();
+
     void OnMouse(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnWheel(wxMouseEvent& event);
@@ -21,7 +29,17 @@ public:
     void OnIdle(wxIdleEvent& event);
 
 private:
+    // Takes the screen's changed pixels into the shown picture; returns the changed areas.
+    std::vector<ScreenArea> SyncPicture();
+
     SurfacePtr screen_;
+    // The screen as last shown, in the display's pixel format; changed in place.
+    cairo_surface_t* picture_ = nullptr;
+    // The same picture kept where the window's drawing happens (the X server), and the areas of
+    // it that still wait for the changed pixels.
+    cairo_surface_t* shown_ = nullptr;
+    std::vector<ScreenArea> pending_;
+    ScreenMirror mirror_;
 
     wxDECLARE_CLASS(SDLPanel);
     wxDECLARE_EVENT_TABLE();

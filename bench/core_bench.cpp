@@ -1,11 +1,14 @@
-// The editor's hot paths on a synthetic cartridge: one redraw cycle and one level load.
-#include <benchmark/benchmark.h>
+// The editor's hot paths on a synthetic cartridge, each against its floor: the redraw cycle and
+// level loads.
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <memory>
+#include <string>
 
+#include "bench/Alternate.h"
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
 #include "level/LevelLoader.h"
@@ -108,46 +111,109 @@ void OpenAt(int level) {
     ShowLevel(level);
 }
 
-void CheckUsable(benchmark::State& state) {
-    if (!IsCartridgeUsable() || reports) state.SkipWithError("the bench cartridge was reported damaged");
+void CheckUsable(const char* what) {
+    if (!IsCartridgeUsable() || reports) {
+        std::fprintf(stderr, "%s: the bench cartridge was reported damaged\n", what);
+        std::exit(1);
+    }
 }
 
-void BM_Floor(benchmark::State& state) {
-    OpenAt(kTypicalLevel);
-    for (auto _ : state) widgetSet.Compose();
-    CheckUsable(state);
-}
+constexpr clockid_t kClock = CLOCK_THREAD_CPUTIME_ID;
 
-void BM_RedrawCycle(benchmark::State& state) {
+void RedrawCycle() {
     OpenAt(kTypicalLevel);
     // Grab the first item (a crystal at x 16, y 40) and keep dragging it back and forth.
     pointerState.buttonDown = 1;
     objectList.ClickAt(20, 40);
-    if (objectList.selectedOffset < 0) state.SkipWithError("no object grabbed");
-    int step = 0;
-    for (auto _ : state) {
-        pointerState.x = 16 + 20 + (step++ % 64);
-        pointerState.y = 16 + 60;
-        objectList.UpdateAndDraw();
-        squaresList.DrawListCursor("SquaresList");
-        levelState.DrawCellCursor();
-        widgetSet.Compose();
+    if (objectList.selectedOffset < 0) {
+        std::fprintf(stderr, "redraw cycle: no object grabbed\n");
+        std::exit(1);
     }
-    CheckUsable(state);
+    int step = 0;
+    bench::Alternate(
+        "redraw cycle: 34 objects, one dragged, both cursors, composition", "composition, nothing transient", 1.5,
+        [] { return bench::Timed(kClock, [] { widgetSet.Compose(); }); },
+        [&step] {
+            pointerState.x = 16 + 20 + (step++ % 64);
+            pointerState.y = 16 + 60;
+            return bench::Timed(kClock, DrawFrame);
+        });
+    CheckUsable("redraw cycle");
 }
 
-void BM_LoadLevel(benchmark::State& state) {
-    const int level = int(state.range(0));
+// The floor of a level load: the same tiles' pixels, pre-drawn as 24-byte rows, copied into two
+// pictures of each widget's size, the way a load puts every tile of the map and the picker into
+// the widget's two pictures.
+class RowCopy {
+public:
+    explicit RowCopy(int level) {
+        for (const char* name : {"Level", "SquaresList"}) {
+            const Widget* w = widgetSet.Find(name);
+            targets_.push_back({CreateSurfaceLike(w->baseSurface->w, w->baseSurface->h),
+                                CreateSurfaceLike(w->baseSurface->w, w->baseSurface->h), {}});
+        }
+        auto tiles = [](std::vector<std::pair<int, int>>& to, int squareX, int squareY) {
+            for (int r = 0; r < 4; ++r) {
+                for (int c = 0; c < 4; ++c) to.push_back({squareX + 8 * c, squareY + 8 * r});
+            }
+        };
+        const LevelHeader& h = levelState.Header();
+        for (int y = 0; y < h.height; ++y) {
+            for (int x = 0; x < h.width; ++x) tiles(targets_[0].tiles, 32 * x, 32 * y);
+        }
+        for (int s = 0; s <= SquaresList::MaxSquareIndex(level); ++s) tiles(targets_[1].tiles, 34 * (s % 10), 34 * (s / 10));
+        for (size_t i = 0; i < sizeof rows_; ++i) (&rows_[0][0])[i] = uint8_t(i * 7);
+    }
+
+    void Run() {
+        size_t n = 0;
+        for (Target& t : targets_) {
+            for (SDL_Surface* s : {t.base.get(), t.display.get()}) {
+                auto* pixels = static_cast<uint8_t*>(s->pixels);
+                for (auto [x, y] : t.tiles) {
+                    const uint8_t* from = rows_[n++ % kDrawn];
+                    uint8_t* to = pixels + y * s->pitch + x * 3;
+                    for (int r = 0; r < 8; ++r) std::memcpy(to + r * s->pitch, from + r * 24, 24);
+                }
+            }
+        }
+    }
+
+private:
+    static constexpr size_t kDrawn = 128;
+    struct Target {
+        SurfacePtr base, display;
+        std::vector<std::pair<int, int>> tiles;
+    };
+    std::vector<Target> targets_;
+    uint8_t rows_[kDrawn][192];
+};
+
+// Loads `level` with `before` shown, against the floor of the same pixels copied as rows.
+void LevelLoad(const char* name, int level, int before) {
     OpenAt(level);
-    for (auto _ : state) LoadLevel(levelState, level);
-    CheckUsable(state);
+    RowCopy floor(level);
+    bench::Alternate(
+        name, "row copy of the same tiles into two pictures each", 3.0,
+        [&floor] { return bench::Timed(kClock, [&floor] { floor.Run(); }); },
+        [level, before] {
+            ShowLevel(before);
+            return bench::Timed(kClock, [level] { ShowLevel(level); });
+        });
+    CheckUsable(name);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Floor)->Name("floor")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RedrawCycle)->Name("redraw_cycle")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadLevel)->Name("load_level_typical")->Arg(kTypicalLevel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadLevel)->Name("load_level_largest")->Arg(kLargestLevel)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+// An argument runs only the cases whose name contains it.
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
+    auto chosen = [&only](const std::string& name) { return name.find(only) != std::string::npos; };
+    if (chosen("redraw cycle")) RedrawCycle();
+    const char* typical = "level load: typical (40 squares wide, picker of 100) from the largest";
+    if (chosen(typical)) LevelLoad(typical, kTypicalLevel, kLargestLevel);
+    const char* largest = "level load: largest (255 squares wide, picker of 252) from a typical one";
+    if (chosen(largest)) LevelLoad(largest, kLargestLevel, kTypicalLevel);
+    session.reset();
+    return 0;
+}

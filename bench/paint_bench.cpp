@@ -1,13 +1,12 @@
-// The panel's paint under an X server: the real handler (surface to image to bitmap to the
-// window) against the floor of drawing an unchanged bitmap into a panel of the same size.
-#include <benchmark/benchmark.h>
-
-#include <wx/dcbuffer.h>
+// The panel's paint under an X server, against its floor: the real handler showing the screen
+// surface after a redraw cycle's change (two cursor frames) against drawing an unchanged,
+// already-made bitmap with a plain paint DC into a panel of the same size. CPU time of the process.
 #include <wx/wx.h>
 
 #include <cstdlib>
 
 #include "app/SDLPanel.h"
+#include "bench/Alternate.h"
 #include "widgets/Surface.h"
 
 namespace {
@@ -16,7 +15,10 @@ class BitmapPanel : public wxPanel {
 public:
     BitmapPanel(wxWindow* parent, const wxBitmap& bitmap) : wxPanel(parent), bitmap_(bitmap) {
         SetMinSize(wxSize(kScreenWidth, kScreenHeight));
-        Bind(wxEVT_PAINT, [this](wxPaintEvent&) { wxBufferedPaintDC dc(this, bitmap_); });
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(this);
+            dc.DrawBitmap(bitmap_, 0, 0, false);
+        });
         Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     }
 
@@ -24,19 +26,29 @@ private:
     wxBitmap bitmap_;
 };
 
-wxWindow* editorPanel = nullptr;
-wxWindow* floorPanel = nullptr;
-
 // One full repaint, handled before Update returns.
-void Repaint(benchmark::State& state, wxWindow* window) {
-    for (auto _ : state) {
+double Repaint(wxWindow* window) {
+    return bench::Timed(CLOCK_PROCESS_CPUTIME_ID, [window] {
         window->Refresh(false);
         window->Update();
-    }
+    });
 }
 
-void BM_Paint(benchmark::State& state) { Repaint(state, editorPanel); }
-void BM_PaintFloor(benchmark::State& state) { Repaint(state, floorPanel); }
+// What one redraw cycle changes on the screen: the two cursors' dashes move by one pixel.
+void StepCursors(SDL_Surface* screen, int phase) {
+    auto frame = [&](int x0, int y0) {
+        for (int i = 0; i < 32; ++i) {
+            const bool on = (i + phase) % 8 < 4;
+            const uint8_t v = on ? 255 : 0;
+            for (auto [x, y] : {std::pair{x0 + i, y0}, {x0 + i, y0 + 31}, {x0, y0 + i}, {x0 + 31, y0 + i}}) {
+                auto* p = static_cast<uint8_t*>(screen->pixels) + y * screen->pitch + x * 3;
+                p[0] = p[1] = v;
+            }
+        }
+    };
+    frame(16 + 64, 16 + 96);
+    frame(16 + 102, 232 + 34);
+}
 
 wxFrame* ShowFrame(const char* title) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, title);  // wx destroys top-level windows itself
@@ -46,10 +58,8 @@ wxFrame* ShowFrame(const char* title) {
 
 }  // namespace
 
-BENCHMARK(BM_PaintFloor)->Name("paint_floor")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paint)->Name("paint")->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
+    setenv("GDK_GL", "disable", 0);  // as the editor starts
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv)) return 1;
     wxTheApp->CallOnInit();
@@ -59,20 +69,29 @@ int main(int argc, char** argv) {
     auto* pixels = static_cast<uint8_t*>(screen->pixels);
     for (int i = 0; i < screen->pitch * screen->h; ++i) pixels[i] = uint8_t(std::rand());
     const wxBitmap still(wxImage(screen->w, screen->h, pixels, true), 24);
+    SDL_Surface* shown = screen.get();
 
     wxFrame* editorFrame = ShowFrame("paint");
     auto* panel = new SDLPanel(editorFrame);
     panel->TakeScreenSurface(std::move(screen));
-    editorPanel = panel;
     wxFrame* floorFrame = ShowFrame("floor");
-    floorPanel = new BitmapPanel(floorFrame, still);
+    auto* floorPanel = new BitmapPanel(floorFrame, still);
     editorFrame->Show();
     floorFrame->Show();
     for (int i = 0; i < 50; ++i) wxTheApp->Yield(true);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int phase = 0;
+    bench::Alternate(
+        "paint: a redraw cycle's change shown in the whole panel", "plain paint DC drawing an unchanged bitmap", 1.3,
+        [floorPanel] { return Repaint(floorPanel); },
+        [panel, shown, &phase] {
+            StepCursors(shown, phase++);
+            return bench::Timed(CLOCK_PROCESS_CPUTIME_ID, [panel] {
+                panel->ShowChanges();  // as the redraw cycle does
+                panel->Refresh(false);
+                panel->Update();
+            });
+        });
 
     editorFrame->Destroy();
     floorFrame->Destroy();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # tamlo-patch make of two 16 MiB files against cmp of the same files, the floor: cmp reads both
-# to their last bytes, where the files differ. Prints one line per case: name, median in ms,
-# ratio to the floor (goal: make at most 2 x cmp). The make of two 1 KiB files shows the cost
-# every make pays whatever the size. Usage: bench/patch_make.sh BUILD_DIR
+# to their last bytes, where the files differ. Prints one row per case for scripts/bench's table
+# (goal: make at most 2 x cmp). The make of two 1 KiB files shows the cost every make pays
+# whatever the size. Usage: bench/patch_make.sh BUILD_DIR
 set -euo pipefail
 patch_tool="$(cd "$1" && pwd)/tools/tamlo-patch"
 reps=${BENCH_REPETITIONS:-15}
@@ -38,9 +38,7 @@ floor=$(median_ms cmp original.bin edited.bin)
 ips=$(median_ms "$patch_tool" make original.bin edited.bin out.ips)
 bps=$(median_ms "$patch_tool" make original.bin edited.bin out.bps)
 fixed=$(median_ms "$patch_tool" make small-original.bin small-edited.bin small.ips)
-awk -v floor="$floor" -v ips="$ips" -v bps="$bps" -v fixed="$fixed" 'BEGIN {
-    printf "%-26s %14.4f %10.1f\n", "patch_floor_cmp_16MiB", floor, 1
-    printf "%-26s %14.4f %10.1f\n", "patch_make_ips_16MiB", ips, ips / floor
-    printf "%-26s %14.4f %10.1f\n", "patch_make_bps_16MiB", bps, bps / floor
-    printf "%-26s %14.4f %10.1f\n", "patch_make_ips_1KiB", fixed, fixed / floor
-}'
+# One row per case in the bench table's form: case;median;floor;floor median;goal.
+echo "tamlo-patch make, two 16 MiB files, IPS;$ips;cmp of the same files;$floor;2"
+echo "tamlo-patch make, two 16 MiB files, BPS;$bps;cmp of the same files;$floor;2"
+echo "tamlo-patch make, two 1 KiB files (what every make pays);$fixed;cmp of the 16 MiB files;$floor;2"

@@ -19,7 +19,10 @@ const LevelHeader& LevelState::Header() const { return header; }
 
 void LevelState::DrawSquare(const std::string& name, int square, int x, int y) {
     romImage.SelectBank(header.squaresBank);
-    widgetSet.SetPersistentDrawing(name);
+    // Looked up once for the square's sixteen tiles.
+    Widget* widget = widgetSet.Find(name);
+    if (!widget) return;
+    widgetSet.SetPersistentDrawing(*widget);
     // Unsigned: a damaged header may put the definition past 0xFFFF, where reads give 0.
     const unsigned definition = unsigned(header.squaresAddress) + kSquareBytes * unsigned(square);
     const int paletteByte = romImage.ReadByte(definition + 16);
@@ -27,10 +30,10 @@ void LevelState::DrawSquare(const std::string& name, int square, int x, int y) {
         for (int c = 0; c < 4; ++c) {
             const int tile = romImage.ReadByte(definition + unsigned(4 * r + c));
             const int subPalette = (paletteByte >> (2 * (c / 2) + 4 * (r / 2))) & 3;
-            patternTables.PlotTile(Background, tile, subPalette, name, x + 8 * c, y + 8 * r);
+            patternTables.PlotTile(Background, tile, subPalette, *widget, x + 8 * c, y + 8 * r);
         }
     }
-    widgetSet.SetTransientDrawing(name);
+    widgetSet.SetTransientDrawing(*widget);
 }
 
 void LevelState::DrawMap(const std::string& name, int x0, int y0) {

@@ -37,31 +37,48 @@ constexpr Rgb kNesColors[64] = {
     {153, 255, 252}, {221, 221, 221}, {17, 17, 17},    {17, 17, 17},
 };
 
+// The pixel values of the sub-palette's four entries; false when the tables have not been sized yet.
+bool TileShades(const PatternTables& tables, int table, int tile, int paletteNumber, Uint32 shades[4]) {
+    const bool sprite = table == Sprites;
+    const auto& tiles = sprite ? tables.sprites : tables.background;
+    if (size_t(tile & 0xFF) >= tiles.size() || tables.palette.size() < size_t(kPaletteSize)) return false;
+    const int base = (sprite ? kSpritePaletteBase : 0) + 4 * (paletteNumber & 3);
+    const Uint32* colours = NesColorTable();
+    for (int v = 0; v < 4; ++v) shades[v] = colours[tables.palette[size_t(base + v)] & 0x3F];
+    return true;
+}
+
+// Colour value 0-3 of pixel (r, c) of a tile.
+inline int PixelValue(const std::array<uint8_t, 16>& bytes, int r, int c) {
+    const int bit = 7 - c;
+    return ((bytes[size_t(r)] >> bit) & 1) | (((bytes[size_t(r + 8)] >> bit) & 1) << 1);
+}
+
 // The 64 pixel colours of a tile (row by row) and the mask of pixels that are painted.
 // Returns false when the tables have not been sized yet.
 bool TilePixels(const PatternTables& tables, int table, int tile, int paletteNumber, Uint32 colours[64],
                 uint64_t& mask) {
-    bool sprite = table == Sprites;
-    const auto& tiles = sprite ? tables.sprites : tables.background;
-    size_t index = size_t(tile & 0xFF);
-    if (index >= tiles.size() || tables.palette.size() < size_t(kPaletteSize)) return false;
-    const auto& bytes = tiles[index];
-    int base = (sprite ? kSpritePaletteBase : 0) + 4 * (paletteNumber & 3);
     Uint32 shades[4];
-    for (int v = 0; v < 4; ++v) shades[v] = NesColor(tables.palette[size_t(base + v)]);
+    if (!TileShades(tables, table, tile, paletteNumber, shades)) return false;
+    const bool sprite = table == Sprites;
+    const auto& bytes = (sprite ? tables.sprites : tables.background)[size_t(tile & 0xFF)];
     mask = 0;
-    for (int r = 0; r < 8; ++r) {
-        for (int c = 0; c < 8; ++c) {
-            int bit = 7 - c;
-            int v = ((bytes[size_t(r)] >> bit) & 1) | (((bytes[size_t(r + 8)] >> bit) & 1) << 1);
-            if (sprite && v == 0) continue;
-            int i = r * 8 + c;
-            colours[i] = shades[v];
-            mask |= uint64_t(1) << i;
-        }
+    for (int i = 0; i < 64; ++i) {
+        const int v = PixelValue(bytes, i / 8, i % 8);
+        if (sprite && v == 0) continue;
+        colours[i] = shades[v];
+        mask |= uint64_t(1) << i;
     }
     return true;
 }
+
+// The screen format's identity as far as SDL_MapRGB depends on it (palettes aside).
+struct FormatKey {
+    bool screen = false;
+    Uint8 bits = 0;
+    Uint32 rmask = 0, gmask = 0, bmask = 0, amask = 0;
+    bool operator==(const FormatKey&) const = default;
+};
 }  // namespace
 
 void PatternTables::AllocateTables() {
@@ -92,13 +109,51 @@ void PatternTables::SetPaletteEntry(int index, int value) {
 
 void PatternTables::PlotTile(int table, int tile, int paletteNumber, const std::string& widgetName, int x,
                              int y) {
-    Widget* widget = widgetSet.Find(widgetName);
-    if (!widget) return;
-    Uint32 colours[64] = {};
-    uint64_t mask = 0;
-    // A tile with no painted pixel must not record a transient area either.
-    if (!TilePixels(*this, table, tile, paletteNumber, colours, mask) || mask == 0) return;
-    widgetSet.PaintTile(*widget, colours, mask, x, y);
+    if (Widget* widget = widgetSet.Find(widgetName)) PlotTile(table, tile, paletteNumber, *widget, x, y);
+}
+
+void PatternTables::PlotTile(int table, int tile, int paletteNumber, Widget& widget, int x, int y) {
+    if (!widget.activeSurface || widget.activeSurface->format->BytesPerPixel != 3) {
+        Uint32 colours[64] = {};
+        uint64_t mask = 0;
+        // A tile with no painted pixel must not record a transient area either.
+        if (!TilePixels(*this, table, tile, paletteNumber, colours, mask) || mask == 0) return;
+        widgetSet.PaintTile(widget, colours, mask, x, y);
+        return;
+    }
+    Uint32 shades[4];
+    if (!TileShades(*this, table, tile, paletteNumber, shades)) return;
+    const bool sprite = table == Sprites;
+    const size_t index = size_t(tile & 0xFF);
+    const auto& bytes = (sprite ? sprites : background)[index];
+    if (drawnTiles.empty()) drawnTiles.resize(2 * kTableSize * 4);
+    DrawnTile& drawn = drawnTiles[((sprite ? kTableSize : 0) + index) * 4 + size_t(paletteNumber & 3)];
+    if (!drawn.valid || drawn.bytes != bytes || !std::equal(shades, shades + 4, drawn.shades)) {
+        drawn.valid = true;
+        drawn.bytes = bytes;
+        std::copy(shades, shades + 4, drawn.shades);
+        drawn.mask = 0;
+        for (int i = 0; i < 64; ++i) {
+            const int v = PixelValue(bytes, i / 8, i % 8);
+            uint8_t* pixel = drawn.rows + 3 * i;
+            if (sprite && v == 0) {
+                pixel[0] = pixel[1] = pixel[2] = 0;
+                continue;
+            }
+            // The byte order SDL stores a 3-byte pixel value in.
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+            pixel[0] = uint8_t(shades[v]);
+            pixel[1] = uint8_t(shades[v] >> 8);
+            pixel[2] = uint8_t(shades[v] >> 16);
+#else
+            pixel[0] = uint8_t(shades[v] >> 16);
+            pixel[1] = uint8_t(shades[v] >> 8);
+            pixel[2] = uint8_t(shades[v]);
+#endif
+            drawn.mask |= uint64_t(1) << i;
+        }
+    }
+    widgetSet.PaintTileRows(widget, drawn.rows, drawn.mask, x, y);
 }
 
 void PatternTables::PlotTileByPixels(int table, int tile, int paletteNumber, const std::string& widgetName,
@@ -113,6 +168,21 @@ void PatternTables::PlotTileByPixels(int table, int tile, int paletteNumber, con
 
 Uint32 NesColor(int colour) {
     // The console's palette memory keeps six bits, so larger numbers show their low six.
-    const Rgb& rgb = kNesColors[colour & 0x3F];
-    return MapRGB(rgb.r, rgb.g, rgb.b);
+    return NesColorTable()[colour & 0x3F];
+}
+
+const Uint32* NesColorTable() {
+    static Uint32 table[64];
+    static FormatKey made;
+    static bool filled = false;
+    FormatKey now;
+    const SDL_PixelFormat* f = screenSurface ? screenSurface->format : nullptr;
+    if (f) now = FormatKey{true, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask};
+    // A palette format maps through its colours, which may change at any time.
+    if (!filled || !(now == made) || (f && f->palette)) {
+        for (int i = 0; i < 64; ++i) table[i] = MapRGB(kNesColors[i].r, kNesColors[i].g, kNesColors[i].b);
+        made = now;
+        filled = true;
+    }
+    return table;
 }

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "widgets/Surface.h"
+
+struct Widget;
+
 enum TileTable { Background = 0, Sprites = 1 };
 
 // Packed tiles at `address` of `bank`, unpacked into table entries first..first+count-1.
@@ -26,12 +30,24 @@ struct PatternTables {
     std::vector<std::array<uint8_t, 16>> sprites;
     std::vector<uint8_t> palette;
 
+    // One tile decoded through one sub-palette into screen pixels, with the tile bytes and
+    // colours it was made from: kept while they stay the same, so a tile is decoded once.
+    struct DrawnTile {
+        std::array<uint8_t, 16> bytes{};
+        Uint32 shades[4] = {};
+        bool valid = false;
+        uint64_t mask = 0;  // bit i: pixel i (row-major) is painted
+        TileRows rows = {};
+    };
+    std::vector<DrawnTile> drawnTiles;  // table, tile, sub-palette; sized on first use
+
     void AllocateTables();
     void LoadTiles(int table, unsigned address, int firstIndex, int count);
     void SetPaletteEntry(int index, int value);
     // Paints one 8x8 tile into a widget's content; sprite colour 0 is transparent, any table
     // other than Sprites is drawn as Background.
     void PlotTile(int table, int tile, int paletteNumber, const std::string& widgetName, int x, int y);
+    void PlotTile(int table, int tile, int paletteNumber, Widget& widget, int x, int y);
     // The same picture through one 1x1 FillWidgetRect per painted pixel: the slow reference.
     void PlotTileByPixels(int table, int tile, int paletteNumber, const std::string& widgetName, int x, int y);
 };
@@ -39,3 +55,5 @@ extern PatternTables patternTables;
 
 // Screen pixel value of a NES colour number; numbers above 63 use their low six bits.
 Uint32 NesColor(int colour);
+// The screen pixel values of colour numbers 0-63, valid until the screen's format changes.
+const Uint32* NesColorTable();

@@ -8,28 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PatchBytes.h"
 #include "tools/BpsPatch.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
-Bytes Noise(size_t size, uint32_t seed) {
-    Bytes b(size);
-    for (auto& v : b) {
-        seed = seed * 1664525u + 1013904223u;
-        v = uint8_t(seed >> 24);
-    }
-    return b;
-}
 
 uint32_t Crc(const Bytes& b) { return uint32_t(crc32(0, b.data(), uInt(b.size()))); }
 

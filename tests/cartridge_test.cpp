@@ -134,22 +134,6 @@ TEST_F(CartridgeTest, SaveThroughASymlinkReplacesTheFileItNames) {
     EXPECT_EQ(ReadFileBytes(real).size(), size_t(kCartridgeFileSize));
 }
 
-// Restores the file-size limit and the signal it raises when the test ends.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previous = signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, previous);
-    }
-    rlimit saved;
-    sighandler_t previous;
-};
 
 TEST_F(CartridgeTest, FailedSaveLeavesTheTargetAsItWasAndReportsOnce) {
     const std::vector<uint8_t> original = {'o', 'l', 'd', 0, 1, 2};

@@ -60,22 +60,6 @@ private:
     bool bound_ = false;
 };
 
-// The file-size limit lowered for the scope, its signal ignored, so writes fail with EFBIG.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previous = signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, previous);
-    }
-    rlimit saved;
-    sighandler_t previous;
-};
 
 class FilesTest : public ::testing::Test {
 protected:

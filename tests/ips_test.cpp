@@ -4,29 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PatchBytes.h"
 #include "tools/IpsPatch.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
-// Deterministic bytes that rarely repeat, so the maker must write literal records.
-Bytes Noise(size_t size, uint32_t seed) {
-    Bytes b(size);
-    for (auto& v : b) {
-        seed = seed * 1664525u + 1013904223u;
-        v = uint8_t(seed >> 24);
-    }
-    return b;
-}
 
 // Every record's offset as the applier would meet it, for checks on the maker's output.
 std::vector<size_t> RecordOffsets(const Bytes& patch) {

@@ -227,7 +227,7 @@ TEST_F(TilesTest, PlotTileKeepsOutOfRangeArgumentsInsideTheTables) {
 }
 
 // The fast path against one FillWidgetRect per painted pixel, in both drawing modes, with tiles
-// that hang over every edge of the content.
+// that hang over every edge of the content or lie far outside it, while tiles and colours change.
 TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
     std::mt19937 random(42);
     for (auto* table : {&patternTables.background, &patternTables.sprites}) {
@@ -248,9 +248,18 @@ TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
                 widgetSet.SetPersistentDrawing(name);
             }
         }
-        for (int i = 0; i < 200; ++i) {
+        // Positions beyond 16 bits must not wrap into the content.
+        const int far[] = {65535 - 7, 65535, 65536 + 3, -65536 + 5, 32767 - 3};
+        for (int i = 0; i < 400; ++i) {
             int table = int(random() % 3), tile = int(random() % 300), palette = int(random() % 5);
+            // A tile or colour changed since it was last drawn must never show as it was.
+            auto& tiles = table == Sprites ? patternTables.sprites : patternTables.background;
+            if (i % 5 == 0) tiles[size_t(tile & 0xFF)][random() % 16] ^= uint8_t(1 + random() % 255);
+            const int paletteBase = (table == Sprites ? 16 : 0) + 4 * (palette & 3);
+            if (i % 7 == 0) patternTables.SetPaletteEntry(paletteBase + int(random() % 4), int(random() % 64));
             int x = int(random() % 51) - 10, y = int(random() % 43) - 10;
+            if (i % 17 == 0) x = far[random() % 5];
+            if (i % 19 == 0) y = far[random() % 5];
             patternTables.PlotTile(table, tile, palette, "Fast", x, y);
             patternTables.PlotTileByPixels(table, tile, palette, "Slow", x, y);
         }

@@ -179,6 +179,59 @@ TEST_F(WidgetTest, ResizeKeepsBothPicturesAndTheTransientList) {
     EXPECT_EQ(w.scrollY, 9);
 }
 
+// Sizes growing, shrinking and coming back reuse the pictures' memory; whatever the order, each
+// picture keeps exactly the top-left part both sizes share and is black elsewhere.
+TEST_F(WidgetTest, ResizeSequencesKeepTheSharedPartAndBlackenTheRest) {
+    const std::pair<int, int> sizes[] = {{30, 20}, {300, 20}, {30, 20}, {29, 23}, {200, 7}, {201, 40},
+                                         {3, 3},   {300, 20}, {8160, 2}, {5, 60}, {1, 1},  {64, 64}};
+    Widget& w = Make("Level", 17, 11);
+    widgetSet.SetViewWidth("Level", 0);
+    widgetSet.SetViewHeight("Level", 0);
+    // What each picture should hold: row-major 0xRRGGBB values.
+    int width = 17, height = 11;
+    std::vector<uint32_t> base(size_t(width * height)), display = base;
+    std::mt19937 random(11);
+    auto paint = [&](bool persistent) {
+        const uint32_t rgb = random() & 0xFFFFFF;
+        const int x = int(random() % unsigned(width)), y = int(random() % unsigned(height));
+        const int rw = 1 + int(random() % 40), rh = 1 + int(random() % 9);
+        if (persistent) widgetSet.SetPersistentDrawing("Level");
+        else widgetSet.SetTransientDrawing("Level");
+        widgetSet.FillWidgetRect("Level", Pixel(rgb), x, y, rw, rh);
+        for (int j = y; j < std::min(y + rh, height); ++j) {
+            for (int i = x; i < std::min(x + rw, width); ++i) {
+                if (persistent) base[size_t(j * width + i)] = rgb;
+                display[size_t(j * width + i)] = rgb;
+            }
+        }
+    };
+    auto expect = [&](SDL_Surface* s, const std::vector<uint32_t>& picture, const char* which) {
+        ASSERT_EQ(s->w, width);
+        ASSERT_EQ(s->h, height);
+        for (int j = 0; j < height; ++j) {
+            for (int i = 0; i < width; ++i) {
+                ASSERT_EQ(RGBAt(s, i, j), picture[size_t(j * width + i)]) << which << " " << i << "," << j;
+            }
+        }
+    };
+    for (auto [newWidth, newHeight] : sizes) {
+        SCOPED_TRACE(testing::Message() << newWidth << "x" << newHeight);
+        for (int n = 0; n < 6; ++n) paint(n % 2 == 0);
+        widgetSet.ResizeContent("Level", newWidth, newHeight);
+        std::vector<uint32_t> newBase(size_t(newWidth * newHeight)), newDisplay = newBase;
+        for (int j = 0; j < std::min(height, newHeight); ++j) {
+            for (int i = 0; i < std::min(width, newWidth); ++i) {
+                newBase[size_t(j * newWidth + i)] = base[size_t(j * width + i)];
+                newDisplay[size_t(j * newWidth + i)] = display[size_t(j * width + i)];
+            }
+        }
+        width = newWidth, height = newHeight;
+        base = std::move(newBase), display = std::move(newDisplay);
+        expect(w.baseSurface.get(), base, "base");
+        expect(w.displaySurface.get(), display, "display");
+    }
+}
+
 TEST_F(WidgetTest, FillsFollowTheDrawingMode) {
     struct Case {
         bool persistent;

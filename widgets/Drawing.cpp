@@ -123,6 +123,16 @@ void WidgetSet::PaintTile(Widget& widget, const Uint32 colours[64], uint64_t mas
     }
 }
 
+void WidgetSet::PaintTileRows(Widget& widget, const TileRows& rows, uint64_t mask, int x, int y) {
+    if (mask == 0) return;
+    PutSurfaceTileRows(widget.activeSurface, rows, mask, x, y);
+    if (widget.transientMode != 1) {
+        PutSurfaceTileRows(widget.displaySurface.get(), rows, mask, x, y);
+    } else {
+        widget.transientRects.push_back(WidgetRect{x, y, 8, 8});
+    }
+}
+
 void ClearScreen() {
     if (screenSurface) FillSurfaceRect(screenSurface, 0, 0, 0, screenSurface->w, screenSurface->h);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 SDL_Surface* screenSurface = nullptr;
 
@@ -101,6 +102,72 @@ SurfacePtr CreateSurfaceLike(int width, int height) {
     return SurfacePtr(SDL_CreateRGBSurface(SDL_ANYFORMAT, width, height, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask));
 }
 
+bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int width, int height) {
+    if (width < 0 || height < 0) return false;
+    Uint8 bits = kScreenBits;
+    Uint32 masks[4] = {kRedMask, kGreenMask, kBlueMask, 0};
+    if (screenSurface) {
+        const SDL_PixelFormat* f = screenSurface->format;
+        bits = f->BitsPerPixel;
+        masks[0] = f->Rmask, masks[1] = f->Gmask, masks[2] = f->Bmask, masks[3] = f->Amask;
+    }
+    const int bytesPerPixel = (bits + 7) / 8;
+    // SDL's own row alignment.
+    const size_t pitch = (size_t(width) * size_t(bytesPerPixel) + 3) & ~size_t(3);
+    const size_t size = pitch * size_t(height);
+    auto make = [&](void* pixels) {
+        return SurfacePtr(SDL_CreateRGBSurfaceFrom(pixels, width, height, bits, int(pitch), masks[0], masks[1], masks[2],
+                                                   masks[3]));
+    };
+    // SDL's size limits, asked before any memory is spent on them.
+    static uint8_t probeByte;
+    if (!make(&probeByte)) return false;
+
+    SDL_Surface* old = surface.get();
+    const bool inStore = old && !store.empty() && old->pixels == store.data();
+    const size_t oldPitch = old ? size_t(old->pitch) : 0;
+    const size_t keptBytes = old ? size_t(std::min(old->w, width)) * size_t(old->format->BytesPerPixel) : 0;
+    const int keptRows = old ? std::min(old->h, height) : 0;
+    if (!inStore || size > store.size() || (old && old->format->BytesPerPixel != bytesPerPixel)) {
+        std::vector<uint8_t> fresh;
+        try {
+            fresh.resize(std::max(size, store.size()));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        SurfacePtr made = make(fresh.data());
+        if (!made) return false;
+        if (old && old->format->BytesPerPixel == bytesPerPixel) {
+            SurfaceLock lock(old);
+            if (lock.Usable()) {
+                for (int j = 0; j < keptRows; ++j) {
+                    std::memcpy(&fresh[size_t(j) * pitch], static_cast<uint8_t*>(old->pixels) + size_t(j) * oldPitch, keptBytes);
+                }
+            }
+        }
+        surface = std::move(made);  // frees the old header before its pixels go
+        store.swap(fresh);
+        return true;
+    }
+    uint8_t* base = store.data();
+    SurfacePtr made = make(base);
+    if (!made) return false;
+    // Rows move within the store: toward the end from the last row when rows get longer, toward
+    // the start from the first row otherwise, so no row is overwritten before it has moved.
+    auto moveRow = [&](int j) {
+        std::memmove(base + size_t(j) * pitch, base + size_t(j) * oldPitch, keptBytes);
+        std::memset(base + size_t(j) * pitch + keptBytes, 0, pitch - keptBytes);
+    };
+    if (pitch > oldPitch) {
+        for (int j = keptRows - 1; j >= 0; --j) moveRow(j);
+    } else {
+        for (int j = 0; j < keptRows; ++j) moveRow(j);
+    }
+    std::memset(base + size_t(keptRows) * pitch, 0, size - size_t(keptRows) * pitch);
+    surface = std::move(made);
+    return true;
+}
+
 Uint32 MapRGB(Uint8 r, Uint8 g, Uint8 b) {
     if (screenSurface) return SDL_MapRGB(screenSurface->format, r, g, b);
     return Uint32(r) | Uint32(g) << 8 | Uint32(b) << 16;
@@ -143,6 +210,36 @@ void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mas
         for (int64_t px = r.x; px < r.x + r.width; ++px) {
             const int64_t i = row * 8 + (px - x);
             if (mask >> i & 1) StorePixel(line + px * bpp, bpp, colours[i]);
+        }
+    }
+}
+
+void PutSurfaceTileRows(SDL_Surface* surface, const TileRows& rows, uint64_t mask, int64_t x, int64_t y) {
+    if (!surface || mask == 0 || surface->format->BytesPerPixel != 3) return;
+    ClipRect r = ClipToSurface(ClipRect{x, y, 8, 8}, surface->w, surface->h);
+    if (r.Empty()) return;
+    SurfaceLock lock(surface);
+    if (!lock.Usable()) return;
+    const int64_t firstColumn = r.x - x;
+    const size_t spanBytes = size_t(r.width) * 3;
+    // The columns of one tile row that lie inside the surface.
+    const unsigned inside = ((1u << r.width) - 1) << firstColumn;
+    for (int64_t py = r.y; py < r.y + r.height; ++py) {
+        const int64_t row = py - y;
+        const uint8_t* from = rows + row * kTileRowBytes;
+        uint8_t* to = PixelAddress(surface, 0, py);
+        const unsigned painted = unsigned(mask >> (row * 8)) & inside;
+        if (painted == 0xFF) {
+            std::memcpy(to + x * 3, from, kTileRowBytes);  // a constant size the compiler inlines
+            continue;
+        }
+        if (painted == inside) {
+            std::memcpy(to + r.x * 3, from + firstColumn * 3, spanBytes);
+            continue;
+        }
+        for (unsigned bits = painted; bits; bits &= bits - 1) {
+            const int column = __builtin_ctz(bits);
+            std::memcpy(to + (x + column) * 3, from + column * 3, 3);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <SDL/SDL.h>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -26,6 +27,12 @@ extern SDL_Surface* screenSurface;
 SurfacePtr CreateScreenSurface();
 // A new black surface in the screen surface's format (null when impossible).
 SurfacePtr CreateSurfaceLike(int width, int height);
+// Makes `surface` a width x height surface in the screen surface's format whose pixels live in
+// `store`, keeping the top-left part both sizes share and making the rest black. The store only
+// grows, so a picture that changes size back and forth reuses memory it already has; `surface`
+// may live in the store already. False, with both unchanged, when SDL refuses the size or the
+// memory is short.
+bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int width, int height);
 // SDL_MapRGB on the screen surface's format (the fixed RGB byte layout when there is none).
 Uint32 MapRGB(Uint8 r, Uint8 g, Uint8 b);
 
@@ -45,6 +52,15 @@ void FillSurfaceRect(SDL_Surface* surface, Uint32 colour, int64_t x, int64_t y, 
 // Writes pixel i (row-major) of an 8x8 block at (x, y) with colours[i] where bit i of mask is
 // set, skipping pixels outside the surface: 64 one-pixel fills in one pass.
 void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mask, int64_t x, int64_t y);
+
+// Bytes of an 8x8 block of 3-byte pixels already in a surface's layout: 24 bytes per row.
+constexpr int kTileRowBytes = 24;
+using TileRows = uint8_t[8 * kTileRowBytes];
+
+// PutSurfaceTile for a surface of 3 bytes per pixel whose pixels are given as ready rows:
+// copies pixel i of `rows` where bit i of mask is set, whole rows where nothing is masked out.
+// Does nothing for a surface of another depth.
+void PutSurfaceTileRows(SDL_Surface* surface, const TileRows& rows, uint64_t mask, int64_t x, int64_t y);
 
 // SDL_UpperBlit's placement rule without its 16-bit limits: the source rectangle is clipped to
 // the source surface (moving the destination along), then the destination to the target

@@ -34,10 +34,9 @@ int WidgetSet::CreateWidget(const std::string& name, uint32_t flags, int width, 
     widget.name = name;
     widget.flags = flags;
     widget.callback = callback;
-    widget.baseSurface = CreateSurfaceLike(width, height);
-    widget.displaySurface = CreateSurfaceLike(width, height);
     // Either both pictures exist or neither: half a widget would only confuse the drawing code.
-    if (!widget.baseSurface || !widget.displaySurface) {
+    if (!ResizeStoredSurface(widget.baseStore, widget.baseSurface, width, height) ||
+        !ResizeStoredSurface(widget.displayStore, widget.displaySurface, width, height)) {
         widget.baseSurface.reset();
         widget.displaySurface.reset();
     }
@@ -97,32 +96,34 @@ void WidgetSet::ResizeContent(const std::string& name, int width, int height) {
     if (!w) return;
     const int newWidth = std::max(width, w->viewWidth);
     const int newHeight = std::max(height, w->viewHeight);
-    SurfacePtr base = CreateSurfaceLike(newWidth, newHeight);
-    SurfacePtr display = CreateSurfaceLike(newWidth, newHeight);
     // When SDL cannot make the new pictures the widget keeps its old ones and their size.
-    if (!base || !display) return;
-    const ClipRect kept{0, 0, std::min(w->contentWidth, newWidth), std::min(w->contentHeight, newHeight)};
-    BlitSurfaceRect(w->baseSurface.get(), kept, base.get(), 0, 0);
-    BlitSurfaceRect(w->displaySurface.get(), kept, display.get(), 0, 0);
-    w->baseSurface = std::move(base);
-    w->displaySurface = std::move(display);
+    if (!ResizeStoredSurface(w->baseStore, w->baseSurface, newWidth, newHeight)) return;
+    if (!ResizeStoredSurface(w->displayStore, w->displaySurface, newWidth, newHeight)) {
+        // Memory ran short half way: either both pictures exist or neither.
+        w->baseSurface.reset();
+        w->displaySurface.reset();
+    }
     w->contentWidth = newWidth;
     w->contentHeight = newHeight;
     UseModeSurface(*w);
 }
 
 void WidgetSet::SetPersistentDrawing(const std::string& name) {
-    if (Widget* w = Find(name)) {
-        w->transientMode = 0;
-        UseModeSurface(*w);
-    }
+    if (Widget* w = Find(name)) SetPersistentDrawing(*w);
 }
 
 void WidgetSet::SetTransientDrawing(const std::string& name) {
-    if (Widget* w = Find(name)) {
-        w->transientMode = 1;
-        UseModeSurface(*w);
-    }
+    if (Widget* w = Find(name)) SetTransientDrawing(*w);
+}
+
+void WidgetSet::SetPersistentDrawing(Widget& widget) {
+    widget.transientMode = 0;
+    UseModeSurface(widget);
+}
+
+void WidgetSet::SetTransientDrawing(Widget& widget) {
+    widget.transientMode = 1;
+    UseModeSurface(widget);
 }
 
 void WidgetSet::GetPointerInWidget(const std::string& name, int& x, int& y) const {

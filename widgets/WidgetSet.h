@@ -25,6 +25,9 @@ struct WidgetRect {
 
 struct Widget {
     SDL_Surface* activeSurface = nullptr;  // displaySurface in transient mode, else baseSurface
+    // The pictures' pixels; declared first so the surfaces go before the memory they show.
+    std::vector<uint8_t> baseStore;
+    std::vector<uint8_t> displayStore;
     SurfacePtr baseSurface;
     SurfacePtr displaySurface;
     int32_t contentWidth = 0;
@@ -74,6 +77,8 @@ struct WidgetSet {
     void ResizeContent(const std::string& name, int width, int height);
     void SetPersistentDrawing(const std::string& name);
     void SetTransientDrawing(const std::string& name);
+    void SetPersistentDrawing(Widget& widget);
+    void SetTransientDrawing(Widget& widget);
     void GetPointerInWidget(const std::string& name, int& x, int& y) const;
     void GetPointerPosition(int& x, int& y) const;
 
@@ -89,6 +94,8 @@ struct WidgetSet {
     // mask is set. The pixels, surfaces and restored area equal those of one FillWidgetRect per
     // painted pixel; in transient mode the tile's 8x8 rectangle is recorded once.
     void PaintTile(Widget& widget, const Uint32 colours[64], uint64_t mask, int x, int y);
+    // PaintTile with the pixels as ready 3-byte rows, for widgets whose pictures have that depth.
+    void PaintTileRows(Widget& widget, const TileRows& rows, uint64_t mask, int x, int y);
 };
 extern WidgetSet widgetSet;
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL/SDL.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,3 +56,20 @@ private:
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The file-size limit lowered for the scope, its signal ignored, so writes fail with EFBIG.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previous = signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+    }
+    rlimit saved;
+    sighandler_t previous;
+};

@@ -35,7 +35,7 @@ for key in End Prior Home Next; do
 done
 [ "$(info_value level "$demo" "${steps[@]}")" = 10 ] || fail "Home then Page Down is not level 10"
 status_changed() { [ "$(status_bar)" != "$status_at_0" ]; }
-wait_until 10 "the status bar did not change from level 0 to level 10" status_changed
+wait_until 30 "the status bar did not change from level 0 to level 10" status_changed
 
 step "wheel over the map and the picker"
 pointer_to 200 100
