@@ -319,6 +319,9 @@ void CheckSaveAndLoad(const SaveFolder& folder) {
     }
     RomImage reloaded;
     if (reloaded.LoadCartridge(path) != 0) Fail("the saved file cannot be read");
+    // libFuzzer may end the process without running destructors: leave no file behind.
+    unlink(path.c_str());
+    unlink(folder.File("/mid.nes").c_str());
     if (reloaded.banks != romImage.banks) Fail("a save and a load do not give the same banks");
 }
 
