@@ -149,10 +149,14 @@ bool RunSteps(int argc, char** argv, int first) {
 bool IsNameArea(int x, int y) { return x >= 406 && y < 232; }
 
 // The panel's first row in a screenshot of the frame: its left columns are always black, the
-// menu bar above it and the status bar below it never are. -1 when there is no such row.
+// menu bar above it and the status bar below it never are. -1 when there is no such row, as in
+// a frame not yet painted, which is black all over.
 int PanelTop(const Image& shot) {
-    for (int y = 0; y + kScreenHeight <= shot.height; ++y) {
-        if (shot.Pixel(0, y) == 0 && shot.Pixel(2, y) == 0 && shot.Pixel(2, y + kScreenHeight - 1) == 0) return y;
+    for (int y = 1; y + kScreenHeight <= shot.height; ++y) {
+        if (shot.Pixel(2, y - 1) != 0 && shot.Pixel(0, y) == 0 && shot.Pixel(2, y) == 0 &&
+            shot.Pixel(2, y + kScreenHeight - 1) == 0) {
+            return y;
+        }
     }
     return -1;
 }
