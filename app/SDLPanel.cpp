@@ -88,8 +88,6 @@ SDLPanel::SDLPanel(wxWindow* parent)
 SDLPanel::~SDLPanel() {
     if (screenSurface == screen_.get()) screenSurface = nullptr;
     screen_.reset();
-    if (shown_) cairo_surface_destroy(shown_);
-    if (picture_) cairo_surface_destroy(picture_);
 }
 
 void SDLPanel::TakeScreenSurface(SurfacePtr surface) {
@@ -141,24 +139,22 @@ std::vector<ScreenArea> SDLPanel::SyncPicture() {
     SDL_Surface* screen = screenSurface;
     bool locked = false;
     if (!HasScreenLayout(screen) || !LockIfNeeded(screen, locked)) return {};
-    if (picture_ && (cairo_image_surface_get_width(picture_) != screen->w ||
-                     cairo_image_surface_get_height(picture_) != screen->h)) {
-        cairo_surface_destroy(picture_);
-        picture_ = nullptr;
+    if (picture_ && (cairo_image_surface_get_width(picture_.get()) != screen->w ||
+                     cairo_image_surface_get_height(picture_.get()) != screen->h)) {
+        picture_.reset();
     }
     if (!picture_) {
-        picture_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->w, screen->h);
+        picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->w, screen->h));
         mirror_.Reset();
         pending_.clear();
-        if (shown_) cairo_surface_destroy(shown_);
-        shown_ = nullptr;
+        shown_.reset();
     }
     std::vector<ScreenArea> areas;
-    if (cairo_surface_status(picture_) == CAIRO_STATUS_SUCCESS) {
+    if (cairo_surface_status(picture_.get()) == CAIRO_STATUS_SUCCESS) {
         areas = mirror_.Update(screen);
-        cairo_surface_flush(picture_);
-        unsigned char* data = cairo_image_surface_get_data(picture_);
-        const int stride = cairo_image_surface_get_stride(picture_);
+        cairo_surface_flush(picture_.get());
+        unsigned char* data = cairo_image_surface_get_data(picture_.get());
+        const int stride = cairo_image_surface_get_stride(picture_.get());
         for (const ScreenArea& a : areas) {
             for (int y = a.y; y < a.y + a.height; ++y) {
                 const auto* from = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch + a.x * 3;
@@ -167,7 +163,7 @@ std::vector<ScreenArea> SDLPanel::SyncPicture() {
                     to[x] = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
                 }
             }
-            cairo_surface_mark_dirty_rectangle(picture_, a.x, a.y, a.width, a.height);
+            cairo_surface_mark_dirty_rectangle(picture_.get(), a.x, a.y, a.width, a.height);
         }
         pending_.insert(pending_.end(), areas.begin(), areas.end());
     }
@@ -187,17 +183,17 @@ void SDLPanel::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     wxGraphicsContext* gc = dc.GetGraphicsContext();
     auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
-    if (cr && picture_ && cairo_surface_status(picture_) == CAIRO_STATUS_SUCCESS) {
+    if (cr && picture_ && cairo_surface_status(picture_.get()) == CAIRO_STATUS_SUCCESS) {
         if (!shown_) {
-            shown_ = cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR,
-                                                  cairo_image_surface_get_width(picture_),
-                                                  cairo_image_surface_get_height(picture_));
-            pending_.assign(1, ScreenArea{0, 0, cairo_image_surface_get_width(picture_),
-                                          cairo_image_surface_get_height(picture_)});
+            shown_.reset(cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR,
+                                                      cairo_image_surface_get_width(picture_.get()),
+                                                      cairo_image_surface_get_height(picture_.get())));
+            pending_.assign(1, ScreenArea{0, 0, cairo_image_surface_get_width(picture_.get()),
+                                          cairo_image_surface_get_height(picture_.get())});
         }
         // Only the changed pixels travel to the kept picture; the window is painted from it.
-        cairo_t* update = cairo_create(shown_);
-        cairo_set_source_surface(update, picture_, 0, 0);
+        cairo_t* update = cairo_create(shown_.get());
+        cairo_set_source_surface(update, picture_.get(), 0, 0);
         cairo_set_operator(update, CAIRO_OPERATOR_SOURCE);
         for (const ScreenArea& a : pending_) cairo_rectangle(update, a.x, a.y, a.width, a.height);
         cairo_fill(update);
@@ -205,7 +201,7 @@ void SDLPanel::OnPaint(wxPaintEvent&) {
         pending_.clear();
         // The paint's own clip limits the copy to the area that needs it.
         cairo_save(cr);
-        cairo_set_source_surface(cr, shown_, 0, 0);
+        cairo_set_source_surface(cr, shown_.get(), 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_restore(cr);

@@ -3,12 +3,17 @@
 
 #include <wx/wx.h>
 
+#include <cairo.h>
+#include <memory>
 #include <vector>
 
 #include "widgets/ScreenMirror.h"
 #include "widgets/Surface.h"
 
-typedef struct _cairo_surface cairo_surface_t;
+struct CairoSurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 
 class SDLPanel : public wxPanel {
 public:
@@ -34,10 +39,10 @@ private:
 
     SurfacePtr screen_;
     // The screen as last shown, in the display's pixel format; changed in place.
-    cairo_surface_t* picture_ = nullptr;
+    CairoSurfacePtr picture_;
     // The same picture kept where the window's drawing happens (the X server), and the areas of
     // it that still wait for the changed pixels.
-    cairo_surface_t* shown_ = nullptr;
+    CairoSurfacePtr shown_;
     std::vector<ScreenArea> pending_;
     ScreenMirror mirror_;
 
