@@ -7,13 +7,10 @@ if ! command -v desktop-file-validate >/dev/null; then
     echo "SKIPPED: desktop-file-validate is missing (Debian package desktop-file-utils)"
     exit 77
 fi
+source "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
-    { cat "$work/install.log"; echo "FAIL: cmake --install" >&2; exit 1; }
+install_into "$work"
 share=$work/prefix/share
 entry=$share/applications/tamloedit.desktop
 [ -f "$entry" ] || { echo "FAIL: no desktop entry under share/applications" >&2; exit 1; }

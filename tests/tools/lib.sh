@@ -11,3 +11,9 @@ expect() {
     local got=$?
     [ "$got" -eq "$want" ] || fail "$* exited $got, expected $want ($(cat err.txt))"
 }
+
+# install_into DIR: installs the build ($build) under DIR/prefix; a failed install ends the script.
+install_into() {
+    cmake --install "$build" --prefix "$1/prefix" >"$1/install.log" 2>&1 ||
+        { cat "$1/install.log"; echo "FAIL: cmake --install" >&2; exit 1; }
+}

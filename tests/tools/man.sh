@@ -8,13 +8,10 @@ if ! command -v groff >/dev/null; then
     echo "SKIPPED: groff is missing (Debian package groff-base)"
     exit 77
 fi
+source "$(dirname "$0")/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
-    { cat "$work/install.log"; echo "FAIL: cmake --install" >&2; exit 1; }
+install_into "$work"
 
 for program in tamloedit tamlo-export tamlo-patch; do
     gz=$work/prefix/share/man/man1/$program.1.gz
