@@ -36,16 +36,22 @@ std::string RunningProgramPath() {
 }
 
 // The font file as SDL_ttf reads it: FreeType seeks before nearly every read and reads a few bytes
-// at a time, so the position is kept here and small reads are served from one block read ahead
-// with pread. The file is still opened anew for each font.
+// at a time, going back and forth between a few tables, so the position is kept here and small
+// reads are served from a few aligned blocks read with pread. The file is still opened anew for
+// each font.
 struct FontFile {
-    static constexpr size_t kBlock = 16384;
+    static constexpr size_t kBlock = 4096;
+    static constexpr size_t kBlocks = 8;
+    struct Block {
+        int64_t start = -1;
+        size_t length = 0;
+        char bytes[kBlock];
+    };
     int fd = -1;
     int64_t size = 0;
     int64_t position = 0;
-    int64_t blockStart = 0;
-    size_t blockLength = 0;
-    char block[kBlock];
+    size_t nextBlock = 0;  // the block to replace next
+    Block blocks[kBlocks];
 };
 
 // Reads up to `count` bytes at `at`; the number read.
@@ -56,6 +62,31 @@ size_t ReadAt(int fd, char* to, size_t count, int64_t at) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += size_t(n);
+    }
+    return got;
+}
+
+// Up to `count` bytes at `at` through the blocks; the number copied.
+size_t ReadThroughBlocks(FontFile& f, char* to, size_t count, int64_t at) {
+    size_t got = 0;
+    while (got < count) {
+        const int64_t here = at + int64_t(got);
+        const int64_t start = here - here % int64_t(FontFile::kBlock);
+        FontFile::Block* block = nullptr;
+        for (FontFile::Block& b : f.blocks) {
+            if (b.start == start) block = &b;
+        }
+        if (!block) {
+            block = &f.blocks[f.nextBlock];
+            f.nextBlock = (f.nextBlock + 1) % FontFile::kBlocks;
+            block->start = start;
+            block->length = ReadAt(f.fd, block->bytes, FontFile::kBlock, start);
+        }
+        const size_t offset = size_t(here - start);
+        if (offset >= block->length) break;
+        const size_t n = std::min(count - got, block->length - offset);
+        std::memcpy(to + got, block->bytes + offset, n);
+        got += n;
     }
     return got;
 }
@@ -76,19 +107,8 @@ int FontRead(SDL_RWops* rw, void* ptr, int size, int maxnum) {
     if (size <= 0 || maxnum <= 0) return 0;
     const size_t wanted = size_t(size) * size_t(maxnum);
     char* to = static_cast<char*>(ptr);
-    size_t got;
-    if (wanted >= FontFile::kBlock) {
-        got = ReadAt(f.fd, to, wanted, f.position);
-    } else {
-        const bool held = f.position >= f.blockStart && f.position + int64_t(wanted) <= f.blockStart + int64_t(f.blockLength);
-        if (!held) {
-            f.blockStart = f.position;
-            f.blockLength = ReadAt(f.fd, f.block, FontFile::kBlock, f.position);
-        }
-        const size_t offset = size_t(f.position - f.blockStart);
-        got = std::min(wanted, f.blockLength - std::min(offset, f.blockLength));
-        std::memcpy(to, f.block + offset, got);
-    }
+    const size_t got = wanted >= FontFile::kBlock ? ReadAt(f.fd, to, wanted, f.position)
+                                                  : ReadThroughBlocks(f, to, wanted, f.position);
     f.position += int64_t(got);
     return int(got / size_t(size));
 }
@@ -113,7 +133,7 @@ TTF_Font* OpenFontFile(const char* path) {
         ::close(fd);
         return nullptr;
     }
-    auto file = std::make_unique<FontFile>();
+    auto file = std::make_unique_for_overwrite<FontFile>();
     file->fd = fd;
     file->size = st.st_size;
     rw->seek = FontSeek;
