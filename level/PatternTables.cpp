@@ -199,13 +199,18 @@ void PatternTables::PlotTile(int table, int tile, int paletteNumber, Widget& wid
 
 void PatternTables::BeginBatch() {
     ++batch;
-    batchQuadsMade = 0;
     batchUsable = palette.size() >= size_t(kPaletteSize);
     if (!batchUsable) return;
     const Uint32* colours = NesColorTable();
     for (int p = 0; p < 8; ++p) {
         const int base = (p < 4 ? 0 : kSpritePaletteBase) + 4 * (p & 3);
-        for (int v = 0; v < 4; ++v) batchShades[p][v] = colours[palette[size_t(base + v)] & 0x3F];
+        Uint32 shades[4];
+        for (int v = 0; v < 4; ++v) shades[v] = colours[palette[size_t(base + v)] & 0x3F];
+        // A sub-palette's four-pixel table stays while its colours do.
+        if (!std::equal(shades, shades + 4, batchShades[p])) {
+            std::copy(shades, shades + 4, batchShades[p]);
+            batchQuadsMade &= ~(1u << p);
+        }
     }
 }
 

@@ -44,8 +44,8 @@ struct PatternTables {
     uint64_t batch = 0;
     bool batchUsable = false;
     Uint32 batchShades[8][4] = {};  // background sub-palettes 0-3, then sprite ones
-    // Per sub-palette of the batch, made on first use: the bytes of four pixels for each pair of
-    // 4-bit plane values (plane 0 in the high half of the index).
+    // Per sub-palette, made on first use and kept while its colours stay: the bytes of four
+    // pixels for each pair of 4-bit plane values (plane 0 in the high half of the index).
     std::vector<std::array<uint8_t, 12>> batchQuads;
     unsigned batchQuadsMade = 0;  // bit p: sub-palette p's quads are made
 
