@@ -25,10 +25,11 @@ int SubPalette(int paletteByte, int r, int c) { return (paletteByte >> (2 * (c /
 
 // Repaints a widget's whole content: the squares, and black in the `uncovered` rectangles that
 // no square reaches. With 3-byte pictures the base is painted alone (each square definition
-// read and each tile decoded once) and then copied to the display whole; the pixels are those
-// of clearing the rectangles and drawing every square with DrawSquare.
+// read and each tile decoded once; when squares never overlap, a square met again is copied from
+// where it was first painted) and then copied to the display whole; the pixels are those of
+// clearing the rectangles and drawing every square with DrawSquare.
 void RepaintSquares(LevelState& state, const std::string& name, Widget* widget, const std::vector<PlacedSquare>& squares,
-                    const std::vector<ClipRect>& uncovered) {
+                    bool disjoint, const std::vector<ClipRect>& uncovered) {
     const LevelHeader& header = state.header;
     SDL_Surface* base = widget ? widget->baseSurface.get() : nullptr;
     SDL_Surface* display = widget ? widget->displaySurface.get() : nullptr;
@@ -52,7 +53,16 @@ void RepaintSquares(LevelState& state, const std::string& name, Widget* widget, 
                                                                SubPalette(paletteByte, i / 4, i % 4));
                 }
             };
+            // Where each square was first painted whole: with squares that never overlap, a square
+            // met again is a copy of those pixels.
+            std::vector<std::pair<int, int>> paintedAt(disjoint ? 256 : 0, {-1, -1});
             for (const PlacedSquare& placed : squares) {
+                const bool again = disjoint && placed.square >= 0 && placed.square < 256 &&
+                                   paintedAt[size_t(placed.square)].first >= 0;
+                if (again) {
+                    const auto [fromX, fromY] = paintedAt[size_t(placed.square)];
+                    if (writer.CopyInside(fromX, fromY, placed.x, placed.y, kSquareSize, kSquareSize)) continue;
+                }
                 SquareTiles uncached;
                 const SquareTiles* tiles = &uncached;
                 if (placed.square >= 0 && placed.square < 256) {
@@ -64,10 +74,19 @@ void RepaintSquares(LevelState& state, const std::string& name, Widget* widget, 
                 } else {
                     lookUp(placed.square, uncached);
                 }
+                bool whole = true;
                 for (int i = 0; i < 16; ++i) {
                     if (const PatternTables::DrawnTile* tile = (*tiles)[size_t(i)]) {
                         writer.Put(tile->rows, tile->mask, placed.x + 8 * (i % 4), placed.y + 8 * (i / 4));
+                        whole = whole && tile->mask == ~uint64_t(0);
+                    } else {
+                        whole = false;
                     }
+                }
+                if (disjoint && whole && !again && placed.square >= 0 && placed.square < 256 && placed.x >= 0 &&
+                    placed.y >= 0 && int64_t(placed.x) + kSquareSize <= base->w &&
+                    int64_t(placed.y) + kSquareSize <= base->h) {
+                    paintedAt[size_t(placed.square)] = {placed.x, placed.y};
                 }
             }
             painted = true;
@@ -133,7 +152,7 @@ void LevelState::DrawMap(const std::string& name) {
         uncovered.push_back(ClipRect{right, 0, width - right, std::min(height, bottom)});
         uncovered.push_back(ClipRect{0, bottom, width, height - bottom});
     }
-    RepaintSquares(*this, name, widget, squares, uncovered);
+    RepaintSquares(*this, name, widget, squares, true, uncovered);
 }
 
 int LevelState::SelectCellAt(int x, int y) {
@@ -217,7 +236,7 @@ void SquaresList::DrawList(const std::string& name) {
             uncovered.push_back(ClipRect{0, below, width, band + 1 < bands ? pitch - kSquareSize : height - below});
         }
     }
-    RepaintSquares(levelState, name, widget, squares, uncovered);
+    RepaintSquares(levelState, name, widget, squares, spacing >= 0, uncovered);
 }
 
 void SquaresList::SetSelected(int square) { selected = uint8_t(square & 0xFF); }

@@ -112,6 +112,20 @@ public:
         if (usable_) PutClipped(rows, mask, x, y);
     }
 
+    // Copies a width x height block of the surface from (fromX, fromY) to (x, y); false, copying
+    // nothing, unless both lie wholly inside. The blocks must not overlap.
+    bool CopyInside(int64_t fromX, int64_t fromY, int64_t x, int64_t y, int64_t width, int64_t height) {
+        const int64_t w = lastX_ + 8, h = lastY_ + 8;
+        if (width <= 0 || height <= 0 || fromX < 0 || fromY < 0 || x < 0 || y < 0 || fromX > w - width ||
+            x > w - width || fromY > h - height || y > h - height) {
+            return false;
+        }
+        for (int64_t r = 0; r < height; ++r) {
+            std::memcpy(pixels_ + (y + r) * pitch_ + x * 3, pixels_ + (fromY + r) * pitch_ + fromX * 3, size_t(width) * 3);
+        }
+        return true;
+    }
+
 private:
     void PutClipped(const TileRows& rows, uint64_t mask, int64_t x, int64_t y);
 
