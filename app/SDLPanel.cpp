@@ -1,5 +1,6 @@
 #include "app/SDLPanel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cairo.h>
 #include <csignal>
@@ -82,6 +83,12 @@ SDLPanel::SDLPanel(wxWindow* parent)
               "panel") {
     SetMinSize(wxSize(kScreenWidth, kScreenHeight));
     SetMaxSize(wxSize(kScreenWidth, kScreenHeight));
+    // The paint covers the whole panel: no erase step, whose DC would query the GTK theme each time.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Each paint's DC asks for these; left unset, each ask is a walk through the GTK theme.
+    SetBackgroundColour(*wxBLACK);
+    SetForegroundColour(*wxWHITE);
+    SetFont(*wxNORMAL_FONT);
     if (std::getenv("TAMLO_REPORT_PAINTS")) std::signal(SIGUSR1, ReportPaints);
 }
 
@@ -144,6 +151,7 @@ std::vector<ClipRect> SDLPanel::SyncPicture() {
         picture_.reset();
     }
     std::vector<ClipRect> areas = screenWrites.Take();
+    const bool fresh = !picture_;
     if (!picture_) {
         picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->w, screen->h));
         areas.assign(1, ClipRect{0, 0, screen->w, screen->h});
@@ -154,17 +162,36 @@ std::vector<ClipRect> SDLPanel::SyncPicture() {
         cairo_surface_flush(picture_.get());
         unsigned char* data = cairo_image_surface_get_data(picture_.get());
         const int stride = cairo_image_surface_get_stride(picture_.get());
-        for (ClipRect& a : areas) {
-            a = ClipToSurface(a, screen->w, screen->h);
+        // A written area often holds the same pixels as before (objects drawn again where they
+        // were): only the part whose pixels really changed is shown again.
+        std::vector<ClipRect> changed;
+        for (const ClipRect& area : areas) {
+            const ClipRect a = ClipToSurface(area, screen->w, screen->h);
+            int64_t left = a.x + a.width, right = a.x, top = a.y + a.height, bottom = a.y;
             for (int64_t y = a.y; y < a.y + a.height; ++y) {
                 const auto* from = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch + a.x * 3;
                 auto* to = reinterpret_cast<uint32_t*>(data + y * stride) + a.x;
+                int64_t first = a.width, last = -1;
                 for (int64_t x = 0; x < a.width; ++x, from += 3) {
-                    to[x] = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
+                    const uint32_t pixel = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
+                    if (to[x] == pixel) continue;
+                    to[x] = pixel;
+                    first = std::min(first, x);
+                    last = x;
                 }
+                if (last < 0) continue;
+                left = std::min(left, a.x + first);
+                right = std::max(right, a.x + last + 1);
+                top = std::min(top, y);
+                bottom = y + 1;
             }
+            if (right > left) changed.push_back(ClipRect{left, top, right - left, bottom - top});
+        }
+        if (fresh) changed.assign(1, ClipRect{0, 0, screen->w, screen->h});
+        for (const ClipRect& a : changed) {
             cairo_surface_mark_dirty_rectangle(picture_.get(), int(a.x), int(a.y), int(a.width), int(a.height));
         }
+        areas.swap(changed);
         pending_.insert(pending_.end(), areas.begin(), areas.end());
     } else {
         areas.clear();
