@@ -100,6 +100,7 @@ void RepaintSquares(LevelState& state, const std::string& name, Widget* widget, 
             for (const ClipRect& r : uncovered) {
                 FillSurfaceRect(base, 0, r.x, r.y, r.width, r.height);
                 FillSurfaceRect(display, 0, r.x, r.y, r.width, r.height);
+                widget->NoteDrawn(r);
             }
         }
         for (const PlacedSquare& placed : squares) state.DrawSquare(name, placed.square, placed.x, placed.y);

@@ -371,12 +371,13 @@ protected:
 
 TEST_F(LevelPicturesTest, LoadsMatchPixelByPixelPainting) {
     std::mt19937 random(5);
-    // Level numbers chosen for their pickers: 100, 252, 27, 132, 2 and 161 squares.
-    const std::pair<int, int> levels[] = {{0, 40}, {8, 255}, {37, 5}, {49, 12}, {16, 11}, {20, 1}};
+    // Level numbers chosen for their pickers: 100, 100, 252, 27, 132, 2 and 161 squares; levels 0
+    // and 1 are equally wide, so the map keeps its pictures' size.
+    const std::pair<int, int> levels[] = {{0, 40}, {1, 40}, {8, 255}, {37, 5}, {49, 12}, {16, 11}, {20, 1}};
     std::vector<std::pair<int, LevelSpec>> plans;
     for (auto [n, width] : levels) plans.push_back({n, RandomLevel(random, width)});
     Install(plans);
-    for (int n : {0, 8, 37, 8, 49, 16, 0, 20, 49, 0}) {
+    for (int n : {0, 8, 37, 8, 49, 16, 0, 1, 20, 49, 0}) {
         SCOPED_TRACE(testing::Message() << "level " << n);
         // Lasting drawing over the squares' gaps, and transient drawing from the level before
         // that no composition has taken back yet.
