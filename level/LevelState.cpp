@@ -26,7 +26,7 @@ int SubPalette(int paletteByte, int r, int c) { return (paletteByte >> (2 * (c /
 // Repaints a widget's whole content: the squares, and black in the `uncovered` rectangles that
 // no square reaches. With 3-byte pictures the base is painted alone (each square definition
 // read and each tile decoded once; when squares never overlap, a square met again is copied from
-// where it was first painted) and then copied to the display whole; the pixels are those of
+// where it was first painted) and then copied to the display window; the pixels are those of
 // clearing the rectangles and drawing every square with DrawSquare.
 void RepaintSquares(LevelState& state, const std::string& name, Widget* widget, const std::vector<PlacedSquare>& squares,
                     bool disjoint, const std::vector<ClipRect>& uncovered) {
@@ -99,7 +99,7 @@ void RepaintSquares(LevelState& state, const std::string& name, Widget* widget, 
         if (widget) {
             for (const ClipRect& r : uncovered) {
                 FillSurfaceRect(base, 0, r.x, r.y, r.width, r.height);
-                FillSurfaceRect(display, 0, r.x, r.y, r.width, r.height);
+                FillSurfaceRect(display, 0, r.x - widget->windowX, r.y - widget->windowY, r.width, r.height);
                 widget->NoteDrawn(r);
             }
         }

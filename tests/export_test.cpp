@@ -31,11 +31,18 @@ std::vector<ObjectSpec> AllKindsOfObjects() {
     };
 }
 
-// The map widget's picture, cropped to the map: with objects the display surface after one
-// cycle's object drawing, without them the base surface.
+// The map widget's picture, cropped to the map: with objects the display window after one
+// cycle's object drawing in a view that holds the whole content, without them the base.
 LevelPicture MapWidgetPicture(bool objects) {
-    if (objects) objectList.UpdateAndDraw();
     Widget* level = widgetSet.Find("Level");
+    if (objects) {
+        level->scrollX = level->scrollY = 0;
+        level->viewWidth = level->contentWidth;
+        level->viewHeight = level->contentHeight;
+        objectList.UpdateAndDraw();
+        level = widgetSet.Find("Level");
+        EXPECT_TRUE(level->SyncWindow());
+    }
     SDL_Surface* surface = objects ? level->displaySurface.get() : level->baseSurface.get();
     LevelPicture picture;
     picture.width = levelState.header.width * 32;

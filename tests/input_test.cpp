@@ -121,7 +121,7 @@ TEST_F(EditorTest, FrameShowsBothCursorsForOneComposition) {
     EXPECT_NE(ScreenRGB(16 + 100, 16 + 100), 0u) << "map not composed";
     // Composition restores the content under the transient cursors.
     const Widget* level = widgetSet.Find("Level");
-    EXPECT_EQ(SurfaceBytes(level->displaySurface.get()), SurfaceBytes(level->baseSurface.get()));
+    EXPECT_EQ(DisplayBytes(*level), SurfaceBytes(level->baseSurface.get()));
 }
 
 TEST_F(EditorTest, DamagedObjectTableStopsTheFrameAtOnce) {

@@ -266,7 +266,7 @@ TEST_F(LevelLoadTest, MapViewIsSizedToTheMapAndClearedBesideANarrowOne) {
     EXPECT_EQ(level->contentHeight, 192);
     EXPECT_NE(RGBAt(level->baseSurface.get(), 351, 10), 0u);
     EXPECT_EQ(RGBAt(level->baseSurface.get(), 360, 10), 0u) << "old map left beside the new one";
-    EXPECT_EQ(RGBAt(level->displaySurface.get(), 360, 10), 0u);
+    EXPECT_EQ(DisplayRGBAt(*level, 360, 10), 0u);
 
     LoadLevel(levelState, 3);
     EXPECT_EQ(RGBAt(level->baseSurface.get(), 10, 10), 0u);

@@ -244,8 +244,8 @@ TEST_F(SquaresTest, CursorsAreDashedFramesAroundTheSelections) {
 
     levelState.DrawCellCursor();
     squaresList.DrawListCursor("SquaresList");
-    EXPECT_EQ(RGBAt(LevelWidget().displaySurface.get(), 64, 32), 0xFFFF00u);
-    EXPECT_EQ(RGBAt(Picker().displaySurface.get(), 3 * 34, 34), 0x00C800u);
+    EXPECT_EQ(DisplayRGBAt(LevelWidget(), 64, 32), 0xFFFF00u);
+    EXPECT_EQ(DisplayRGBAt(Picker(), 3 * 34, 34), 0x00C800u);
     EXPECT_EQ(SurfaceBytes(LevelWidget().baseSurface.get()), levelBase) << "cursor must be transient";
 }
 

@@ -417,13 +417,13 @@ TEST_F(LevelPicturesTest, LoadsMatchPixelByPixelPainting) {
         EXPECT_EQ(level.activeSurface, level.displaySurface.get());
         EXPECT_EQ(list.activeSurface, list.displaySurface.get());
         EXPECT_TRUE(SurfaceBytes(level.baseSurface.get()) == map);
-        EXPECT_TRUE(SurfaceBytes(level.displaySurface.get()) == map);
+        EXPECT_TRUE(DisplayBytes(level) == map);
         EXPECT_TRUE(SurfaceBytes(list.baseSurface.get()) == picker);
-        EXPECT_TRUE(SurfaceBytes(list.displaySurface.get()) == picker);
+        EXPECT_TRUE(DisplayBytes(list) == picker);
 
         widgetSet.Compose();
-        EXPECT_TRUE(SurfaceBytes(level.displaySurface.get()) == map);
-        EXPECT_TRUE(SurfaceBytes(list.displaySurface.get()) == picker);
+        EXPECT_TRUE(DisplayBytes(level) == map);
+        EXPECT_TRUE(DisplayBytes(list) == picker);
         EXPECT_TRUE(Area(screenSurface, kMapViewX, kMapViewY, kMapViewWidth, kMapPixelHeight) ==
                     Area(map, mapWidth, 0, 0, kMapViewWidth, kMapPixelHeight));
         const int shownRows = std::min(kPickerViewHeight, pickerHeight - list.scrollY);
@@ -442,12 +442,12 @@ TEST_F(LevelPicturesTest, LoadStoppedByDamagedDataLeavesThePictures) {
     ASSERT_TRUE(LoadLevel(levelState, 0));
     Widget& level = *widgetSet.Find("Level");
     Widget& list = *widgetSet.Find("SquaresList");
-    const auto before = std::vector{SurfaceBytes(level.baseSurface.get()), SurfaceBytes(level.displaySurface.get()),
-                                    SurfaceBytes(list.baseSurface.get()), SurfaceBytes(list.displaySurface.get())};
+    const auto before = std::vector{SurfaceBytes(level.baseSurface.get()), DisplayBytes(level),
+                                    SurfaceBytes(list.baseSurface.get()), DisplayBytes(list)};
     EXPECT_FALSE(LoadLevel(levelState, 1));
     EXPECT_EQ(recordedMessages.size(), 1u);
-    const auto after = std::vector{SurfaceBytes(level.baseSurface.get()), SurfaceBytes(level.displaySurface.get()),
-                                   SurfaceBytes(list.baseSurface.get()), SurfaceBytes(list.displaySurface.get())};
+    const auto after = std::vector{SurfaceBytes(level.baseSurface.get()), DisplayBytes(level),
+                                   SurfaceBytes(list.baseSurface.get()), DisplayBytes(list)};
     EXPECT_TRUE(before == after);
     EXPECT_EQ(level.contentWidth, 30 * 32);
 }

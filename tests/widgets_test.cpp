@@ -88,7 +88,7 @@ TEST_F(WidgetTest, LookupIsExactAndUnknownNamesChangeNothing) {
     EXPECT_EQ(widgetSet.FindWidget("level"), -1);
     EXPECT_EQ(widgetSet.FindWidget("Level "), -1);
     EXPECT_EQ(widgetSet.Find("Lev"), nullptr);
-    const std::vector<uint8_t> before = SurfaceBytes(widgetSet.widgets[0].displaySurface.get());
+    const std::vector<uint8_t> before = DisplayBytes(widgetSet.widgets[0]);
     for (const char* name : {"level", "", "SquaresList"}) {
         widgetSet.SetWidgetX(name, 99);
         widgetSet.SetViewWidth(name, 99);
@@ -112,7 +112,7 @@ TEST_F(WidgetTest, LookupIsExactAndUnknownNamesChangeNothing) {
     EXPECT_EQ(w.contentWidth, 20);
     EXPECT_EQ(w.transientMode, 1);
     EXPECT_TRUE(w.transientRects.empty());
-    EXPECT_EQ(SurfaceBytes(w.displaySurface.get()), before);
+    EXPECT_EQ(DisplayBytes(w), before);
 }
 
 TEST_F(WidgetTest, PointerInWidgetCountsPositionAndScroll) {
@@ -140,7 +140,10 @@ TEST_F(WidgetTest, CreatingUnderAnExistingNameResizesAndRebindsTheSameWidget) {
     EXPECT_EQ(w.contentWidth, 60);
     EXPECT_EQ(w.contentHeight, 50);
     EXPECT_EQ(w.baseSurface->w, 60);
-    EXPECT_EQ(w.displaySurface->h, 50);
+    EXPECT_EQ(w.baseSurface->h, 50);
+    // The display is a window onto the view: 40x30 from content (3, 0).
+    EXPECT_EQ(std::make_pair(w.displaySurface->w, w.displaySurface->h), std::make_pair(40, 30));
+    EXPECT_EQ(std::make_pair(w.windowX, w.windowY), std::make_pair(int64_t(3), int64_t(0)));
     EXPECT_EQ(w.flags, 15u);
     EXPECT_EQ(std::make_pair(w.x, w.y), std::make_pair(16, 16));
     EXPECT_EQ(std::make_pair(w.viewWidth, w.viewHeight), std::make_pair(40, 30));
@@ -148,12 +151,11 @@ TEST_F(WidgetTest, CreatingUnderAnExistingNameResizesAndRebindsTheSameWidget) {
     EXPECT_EQ(w.transientMode, 0);
     EXPECT_EQ(w.activeSurface, w.baseSurface.get());
     EXPECT_EQ(w.callback, &RecordPressElsewhere);
-    for (SDL_Surface* s : {w.baseSurface.get(), w.displaySurface.get()}) {
-        EXPECT_EQ(RGBAt(s, 39, 29), kRed);
-        EXPECT_EQ(RGBAt(s, 40, 29), 0u);
-        EXPECT_EQ(RGBAt(s, 39, 30), 0u);
-        EXPECT_EQ(RGBAt(s, 59, 49), 0u);
-    }
+    EXPECT_EQ(RGBAt(w.baseSurface.get(), 39, 29), kRed);
+    EXPECT_EQ(RGBAt(w.baseSurface.get(), 40, 29), 0u);
+    EXPECT_EQ(RGBAt(w.baseSurface.get(), 39, 30), 0u);
+    EXPECT_EQ(RGBAt(w.baseSurface.get(), 59, 49), 0u);
+    EXPECT_EQ(DisplayBytes(w), SurfaceBytes(w.baseSurface.get()));
 
     // Shrinking stops at the view's size and cuts the content there.
     widgetSet.CreateWidget("Level", 0, 5, 5, RecordPress);
@@ -169,18 +171,21 @@ TEST_F(WidgetTest, ResizeKeepsBothPicturesAndTheTransientList) {
     widgetSet.FillWidgetRect("Level", Pixel(kRed), 2, 2, 1, 1);
     widgetSet.SetTransientDrawing("Level");
     widgetSet.FillWidgetRect("Level", Pixel(kGreen), 4, 4, 1, 1);
-    widgetSet.SetScrollY("Level", 9);
+    // The view moves down with the green pixel still in it: the window keeps it.
+    widgetSet.SetScrollY("Level", 3);
     widgetSet.ResizeContent("Level", 300, 25);
     EXPECT_EQ(w.activeSurface, w.displaySurface.get());
     EXPECT_EQ(RGBAt(w.baseSurface.get(), 2, 2), kRed);
     EXPECT_EQ(RGBAt(w.baseSurface.get(), 4, 4), 0u);
-    EXPECT_EQ(RGBAt(w.displaySurface.get(), 4, 4), kGreen);
+    EXPECT_EQ(DisplayRGBAt(w, 4, 4), kGreen);
     EXPECT_EQ(w.transientRects, (std::vector<WidgetRect>{{4, 4, 1, 1}}));
-    EXPECT_EQ(w.scrollY, 9);
+    EXPECT_EQ(w.scrollY, 3);
+    EXPECT_EQ(w.windowY, 3);
 }
 
-// Sizes growing, shrinking and coming back reuse the pictures' memory; whatever the order, each
-// picture keeps exactly the top-left part both sizes share and is black elsewhere.
+// Sizes growing, shrinking and coming back reuse the base's memory; whatever the order, it keeps
+// exactly the top-left part both sizes share and is black elsewhere. The empty view's one-pixel
+// window at the top-left keeps its pixel, transient drawing included.
 TEST_F(WidgetTest, ResizeSequencesKeepTheSharedPartAndBlackenTheRest) {
     const std::pair<int, int> sizes[] = {{30, 20}, {300, 20}, {30, 20}, {29, 23}, {200, 7}, {201, 40},
                                          {3, 3},   {300, 20}, {8160, 2}, {5, 60}, {1, 1},  {64, 64}};
@@ -228,7 +233,8 @@ TEST_F(WidgetTest, ResizeSequencesKeepTheSharedPartAndBlackenTheRest) {
         width = newWidth, height = newHeight;
         base = std::move(newBase), display = std::move(newDisplay);
         expect(w.baseSurface.get(), base, "base");
-        expect(w.displaySurface.get(), display, "display");
+        ASSERT_EQ(std::make_pair(w.displaySurface->w, w.displaySurface->h), std::make_pair(1, 1));
+        EXPECT_EQ(DisplayRGBAt(w, 0, 0), display[0]);
     }
 }
 
@@ -278,7 +284,7 @@ TEST_F(WidgetTest, TransientDrawingShowsInExactlyOneComposition) {
     EXPECT_EQ(ScreenRGB(16 + 39, 16 + 29), kRed);
     EXPECT_EQ(ScreenRGB(16 + 4, 16 + 6), kGreen);
     EXPECT_TRUE(w.transientRects.empty());
-    EXPECT_EQ(SurfaceBytes(w.displaySurface.get()), base);
+    EXPECT_EQ(DisplayBytes(w), base);
     EXPECT_EQ(SurfaceBytes(w.baseSurface.get()), base);
 
     widgetSet.Compose();
@@ -528,7 +534,7 @@ TEST_F(WidgetTest, DashedFrameTopEdgeFollowsThePhase) {
         widgetSet.DrawDashedFrame("Level", Pixel(kGreen), 0, 0, 32, 32);
         std::vector<int> top;
         for (int x = 0; x < 32; ++x) {
-            if (RGBAt(w.displaySurface.get(), x, 0) == kGreen) top.push_back(x);
+            if (DisplayRGBAt(w, x, 0) == kGreen) top.push_back(x);
         }
         EXPECT_EQ(top, xs) << "phase " << phase;
         EXPECT_EQ(widgetSet.dashPhase, phase);
@@ -576,7 +582,7 @@ TEST_F(WidgetTest, OnePixelFramePaintsOnlyWhenTheCounterAllows) {
         widgetSet.dashPhase = phase;
         widgetSet.DrawDashedFrame("Level", Pixel(kGreen), 2, 2, 1, 1);
         const bool expected = phase <= 3 || phase >= 8;
-        EXPECT_EQ(RGBAt(w.displaySurface.get(), 2, 2) == kGreen, expected) << phase;
+        EXPECT_EQ(DisplayRGBAt(w, 2, 2) == kGreen, expected) << phase;
         EXPECT_EQ(Painted(w.displaySurface.get()).size(), expected ? 1u : 0u);
     }
 }
@@ -602,7 +608,7 @@ TEST_F(WidgetTest, FramesFollowThePersistentMode) {
     widgetSet.dashPhase = 8;
     widgetSet.DrawDashedFrame("Level", Pixel(kGreen), 0, 0, 32, 32);
     EXPECT_EQ(Painted(w.baseSurface.get()).size(), 64u);
-    EXPECT_EQ(SurfaceBytes(w.baseSurface.get()), SurfaceBytes(w.displaySurface.get()));
+    EXPECT_EQ(SurfaceBytes(w.baseSurface.get()), DisplayBytes(w));
     EXPECT_TRUE(w.transientRects.empty());
 }
 
@@ -633,7 +639,7 @@ std::vector<Pictures> TileTest::PaintRandomTiles(bool fast, unsigned seed) {
     // The screen changes only in Compose, so it is only read after one.
     auto snapshot = [&](bool composed) {
         Widget& w = *widgetSet.Find("W");
-        states.push_back({SurfaceBytes(w.baseSurface.get()), SurfaceBytes(w.displaySurface.get()),
+        states.push_back({SurfaceBytes(w.baseSurface.get()), DisplayBytes(w),
                           composed ? SurfaceBytes(screenSurface) : std::vector<uint8_t>{}});
     };
     for (int n = 0; n < 60; ++n) {
@@ -686,9 +692,9 @@ TEST_F(WidgetTest, TransientTileIsRecordedOnce) {
     for (Uint32& c : colours) c = Pixel(kRed);
     widgetSet.PaintTile(w, colours, 0x8000000000000001ull, 4, 4);
     EXPECT_EQ(w.transientRects, (std::vector<WidgetRect>{{4, 4, 8, 8}}));
-    EXPECT_EQ(RGBAt(w.displaySurface.get(), 4, 4), kRed);
-    EXPECT_EQ(RGBAt(w.displaySurface.get(), 11, 11), kRed);
-    EXPECT_EQ(RGBAt(w.displaySurface.get(), 5, 4), 0u);
+    EXPECT_EQ(DisplayRGBAt(w, 4, 4), kRed);
+    EXPECT_EQ(DisplayRGBAt(w, 11, 11), kRed);
+    EXPECT_EQ(DisplayRGBAt(w, 5, 4), 0u);
     widgetSet.Compose();
     EXPECT_TRUE(AllBlack(w.displaySurface.get()));
 }

@@ -198,17 +198,31 @@ RenderStatus LevelPainter::Render(int n, bool withObjects, LevelPicture& picture
     const int width = levelState.header.width * kSquareSize;
     const int height = levelState.header.height * kSquareSize;
     if (width <= 0 || height <= 0) return RenderStatus::NoMap;
-    if (withObjects) {
-        objectList.ClearSelection();
-        objectList.UpdateAndDraw();
-        if (!IsCartridgeUsable()) return RenderStatus::Damaged;
-    }
-    // The objects are transient drawing: they exist only in the display surface.
     Widget* widget = widgetSet.Find(levelState.widgetName);
     if (!widget) return RenderStatus::NoSurface;
-    SDL_Surface* surface = withObjects ? widget->displaySurface.get() : widget->baseSurface.get();
+    // The objects are transient drawing: they exist only in the display window, which for a
+    // picture is widened to the whole content while they are drawn and copied.
+    const int32_t view[4] = {widget->scrollX, widget->scrollY, widget->viewWidth, widget->viewHeight};
+    if (withObjects) {
+        widget->scrollX = widget->scrollY = 0;
+        widget->viewWidth = widget->contentWidth;
+        widget->viewHeight = widget->contentHeight;
+        objectList.ClearSelection();
+        objectList.UpdateAndDraw();
+    }
+    widget = widgetSet.Find(levelState.widgetName);
+    bool copied = false;
     LevelPicture result;
-    if (!CopyArea(surface, width, height, result.rgb)) return RenderStatus::NoSurface;
+    if (widget && (!withObjects || widget->SyncWindow())) {
+        SDL_Surface* surface = withObjects ? widget->displaySurface.get() : widget->baseSurface.get();
+        copied = CopyArea(surface, width, height, result.rgb);
+    }
+    if (widget) {
+        widget->scrollX = view[0], widget->scrollY = view[1];
+        widget->viewWidth = view[2], widget->viewHeight = view[3];
+    }
+    if (withObjects && !IsCartridgeUsable()) return RenderStatus::Damaged;
+    if (!widget || !copied) return RenderStatus::NoSurface;
     result.width = width;
     result.height = height;
     picture = std::move(result);

@@ -6,12 +6,13 @@
 
 namespace {
 
-// A fill in the widget's drawing mode: persistent fills reach both pictures, transient ones
-// only the shown picture and are remembered, unclipped, for the restore after Compose.
+// A fill in the widget's drawing mode: persistent fills reach the base and the window, transient
+// ones only the window and are remembered, unclipped, for the restore after Compose.
 void FillInWidget(Widget& w, Uint32 colour, int64_t x, int64_t y, int64_t width, int64_t height) {
-    FillSurfaceRect(w.activeSurface, colour, x, y, width, height);
+    w.SyncWindow();
+    FillSurfaceRect(w.displaySurface.get(), colour, x - w.windowX, y - w.windowY, width, height);
     if (w.transientMode != 1) {
-        FillSurfaceRect(w.displaySurface.get(), colour, x, y, width, height);
+        FillSurfaceRect(w.baseSurface.get(), colour, x, y, width, height);
         w.NoteDrawn(ClipRect{x, y, width, height});
     } else {
         w.transientRects.push_back(WidgetRect{int32_t(x), int32_t(y), int32_t(width), int32_t(height)});
@@ -54,8 +55,8 @@ struct DashCounter {
 void WalkEdge(Widget& w, Uint32 colour, bool horizontal, int64_t fixed, int64_t start, int64_t count, int step,
               DashCounter& counter) {
     if (count <= 0) return;
-    const int64_t alongLimit = horizontal ? w.activeSurface->w : w.activeSurface->h;
-    const int64_t fixedLimit = horizontal ? w.activeSurface->h : w.activeSurface->w;
+    const int64_t alongLimit = horizontal ? w.baseSurface->w : w.baseSurface->h;
+    const int64_t fixedLimit = horizontal ? w.baseSurface->h : w.baseSurface->w;
     int64_t first = 0;
     int64_t end = 0;  // pixels first .. end-1 lie inside the content
     if (fixed >= 0 && fixed < fixedLimit) {
@@ -92,7 +93,7 @@ void WidgetSet::FillWidgetRect(const std::string& name, Uint32 colour, int x, in
 
 void WidgetSet::DrawDashedFrame(const std::string& name, Uint32 colour, int x, int y, int width, int height) {
     Widget* w = Find(name);
-    if (!w || !w->activeSurface) return;
+    if (!w || !w->SyncWindow()) return;
     DashCounter counter{dashPhase};
     const int64_t left = x;
     const int64_t top = y;
@@ -111,15 +112,16 @@ void WidgetSet::ClearWidget(const std::string& name) {
     const int64_t width = std::max(w->viewWidth, w->contentWidth);
     const int64_t height = std::max(w->viewHeight, w->contentHeight);
     FillSurfaceRect(w->baseSurface.get(), 0, 0, 0, width, height);
-    FillSurfaceRect(w->displaySurface.get(), 0, 0, 0, width, height);
+    if (w->SyncWindow()) FillSurfaceRect(w->displaySurface.get(), 0, -w->windowX, -w->windowY, width, height);
     w->NoteDrawn(ClipRect{0, 0, width, height});
 }
 
 void WidgetSet::PaintTile(Widget& widget, const Uint32 colours[64], uint64_t mask, int x, int y) {
     if (mask == 0) return;
-    PutSurfaceTile(widget.activeSurface, colours, mask, x, y);
+    widget.SyncWindow();
+    PutSurfaceTile(widget.displaySurface.get(), colours, mask, x - widget.windowX, y - widget.windowY);
     if (widget.transientMode != 1) {
-        PutSurfaceTile(widget.displaySurface.get(), colours, mask, x, y);
+        PutSurfaceTile(widget.baseSurface.get(), colours, mask, x, y);
         widget.NoteDrawn(ClipRect{x, y, 8, 8});
     } else {
         widget.transientRects.push_back(WidgetRect{x, y, 8, 8});
@@ -128,9 +130,10 @@ void WidgetSet::PaintTile(Widget& widget, const Uint32 colours[64], uint64_t mas
 
 void WidgetSet::PaintTileRows(Widget& widget, const TileRows& rows, uint64_t mask, int x, int y) {
     if (mask == 0) return;
-    PutSurfaceTileRows(widget.activeSurface, rows, mask, x, y);
+    widget.SyncWindow();
+    PutSurfaceTileRows(widget.displaySurface.get(), rows, mask, x - widget.windowX, y - widget.windowY);
     if (widget.transientMode != 1) {
-        PutSurfaceTileRows(widget.displaySurface.get(), rows, mask, x, y);
+        PutSurfaceTileRows(widget.baseSurface.get(), rows, mask, x, y);
         widget.NoteDrawn(ClipRect{x, y, 8, 8});
     } else {
         widget.transientRects.push_back(WidgetRect{x, y, 8, 8});

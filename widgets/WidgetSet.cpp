@@ -23,17 +23,68 @@ void UseModeSurface(Widget& widget) {
 void ResizeWidget(Widget& w, int width, int height, bool keepPixels) {
     const int newWidth = std::max(width, w.viewWidth);
     const int newHeight = std::max(height, w.viewHeight);
-    // When SDL cannot make the new pictures the widget keeps its old ones and their size.
+    // When SDL cannot make the new picture the widget keeps its old ones and their size.
     if (!ResizeStoredSurface(w.baseStore, w.baseSurface, newWidth, newHeight, keepPixels)) return;
-    if (!ResizeStoredSurface(w.displayStore, w.displaySurface, newWidth, newHeight, keepPixels)) {
-        // Memory ran short half way: either both pictures exist or neither.
-        w.baseSurface.reset();
-        w.displaySurface.reset();
-    }
     w.contentWidth = newWidth;
     w.contentHeight = newHeight;
+    // A window that keeps its place and size lay in the old content and the new: its pixels stay.
+    w.SyncWindow();
     UseModeSurface(w);
     w.NoteDrawn(ClipRect{0, 0, newWidth, newHeight});
+}
+
+// The part of the view inside the content: where the display window lies (empty when none).
+ClipRect WindowRect(const Widget& w) {
+    if (!w.baseSurface) return ClipRect{};
+    return ClipToSurface(ClipRect{w.scrollX, w.scrollY, w.viewWidth, w.viewHeight}, w.baseSurface->w,
+                         w.baseSurface->h);
+}
+
+// Copies content rectangle `r` of the base into the window.
+void FillWindowFromBase(Widget& w, const ClipRect& r) {
+    if (r.Empty()) return;
+    BlitSurfaceRect(w.baseSurface.get(), r, w.displaySurface.get(), r.x - w.windowX, r.y - w.windowY);
+}
+
+// Copies content rectangle `r` of the window (which holds all of it) to (toX, toY) of the same
+// window, rows in an order that reads each before it is overwritten.
+void ShiftWindow(Widget& w, const ClipRect& r, int64_t toX, int64_t toY) {
+    SDL_Surface* d = w.displaySurface.get();
+    SurfaceLock lock(d);
+    if (!lock.Usable() || r.Empty()) return;
+    const int64_t bpp = d->format->BytesPerPixel, pitch = d->pitch;
+    uint8_t* pixels = static_cast<uint8_t*>(d->pixels);
+    const int64_t fromX = r.x - w.windowX, fromY = r.y - w.windowY;
+    for (int64_t i = 0; i < r.height; ++i) {
+        const int64_t row = toY > fromY ? r.height - 1 - i : i;
+        std::memmove(pixels + (toY + row) * pitch + toX * bpp, pixels + (fromY + row) * pitch + fromX * bpp,
+                     size_t(r.width * bpp));
+    }
+}
+
+// Shows content rectangle `source` of the widget's shown picture at (dstX, dstY) on the screen,
+// placed and clipped as BlitSurfaceRect would from a content-sized picture.
+ClipRect ShowContent(Widget& w, ClipRect source, int64_t dstX, int64_t dstY) {
+    if (w.activeSurface != w.displaySurface.get() || !w.baseSurface) {
+        return BlitSurfaceRect(w.activeSurface, source, screenSurface, dstX, dstY);
+    }
+    // The clip against the content, as against the base; what remains lies in the window.
+    const int64_t contentW = w.baseSurface->w, contentH = w.baseSurface->h;
+    if (source.x < 0) {
+        source.width += source.x;
+        dstX -= source.x;
+        source.x = 0;
+    }
+    source.width = std::min<int64_t>(source.width, contentW - source.x);
+    if (source.y < 0) {
+        source.height += source.y;
+        dstY -= source.y;
+        source.y = 0;
+    }
+    source.height = std::min<int64_t>(source.height, contentH - source.y);
+    return BlitSurfaceRect(w.displaySurface.get(),
+                           ClipRect{source.x - w.windowX, source.y - w.windowY, source.width, source.height},
+                           screenSurface, dstX, dstY);
 }
 
 Widget::Shown ShownState(const Widget& w) {
@@ -79,8 +130,7 @@ void ComposeWhole(Widget& w) {
     ClipRect view{w.x, w.y, w.viewWidth, w.viewHeight};
     w.shownView = ClipRect{};
     if (screenSurface && w.activeSurface) {
-        view = BlitSurfaceRect(w.activeSurface, ClipRect{w.scrollX, w.scrollY, w.viewWidth, w.viewHeight},
-                               screenSurface, w.x, w.y);
+        view = ShowContent(w, ClipRect{w.scrollX, w.scrollY, w.viewWidth, w.viewHeight}, w.x, w.y);
         w.shownView = view;
     }
     w.barsAt = view;
@@ -94,7 +144,7 @@ void ComposeAreas(Widget& w, const std::vector<ClipRect>& areas, RectList& drawn
     for (const ClipRect& area : areas) {
         const ClipRect r = Intersection(area, w.shownView);
         if (r.Empty()) continue;
-        BlitSurfaceRect(w.activeSurface, ClipRect{r.x - dx, r.y - dy, r.width, r.height}, screenSurface, r.x, r.y);
+        ShowContent(w, ClipRect{r.x - dx, r.y - dy, r.width, r.height}, r.x, r.y);
         drawn.Add(r);
     }
 }
@@ -125,6 +175,50 @@ void ComposeChanges(Widget& w, const RectList& transient, const RectList& expose
 
 }  // namespace
 
+bool Widget::SyncWindow() {
+    if (!baseSurface) {
+        displaySurface.reset();
+        return false;
+    }
+    ClipRect want = WindowRect(*this);
+    // A view wholly outside the content shows nothing; a one-pixel window keeps the code simple.
+    if (want.Empty()) want = ClipRect{0, 0, 1, 1};
+    SDL_Surface* d = displaySurface.get();
+    if (d && d->w == want.width && d->h == want.height) {
+        if (want.x == windowX && want.y == windowY) return true;
+        // Same size, moved: what both windows hold is shifted, the rest comes from the base.
+        const ClipRect old{windowX, windowY, d->w, d->h};
+        const ClipRect kept = Intersection(old, want);
+        ShiftWindow(*this, kept, kept.x - want.x, kept.y - want.y);
+        windowX = want.x;
+        windowY = want.y;
+        if (kept.Empty()) {
+            FillWindowFromBase(*this, want);
+            return true;
+        }
+        FillWindowFromBase(*this, ClipRect{want.x, want.y, want.width, kept.y - want.y});
+        FillWindowFromBase(*this, ClipRect{want.x, kept.y + kept.height, want.width,
+                                           want.y + want.height - kept.y - kept.height});
+        FillWindowFromBase(*this, ClipRect{want.x, kept.y, kept.x - want.x, kept.height});
+        FillWindowFromBase(*this, ClipRect{kept.x + kept.width, kept.y,
+                                           want.x + want.width - kept.x - kept.width, kept.height});
+        return true;
+    }
+    // A new size: the window is filled from the base whole.
+    if (!ResizeStoredSurface(displayStore, displaySurface, int(want.width), int(want.height), false)) {
+        // Either both pictures exist or neither: half a widget would only confuse the drawing code.
+        baseSurface.reset();
+        displaySurface.reset();
+        activeSurface = nullptr;
+        return false;
+    }
+    windowX = want.x;
+    windowY = want.y;
+    FillWindowFromBase(*this, want);
+    activeSurface = transientMode == 1 ? displaySurface.get() : baseSurface.get();
+    return true;
+}
+
 int WidgetSet::CreateWidget(const std::string& name, uint32_t flags, int width, int height, ClickCallback callback) {
     int index = FindWidget(name);
     if (index >= 0) {
@@ -139,11 +233,8 @@ int WidgetSet::CreateWidget(const std::string& name, uint32_t flags, int width, 
     widget.flags = flags;
     widget.callback = callback;
     // Either both pictures exist or neither: half a widget would only confuse the drawing code.
-    if (!ResizeStoredSurface(widget.baseStore, widget.baseSurface, width, height) ||
-        !ResizeStoredSurface(widget.displayStore, widget.displaySurface, width, height)) {
-        widget.baseSurface.reset();
-        widget.displaySurface.reset();
-    }
+    if (!ResizeStoredSurface(widget.baseStore, widget.baseSurface, width, height)) widget.baseSurface.reset();
+    widget.SyncWindow();
     UseModeSurface(widget);
     widgets.push_back(std::move(widget));
     return int(widgets.size()) - 1;
@@ -204,21 +295,24 @@ void WidgetSet::ResizeContentForRepaint(Widget& widget, int width, int height) {
 }
 
 void WidgetSet::RefreshDisplay(Widget& widget) {
-    SDL_Surface* base = widget.baseSurface.get();
-    SDL_Surface* display = widget.displaySurface.get();
-    if (!base || !display) return;
-    widget.NoteDrawn(ClipRect{0, 0, display->w, display->h});
-    if (base->w == display->w && base->h == display->h && base->pitch == display->pitch &&
-        base->format->BitsPerPixel > 8 && base->format->BitsPerPixel == display->format->BitsPerPixel &&
-        base->format->Rmask == display->format->Rmask &&
-        base->format->Gmask == display->format->Gmask && base->format->Bmask == display->format->Bmask &&
-        base->format->Amask == display->format->Amask && !SDL_MUSTLOCK(base) && !SDL_MUSTLOCK(display) &&
-        base->pixels && display->pixels) {
-        // One copy of the whole picture, row padding included.
-        std::memcpy(display->pixels, base->pixels, size_t(base->pitch) * size_t(base->h));
+    if (!widget.baseSurface) return;
+    widget.NoteDrawn(ClipRect{0, 0, widget.baseSurface->w, widget.baseSurface->h});
+    if (!widget.displaySurface) {
+        widget.SyncWindow();  // a new window is filled from the base
+        UseModeSurface(widget);
         return;
     }
-    BlitSurfaceRect(base, ClipRect{0, 0, base->w, base->h}, display, 0, 0);
+    // The window filled anew, without first shifting what it held.
+    const ClipRect want = WindowRect(widget);
+    if (!want.Empty() && want.width == widget.displaySurface->w && want.height == widget.displaySurface->h) {
+        widget.windowX = want.x;
+        widget.windowY = want.y;
+    } else if (!widget.SyncWindow()) {
+        UseModeSurface(widget);
+        return;
+    }
+    SDL_Surface* d = widget.displaySurface.get();
+    FillWindowFromBase(widget, ClipRect{widget.windowX, widget.windowY, d->w, d->h});
 }
 
 void WidgetSet::SetPersistentDrawing(const std::string& name) {
@@ -264,6 +358,8 @@ void WidgetSet::Compose() {
     RectList exposed;
     for (size_t i = 0; i < widgets.size(); ++i) {
         Widget& w = widgets[i];
+        w.SyncWindow();
+        UseModeSurface(w);
         whole[i] = all || !(w.shown == ShownState(w)) || Scrolling(w);
         if (whole[i] && w.shown.valid) {
             exposed.Add(w.shownView);
@@ -286,8 +382,8 @@ void WidgetSet::Compose() {
             ComposeChanges(w, transient, exposed, drawn);
         }
         for (const WidgetRect& r : w.transientRects) {
-            BlitSurfaceRect(w.baseSurface.get(), ClipRect{r.x, r.y, r.width, r.height}, w.displaySurface.get(), r.x,
-                            r.y);
+            BlitSurfaceRect(w.baseSurface.get(), ClipRect{r.x, r.y, r.width, r.height}, w.displaySurface.get(),
+                            r.x - w.windowX, r.y - w.windowY);
         }
         w.transientRects.clear();
         w.restoredAtCompose = transient;

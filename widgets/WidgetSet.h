@@ -1,9 +1,13 @@
 // Named, scrollable widgets composed onto the screen surface.
 //
 // Every widget shows the rectangle (scrollX, scrollY, viewWidth, viewHeight) of its
-// content at (x, y) on the screen. Lasting content lives in baseSurface; transient
-// drawing goes to displaySurface only and is copied back from baseSurface after the
-// next Compose, so it lasts exactly one composition.
+// content at (x, y) on the screen. Lasting content lives in baseSurface, content-sized.
+// displaySurface is only a window onto the content: the part of the view that lies in the
+// content, its top-left at content (windowX, windowY). Persistent drawing reaches the base and
+// the window; transient drawing only the window (clipped to it, so nothing outside the view is
+// kept) and is copied back from baseSurface after the next Compose, so it lasts exactly one
+// composition. A scroll or view change moves the window, refilling it from the base, before
+// the next drawing or composition.
 //
 // Compose writes to the screen only what changed since it last ran: views whose place, size,
 // scroll or picture changed, the areas drawn into the pictures, and the scroll bars when their
@@ -36,6 +40,8 @@ struct Widget {
     std::vector<uint8_t> displayStore;
     SurfacePtr baseSurface;
     SurfacePtr displaySurface;
+    int64_t windowX = 0;  // the content position of displaySurface's top-left pixel
+    int64_t windowY = 0;
     int32_t contentWidth = 0;
     int32_t contentHeight = 0;
     int32_t scrollX = 0;
@@ -77,6 +83,11 @@ struct Widget {
     // Notes that the pictures changed in this content area other than by transient drawing, so
     // the next composition shows it. Code that writes the pictures' pixels itself must call it.
     void NoteDrawn(const ClipRect& area) { drawnSinceCompose = BoundingBox(drawnSinceCompose, area); }
+
+    // Moves and sizes the display window onto the part of the view inside the content, keeping
+    // what it already shows there and copying the rest from the base. False when there is no
+    // window (no pictures, or memory ran short: then neither picture is left).
+    bool SyncWindow();
 };
 
 struct PointerState {
@@ -110,7 +121,7 @@ struct WidgetSet {
     // ResizeContent for a caller that then paints every pixel of both pictures: no pixel is kept
     // or blackened, and pictures of the same size stay as they are.
     void ResizeContentForRepaint(Widget& widget, int width, int height);
-    // Makes the display picture equal to the base picture, after painting into the base alone.
+    // Makes the display window equal to the base picture, after painting into the base alone.
     void RefreshDisplay(Widget& widget);
     void SetPersistentDrawing(const std::string& name);
     void SetTransientDrawing(const std::string& name);

@@ -25,6 +25,8 @@ protected:
         levelState.header.objectEntry = kRun;
         levelState.header.levelKey = kKey;
         widgetSet.ResizeContent("Level", kWidth * 32, 192);
+        // The whole map in view: drawing is kept only in the view, and the tests read all of it.
+        widgetSet.SetViewWidth("Level", kWidth * 32);
         MarkCartridgeUsable();
     }
 
@@ -55,8 +57,12 @@ protected:
         return objectList.ClickAt(x, y);
     }
 
-    static SDL_Surface* Display() { return widgetSet.Find("Level")->displaySurface.get(); }
-    static uint32_t Pixel(int x, int y) { return RGBAt(Display(), x, y); }
+    static SDL_Surface* Display() {
+        Widget* level = widgetSet.Find("Level");
+        level->SyncWindow();
+        return level->displaySurface.get();
+    }
+    static uint32_t Pixel(int x, int y) { return DisplayRGBAt(*widgetSet.Find("Level"), x, y); }
     static uint32_t RGB(Uint32 pixel) {
         Uint8 r, g, b;
         SDL_GetRGB(pixel, screenSurface->format, &r, &g, &b);

@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <SDL/SDL_ttf.h>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,6 +38,29 @@ std::vector<uint8_t> CoreTest::SurfaceBytes(SDL_Surface* surface) {
         bytes.insert(bytes.end(), p + y * surface->pitch, p + y * surface->pitch + surface->w * 3);
     }
     return bytes;
+}
+
+std::vector<uint8_t> CoreTest::DisplayBytes(const Widget& widget) {
+    SDL_Surface* base = widget.baseSurface.get();
+    SDL_Surface* window = widget.displaySurface.get();
+    std::vector<uint8_t> bytes = SurfaceBytes(base);
+    const auto* p = static_cast<const uint8_t*>(window->pixels);
+    for (int y = 0; y < window->h; ++y) {
+        const int64_t row = widget.windowY + y;
+        EXPECT_TRUE(row >= 0 && row < base->h && widget.windowX >= 0 && widget.windowX + window->w <= base->w)
+            << "the display window lies outside the content";
+        if (row < 0 || row >= base->h || widget.windowX < 0 || widget.windowX + window->w > base->w) return bytes;
+        std::memcpy(&bytes[size_t(row * base->w + widget.windowX) * 3], p + y * window->pitch, size_t(window->w) * 3);
+    }
+    return bytes;
+}
+
+uint32_t CoreTest::DisplayRGBAt(const Widget& widget, int x, int y) {
+    SDL_Surface* window = widget.displaySurface.get();
+    const int64_t wx = x - widget.windowX, wy = y - widget.windowY;
+    EXPECT_TRUE(wx >= 0 && wy >= 0 && wx < window->w && wy < window->h) << x << "," << y << " is outside the view";
+    if (wx < 0 || wy < 0 || wx >= window->w || wy >= window->h) return 0xFFFFFFFFu;
+    return RGBAt(window, int(wx), int(wy));
 }
 
 TempDir::TempDir() {

@@ -14,6 +14,7 @@
 #include "editor/EditorSession.h"
 #include "tools/CartridgeBuilder.h"
 #include "widgets/Surface.h"
+#include "widgets/WidgetSet.h"
 
 // Every message box the core asked for since the last reset: (caption, text).
 extern std::vector<std::pair<std::string, std::string>> recordedMessages;
@@ -30,6 +31,11 @@ protected:
     static uint32_t RGBAt(SDL_Surface* surface, int x, int y);
     static uint32_t ScreenRGB(int x, int y) { return RGBAt(screenSurface, x, y); }
     static std::vector<uint8_t> SurfaceBytes(SDL_Surface* surface);
+    // What a widget's display shows of its content, as SurfaceBytes of a content-sized picture:
+    // the base with the display window laid over it at its place.
+    static std::vector<uint8_t> DisplayBytes(const Widget& widget);
+    // The display window's pixel at content (x, y), as 0xRRGGBB; the test fails outside it.
+    static uint32_t DisplayRGBAt(const Widget& widget, int x, int y);
 
     // Builds a cartridge with these levels and puts it into the ROM image as an opened file.
     void Install(const std::vector<std::pair<int, LevelSpec>>& levels) {
