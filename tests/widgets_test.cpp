@@ -2,6 +2,7 @@
 // phase, mouse dispatch, and painting with coordinates that do not fit SDL's 16-bit rectangles.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <random>
 #include <set>
 #include <utility>
@@ -181,6 +182,78 @@ TEST_F(WidgetTest, ResizeKeepsBothPicturesAndTheTransientList) {
     EXPECT_EQ(w.transientRects, (std::vector<WidgetRect>{{4, 4, 1, 1}}));
     EXPECT_EQ(w.scrollY, 3);
     EXPECT_EQ(w.windowY, 3);
+}
+
+// The display is a window onto the view. When the view moves, the window keeps what it held
+// where old and new views meet (transient drawing included) and takes the rest from the base;
+// transient drawing outside the view is not kept. The screen then shows exactly that.
+TEST_F(WidgetTest, WindowFollowsTheViewKeepingWhatBothViewsShow) {
+    struct Case {
+        int scrollX, scrollY, viewWidth, viewHeight;
+    };
+    const Case cases[] = {
+        {30, 5, 30, 20},   // right, overlapping
+        {10, 5, 30, 20},   // left
+        {20, 0, 30, 20},   // up
+        {20, 10, 30, 20},  // down
+        {12, 2, 30, 20},   // diagonally up and left
+        {27, 9, 30, 20},   // diagonally down and right
+        {70, 5, 30, 20},   // past the old view: nothing kept
+        {0, 0, 50, 25},    // a wider, taller view: a new window
+        {-5, -3, 30, 20},  // partly before the content
+        {95, 5, 30, 20},   // partly past its end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scrollX << "," << c.scrollY << " " << c.viewWidth << "x" << c.viewHeight);
+        widgetSet = WidgetSet{};
+        Widget& w = Make("Level", 100, 30, 4, 6);
+        widgetSet.SetViewWidth("Level", 30);
+        widgetSet.SetViewHeight("Level", 20);
+        widgetSet.SetScrollX("Level", 20);
+        widgetSet.SetScrollY("Level", 5);
+        widgetSet.ResizeContent("Level", 100, 30);
+        widgetSet.SetPersistentDrawing("Level");
+        // Every pixel of the base its own colour, so any misplaced copy shows.
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 100; ++x) widgetSet.FillWidgetRect("Level", Pixel(0x010000u * x + 0x100u * y + 1), x, y, 1, 1);
+        }
+        widgetSet.SetTransientDrawing("Level");
+        widgetSet.FillWidgetRect("Level", Pixel(kGreen), 22, 8, 4, 4);  // in the old view
+        widgetSet.FillWidgetRect("Level", Pixel(kGreen), 60, 8, 4, 4);  // outside it: not kept
+        std::vector<uint8_t> expected = SurfaceBytes(w.baseSurface.get());
+        widgetSet.SetScrollX("Level", c.scrollX);
+        widgetSet.SetScrollY("Level", c.scrollY);
+        widgetSet.SetViewWidth("Level", c.viewWidth);
+        widgetSet.SetViewHeight("Level", c.viewHeight);
+        const ClipRect view = ClipToSurface(ClipRect{c.scrollX, c.scrollY, c.viewWidth, c.viewHeight}, 100, 30);
+        const bool sameSize = view.width == 30 && view.height == 20;
+        for (int y = 8; y < 12; ++y) {
+            for (int x = 22; x < 26; ++x) {
+                // Kept only where both views show it and the window did not change size.
+                if (sameSize && x >= c.scrollX && x < c.scrollX + 30 && y >= c.scrollY && y < c.scrollY + 20) {
+                    std::memcpy(&expected[size_t(y * 100 + x) * 3], "\x00\xFF\x00", 3);
+                }
+            }
+        }
+        ASSERT_TRUE(w.SyncWindow());
+        EXPECT_EQ(w.windowX, view.x);
+        EXPECT_EQ(w.windowY, view.y);
+        EXPECT_EQ(std::make_pair(int64_t(w.displaySurface->w), int64_t(w.displaySurface->h)),
+                  std::make_pair(view.width, view.height));
+        EXPECT_EQ(DisplayBytes(w), expected);
+
+        ClearScreen();
+        widgetSet.Compose();
+        for (int y = 0; y < view.height; ++y) {
+            for (int x = 0; x < view.width; ++x) {
+                const uint8_t* p = &expected[size_t((view.y + y) * 100 + view.x + x) * 3];
+                const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+                ASSERT_EQ(ScreenRGB(int(4 + view.x - c.scrollX + x), int(6 + view.y - c.scrollY + y)), rgb)
+                    << x << "," << y;
+            }
+        }
+        EXPECT_EQ(DisplayBytes(w), SurfaceBytes(w.baseSurface.get())) << "transient drawing outlived its composition";
+    }
 }
 
 // Sizes growing, shrinking and coming back reuse the base's memory; whatever the order, it keeps
