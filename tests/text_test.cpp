@@ -189,6 +189,14 @@ TEST_F(TextTest, ReopenedFontDrawsAsSdlTtfsOwnFileReading) {
     InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
     ASSERT_NE(TextFont, nullptr);
     EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans Mono");
+    // An unchanged file keeps its font; one renamed over it (another inode) is read anew.
+    InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
+    EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans Mono");
+    std::filesystem::copy_file(TAMLO_TEST_FONT, dir.Path("next.ttf"));
+    std::filesystem::rename(dir.Path("next.ttf"), dir.Path(kFontFileName));
+    InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
+    ASSERT_NE(TextFont, nullptr);
+    EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans");
 }
 
 // A named pipe or a folder under the font's name is passed over at once, never waited on.

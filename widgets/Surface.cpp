@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
 
 #include "widgets/ScreenDamage.h"
 
@@ -81,7 +82,23 @@ SurfacePtr CreateSurfaceLike(int width, int height) {
     return SurfacePtr(SDL_CreateRGBSurface(SDL_ANYFORMAT, width, height, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask));
 }
 
-bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int width, int height, bool keepPixels) {
+bool PixelStore::Allocate(size_t size) {
+    Release();
+    if (size == 0) return true;
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return false;
+    data_ = static_cast<uint8_t*>(mapped);
+    size_ = size;
+    return true;
+}
+
+void PixelStore::Release() {
+    if (data_) munmap(data_, size_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
+bool ResizeStoredSurface(PixelStore& store, SurfacePtr& surface, int width, int height, bool keepPixels) {
     if (width < 0 || height < 0) return false;
     Uint8 bits = kScreenBits;
     Uint32 masks[4] = {kRedMask, kGreenMask, kBlueMask, 0};
@@ -113,19 +130,22 @@ bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int w
     const size_t keptBytes = old ? size_t(std::min(old->w, width)) * size_t(old->format->BytesPerPixel) : 0;
     const int keptRows = old ? std::min(old->h, height) : 0;
     if (!inStore || size > store.size() || (old && old->format->BytesPerPixel != bytesPerPixel)) {
-        std::vector<uint8_t> fresh;
-        try {
-            fresh.resize(std::max(size, store.size()));
-        } catch (const std::bad_alloc&) {
-            return false;
+        PixelStore fresh;
+        size_t freshSize = std::max(size, store.size());
+        if (!keepPixels) {
+            // Nothing is kept: the old pixels go first, so old and new never take memory at once.
+            freshSize = size;
+            surface.reset();
+            store.Release();
         }
+        if (!fresh.Allocate(freshSize)) return false;
         SurfacePtr made = make(fresh.data());
         if (!made) return false;
         if (keepPixels && old && old->format->BytesPerPixel == bytesPerPixel) {
             SurfaceLock lock(old);
             if (lock.Usable()) {
                 for (int j = 0; j < keptRows; ++j) {
-                    std::memcpy(&fresh[size_t(j) * pitch], static_cast<uint8_t*>(old->pixels) + size_t(j) * oldPitch, keptBytes);
+                    std::memcpy(fresh.data() + size_t(j) * pitch, static_cast<uint8_t*>(old->pixels) + size_t(j) * oldPitch, keptBytes);
                 }
             }
         }

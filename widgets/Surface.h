@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct SurfaceDeleter {
@@ -24,17 +25,50 @@ constexpr int kScreenHeight = 460;
 // 640x460, 24 bits, bytes red, green, blue; created and freed by the window.
 extern SDL_Surface* screenSurface;
 
+// Pixel memory of its own pages, mapped fresh (zero, and resident only once written) and
+// returned to the system whole when freed, so pictures that come and go leave no heap behind.
+class PixelStore {
+public:
+    PixelStore() = default;
+    PixelStore(PixelStore&& other) noexcept { swap(other); }
+    PixelStore& operator=(PixelStore&& other) noexcept {
+        PixelStore(std::move(other)).swap(*this);
+        return *this;
+    }
+    PixelStore(const PixelStore&) = delete;
+    PixelStore& operator=(const PixelStore&) = delete;
+    ~PixelStore() { Release(); }
+
+    // Replaces the contents with `size` zero bytes; false, leaving the store empty, when the
+    // memory is short.
+    bool Allocate(size_t size);
+    void Release();
+    uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void swap(PixelStore& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+    }
+
+private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 // A new black 640x460 surface in the screen format, or null when SDL cannot make one.
 SurfacePtr CreateScreenSurface();
 // A new black surface in the screen surface's format (null when impossible).
 SurfacePtr CreateSurfaceLike(int width, int height);
 // Makes `surface` a width x height surface in the screen surface's format whose pixels live in
 // `store`, keeping the top-left part both sizes share and making the rest black. The store only
-// grows, so a picture that changes size back and forth reuses memory it already has; `surface`
+// grows while pixels are kept, so a picture that changes size back and forth reuses memory it already has; `surface`
 // may live in the store already. False, with both unchanged, when SDL refuses the size or the
 // memory is short. Without keepPixels no pixel is kept or blackened (the caller paints them
-// all): a surface of the same size stays as it is, and only row padding is zeroed.
-bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int width, int height,
+// all): a surface of the same size stays as it is, and only row padding is zeroed; a store too
+// small is freed before the new one is made (never both held at once), so then a failure
+// leaves `surface` null.
+bool ResizeStoredSurface(PixelStore& store, SurfacePtr& surface, int width, int height,
                          bool keepPixels = true);
 // SDL_MapRGB on the screen surface's format (the fixed RGB byte layout when there is none).
 Uint32 MapRGB(Uint8 r, Uint8 g, Uint8 b);

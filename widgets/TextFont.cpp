@@ -123,6 +123,34 @@ int FontClose(SDL_RWops* rw) {
     return 0;
 }
 
+// Which file a font was read from; equal identities mean the same, unchanged file.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileIdentity IdentityOf(const struct stat& st) {
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The open TextFont, the name it was asked for and the file it came from, so that reopening an
+// unchanged file keeps the font (FreeType's setup of a face is most of a typical level load).
+struct OpenedFont {
+    const TTF_Font* font = nullptr;
+    std::string path;
+    FileIdentity file;
+    bool fromPath = false;  // read from `path` itself, not from a fallback copy
+};
+OpenedFont opened;
+FileIdentity lastOpenedFile;  // what the last OpenFontFile read
+
 // SDL_ttf's font at `path`, or null. Only regular files are read (a named pipe would block).
 TTF_Font* OpenFontFile(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -133,6 +161,7 @@ TTF_Font* OpenFontFile(const char* path) {
         ::close(fd);
         return nullptr;
     }
+    lastOpenedFile = IdentityOf(st);
     auto file = std::make_unique_for_overwrite<FontFile>();
     file->fd = fd;
     file->size = st.st_size;
@@ -152,7 +181,9 @@ void EnsureTtf() {
 // null when none does.
 void OpenFont(const char* path) {
     TextFont = nullptr;
+    opened = OpenedFont{};
     if (path) TextFont = OpenFontFile(path);
+    if (TextFont) opened = OpenedFont{TextFont, path, lastOpenedFile, true};
     if (!TextFont) {
         for (const std::string& fallback : FontSearchPaths(RunningProgramPath())) {
             TextFont = OpenFontFile(fallback.c_str());
@@ -181,6 +212,13 @@ void DrawScreenText(const char* text, int x, int y) {
 
 void ReopenFont(const char* path, int /*pointSize: the editor's text is always 18 points*/) {
     EnsureTtf();
+    // The same name still giving the same, unchanged regular file keeps the font it gave; any
+    // other answer (gone, replaced, rewritten, touched) reads the file anew.
+    struct stat st {};
+    if (TextFont && TextFont == opened.font && opened.fromPath && path && opened.path == path &&
+        stat(path, &st) == 0 && S_ISREG(st.st_mode) && IdentityOf(st) == opened.file) {
+        return;
+    }
     CloseFont();
     OpenFont(path);
 }
@@ -188,4 +226,5 @@ void ReopenFont(const char* path, int /*pointSize: the editor's text is always 1
 void CloseFont() {
     if (TextFont) TTF_CloseFont(TextFont);
     TextFont = nullptr;
+    opened = OpenedFont{};
 }

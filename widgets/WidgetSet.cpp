@@ -23,8 +23,13 @@ void UseModeSurface(Widget& widget) {
 void ResizeWidget(Widget& w, int width, int height, bool keepPixels) {
     const int newWidth = std::max(width, w.viewWidth);
     const int newHeight = std::max(height, w.viewHeight);
-    // When SDL cannot make the new picture the widget keeps its old ones and their size.
-    if (!ResizeStoredSurface(w.baseStore, w.baseSurface, newWidth, newHeight, keepPixels)) return;
+    // When SDL cannot make the new picture the widget keeps its old ones and their size, unless
+    // the old base was freed first: then it has no pictures.
+    if (!ResizeStoredSurface(w.baseStore, w.baseSurface, newWidth, newHeight, keepPixels)) {
+        if (!w.baseSurface) w.SyncWindow();
+        UseModeSurface(w);
+        return;
+    }
     w.contentWidth = newWidth;
     w.contentHeight = newHeight;
     // A window that keeps its place and size lay in the old content and the new: its pixels stay.

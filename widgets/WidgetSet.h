@@ -36,8 +36,8 @@ struct WidgetRect {
 struct Widget {
     SDL_Surface* activeSurface = nullptr;  // displaySurface in transient mode, else baseSurface
     // The pictures' pixels; declared first so the surfaces go before the memory they show.
-    std::vector<uint8_t> baseStore;
-    std::vector<uint8_t> displayStore;
+    PixelStore baseStore;
+    PixelStore displayStore;
     SurfacePtr baseSurface;
     SurfacePtr displaySurface;
     int64_t windowX = 0;  // the content position of displaySurface's top-left pixel
