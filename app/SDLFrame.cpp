@@ -75,6 +75,9 @@ SDLFrame::SDLFrame() {
     if (const wxIconBundle icons = ProgramIcons(); !icons.IsEmpty()) SetIcons(icons);
     CreateStatusBar(1);
     panel = new SDLPanel(this);
+    // The panel and the status bar cover the whole client area. Left to erase, the frame would
+    // build a DC of its own on every repaint of the panel to clear a background nobody sees.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
 
     // Shortcuts without a menu item of their own: redo's second one and Go to level.
     wxAcceleratorEntry extra[] = {{wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', ID_REDO}, {wxACCEL_CTRL, 'G', ID_GO_TO_LEVEL}};
