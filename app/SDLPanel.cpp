@@ -247,7 +247,7 @@ void SDLPanel::OnPaint(wxPaintEvent&) {
 
 void SDLPanel::OnEraseBackground(wxEraseEvent&) {}
 
-void SDLPanel::OnIdle(wxIdleEvent& event) {
+void SDLPanel::OnIdle(wxIdleEvent&) {
     bool locked = false;
     if (!screenSurface || !LockIfNeeded(screenSurface, locked)) return;
     SDL_Surface* surface = screenSurface;
@@ -256,6 +256,8 @@ void SDLPanel::OnIdle(wxIdleEvent& event) {
     if (locked) SDL_UnlockSurface(surface);
     ShowChanges();
     // GTK 3 paints outside the event path that wakes wx's idle handling, so the paint alone
-    // would not bring the next cycle: without this the picture freezes until the next input.
-    event.RequestMore();
+    // would not bring the next cycle. Not RequestMore: wx then asks GTK from inside this idle
+    // call whether events wait, and in that nesting GLib kept the finished paint sources alive:
+    // the main loop's list of sources, walked on every turn, grew all the time the editor ran.
+    wxWakeUpIdle();
 }
