@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
-#include <wx/graphics.h>
 
 #include "app/SDLFrame.h"
 #include "editor/Editor.h"
@@ -211,9 +210,9 @@ void SDLPanel::OnPaint(wxPaintEvent&) {
     ++paintCount;
     // The redraw cycle takes the screen's changes in; only the very first paint has to.
     const std::vector<ClipRect> changed = picture_ ? std::vector<ClipRect>{} : SyncPicture();
-    wxPaintDC dc(this);
-    wxGraphicsContext* gc = dc.GetGraphicsContext();
-    auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    // GTK's own context for this paint, already clipped to the update region: a wxPaintDC would
+    // build a graphics context, font, pen and brush around it on every paint, all unused.
+    cairo_t* cr = GTKPaintContext();
     if (cr && picture_ && cairo_surface_status(picture_.get()) == CAIRO_STATUS_SUCCESS) {
         if (!shown_) {
             shown_.reset(cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR,
