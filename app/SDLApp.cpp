@@ -105,6 +105,8 @@ SDLApp::SDLApp() {
 
 bool SDLApp::OnInit() {
     wxImage::AddHandler(new wxPNGHandler);  // wx owns its image handlers; the icons are PNG
+    // No window asks for update-UI events: the frame enables Undo and Redo itself when they change.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     frame = new SDLFrame();  // wx owns top-level windows and deletes them on close
     frame->SetClientSize(kScreenWidth, kScreenHeight);
     // The theme's own values, kept: every repaint of the panel draws the frame too, and its DC
