@@ -1,7 +1,7 @@
 // The floor of the editor's idle cost: a minimal wxWidgets frame of the editor's size that, from a
 // timer, changes a 16 x 16 square and repaints just that square with a plain paint DC, about as
-// often as the editor repaints (every `period` ms, 26 by default). Runs until ended; with
-// TAMLO_REPORT_PAINTS set, SIGUSR1 writes "paints N" to standard error, as the editor does.
+// often as the editor repaints (every `period` ms; 20 by default, the redraw cycle's sleep). Runs
+// until ended; with TAMLO_REPORT_PAINTS set, SIGUSR1 writes "paints N" to standard error.
 #include <wx/wx.h>
 
 #include <atomic>
@@ -46,7 +46,7 @@ class MinimalApp : public wxApp {
 public:
     MinimalApp() { setenv("GDK_GL", "disable", 0); }
     bool OnInit() override {
-        long period = 26;
+        long period = 20;
         if (argc > 1) wxString(argv[1]).ToLong(&period);
         if (std::getenv("TAMLO_REPORT_PAINTS")) std::signal(SIGUSR1, ReportPaints);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "minimal repaint");  // wx deletes top-level windows
