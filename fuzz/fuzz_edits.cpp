@@ -40,6 +40,7 @@
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
 #include "tools/CartridgeBuilder.h"
+#include "widgets/Surface.h"
 #include "widgets/TextFont.h"
 #include "widgets/WidgetSet.h"
 
@@ -486,7 +487,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A write past the size limit of the full-disk saves fails instead of ending the process.
     static const bool ignoreFileSizeSignal = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
     (void)ignoreFileSizeSignal;
-    EditorSession session(IgnoreMessage);
+    // The screen is only drawn on, never read: one for the process spares making it per input.
+    static const SurfacePtr screen = CreateScreenSurface();
+    screenSurface = screen.get();
+    EditorSession session(IgnoreMessage, EditorSession::Screen::Borrowed);
     FileFolder files(demoFile);
 
     Reader in(data, size);
