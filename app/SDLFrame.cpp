@@ -119,9 +119,19 @@ bool SDLFrame::SaveAs() {
     wxString path = wxFileSelector("Save As", wxEmptyString, "*.nes", wxEmptyString, kWildcard, wxFD_SAVE);
     FocusPanel();
     if (path.empty()) return false;
-    // A name typed without any extension is meant as a cartridge.
-    if (wxFileName(path).GetExt().empty()) path += ".nes";
-    const bool saved = SaveAsCartridgeCommand(std::string(path.fn_str()));
+    bool replacesOther = false;
+    const std::string target = SaveAsPath(std::string(path.fn_str()), replacesOther);
+    if (replacesOther) {
+        // The dialog asked about the name typed, not about the file ".nes" leads to.
+        const wxString name = wxFileName(wxString(target.c_str(), wxConvFile)).GetFullName();
+        wxMessageDialog box(this, wxString::FromUTF8("Plik ") + name + wxString::FromUTF8(" już istnieje.\n\nZastąpić go?"),
+                            wxString::FromUTF8("Plik już istnieje"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        box.SetYesNoLabels(wxString::FromUTF8("&Zastąp"), wxString::FromUTF8("&Anuluj"));
+        const int answer = box.ShowModal();
+        FocusPanel();
+        if (answer != wxID_YES) return false;
+    }
+    const bool saved = SaveAsCartridgeCommand(target);
     FocusPanel();
     return saved;
 }

@@ -15,6 +15,7 @@
 #include "widgets/WidgetSet.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 // The editor has always passed 15: both bars, and two bits that nothing reads.
@@ -142,6 +143,20 @@ bool SaveAsCartridgeCommand(const std::string& path) {
     }
     editJournal.MarkSaved();
     return true;
+}
+
+std::string SaveAsPath(const std::string& chosen, bool& replacesOther) {
+    namespace fs = std::filesystem;
+    replacesOther = false;
+    std::error_code error;
+    const fs::path typed(chosen);
+    // "name." has an extension, an empty one; ".name" is a hidden name without one.
+    if (typed.has_extension() || chosen.empty() || chosen.back() == '/' || fs::symlink_status(typed, error).type() != fs::file_type::not_found) {
+        return chosen;
+    }
+    const std::string path = chosen + ".nes";
+    replacesOther = fs::symlink_status(path, error).type() != fs::file_type::not_found;
+    return path;
 }
 
 namespace {

@@ -26,6 +26,10 @@ void StepLevel(int direction);
 // starts an empty journal; Save as returns true when the whole file was written.
 void OpenCartridgeCommand(const std::string& path);
 bool SaveAsCartridgeCommand(const std::string& path);
+// The file Save as writes for the name its dialog gave. A name without any extension is meant as a
+// cartridge and gets ".nes", unless a file of exactly that name exists (the user picked it).
+// `replacesOther` tells when that ".nes" name is an existing file the user never named.
+std::string SaveAsPath(const std::string& chosen, bool& replacesOther);
 
 // Undo and redo of the journal's edit steps. A step of another level first shows that level, as
 // the cursor keys would. False when there was nothing to do (no usable cartridge, a drag under

@@ -2,7 +2,7 @@
 // Unselected, only its sprite grabs (as a whole); selected, the whole strip from x1 to x2 + 16
 // grabs, with the left end in its first 6 columns and the right end in its last 6.
 //
-// Ant record (8 bytes, at 0x8EAF + index * 8):
+// Ant record (8 bytes, at its table base in KindTable.cpp + index * 8):
 //   offset 0  2 bytes  x1: left end, little-endian
 //   offset 2  2 bytes  x2: right end, little-endian
 //   offset 4  1 byte   y: top row of the ant

@@ -2,7 +2,7 @@
 // Unselected, only its sprite grabs (as a whole); selected, the whole rectangle grabs, with a
 // band 6 pixels deep inside each edge for that edge (bottom over top over right over left).
 //
-// Bird record (7 bytes, at 0x8D66 + index * 7):
+// Bird record (7 bytes, at its table base in KindTable.cpp + index * 7):
 //   offset 0  2 bytes  x1: left edge, little-endian
 //   offset 2  2 bytes  x2: right edge, little-endian
 //   offset 4  1 byte   y1: top edge

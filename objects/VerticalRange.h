@@ -1,7 +1,7 @@
 // Objects that move up and down between a top and a bottom y (drops and spiders). The user
 // moves the whole object or drags the top or the bottom end of its range.
 //
-// Drop record (5 bytes, at 0x8CA8 + index * 5) and spider record (4 bytes, at 0x8ACE + index * 4):
+// Drop record (5 bytes) and spider record (4 bytes), each at its table base in KindTable.cpp + index * size:
 //   offset 0  2 bytes  x, little-endian
 //   offset 2  1 byte   top of the range
 //   offset 3  1 byte   bottom of the range

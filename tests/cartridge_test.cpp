@@ -125,6 +125,29 @@ TEST_F(CartridgeTest, SaveReplacesAnExistingFileKeepingItsMode) {
     EXPECT_EQ(ModeOf(target), 0640u);
 }
 
+TEST_F(CartridgeTest, SaveAsNamesGetTheCartridgeExtensionOnlyWhenNoneWasGiven) {
+    WriteFileBytes(dir_.Path("picked"), {1});          // a file without extension the user chose
+    WriteFileBytes(dir_.Path("taken.nes"), {1});       // what "taken" would lead to
+    struct Case {
+        const char* typed;
+        const char* written;
+        bool replacesOther;
+    } cases[] = {
+        {"game", "game.nes", false},
+        {"game.nes", "game.nes", false},
+        {"game.bin", "game.bin", false},
+        {"game.", "game.", false},      // an empty extension is still one
+        {".hidden", ".hidden.nes", false},
+        {"picked", "picked", false},
+        {"taken", "taken.nes", true},
+    };
+    for (const Case& c : cases) {
+        bool replacesOther = !c.replacesOther;
+        EXPECT_EQ(SaveAsPath(dir_.Path(c.typed), replacesOther), dir_.Path(c.written)) << c.typed;
+        EXPECT_EQ(replacesOther, c.replacesOther) << c.typed;
+    }
+}
+
 TEST_F(CartridgeTest, SaveThroughASymlinkReplacesTheFileItNames) {
     const std::string real = dir_.Path("real.nes");
     WriteFileBytes(real, {1, 2, 3});

@@ -51,7 +51,17 @@ wait_until() {
     done
 }
 
-window_by_name() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+# By the title as the window manager shows it: xdotool's own name search misses titles that GTK
+# sets only as UTF-8 (any letter beyond Latin-1).
+window_by_name() {
+    local w
+    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        if [[ "$(xdotool getwindowname "$w" 2>/dev/null)" =~ $1 ]]; then
+            echo "$w"
+            return
+        fi
+    done
+}
 window_shown() { [ -n "$(window_by_name "$1")" ]; }
 window_gone() { [ -z "$(window_by_name "$1")" ]; }
 app_running() { kill -0 "$app_pid" 2>/dev/null; }

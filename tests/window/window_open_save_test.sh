@@ -32,6 +32,35 @@ header=$(head -c 16 "$saved" | od -An -tx1 | tr -s ' \n' ' ')
 cmp <(tail -c +17 "$saved") <(head -c 262160 "$odd" | tail -c +17) ||
     fail "the saved banks differ from the opened file's"
 
+# A name typed without an extension is saved as a cartridge; when that ".nes" file exists the
+# user is asked first, since the dialog only asked about the name typed.
+step "save as a name without an extension"
+save_as_typed() {
+    menu_save_as
+    wait_until 15 "no Save As dialog appeared" window_shown '^Save As$'
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+    wait_until 15 "the Save As dialog did not close" window_gone '^Save As$'
+}
+save_as_typed "$work/my carts/plain"
+wait_until 15 "plain.nes was not written" file_complete "$work/my carts/plain.nes"
+[ ! -e "$work/my carts/plain" ] || fail "the name without extension was written too"
+cmp -s "$work/my carts/plain.nes" "$saved" || fail "plain.nes differs from the saved copy"
+
+step "the .nes file a typed name leads to is not replaced unasked"
+printf 'keep me' >"$work/my carts/precious.nes"
+save_as_typed "$work/my carts/precious"
+wait_until 10 "no question before replacing precious.nes" window_shown '^Plik już istnieje$'
+xdotool key Escape
+wait_until 10 "the question did not close" window_gone '^Plik już istnieje$'
+sleep 0.5
+[ "$(cat "$work/my carts/precious.nes")" = "keep me" ] || fail "precious.nes was replaced after Anuluj"
+save_as_typed "$work/my carts/precious"
+wait_until 10 "no question before replacing precious.nes" window_shown '^Plik już istnieje$'
+xdotool key alt+z
+wait_until 15 "precious.nes was not replaced after Zastąp" file_complete "$work/my carts/precious.nes"
+
 # Still usable after saving: the window keeps working and ends normally.
 step "exit"
 exit_app

@@ -18,6 +18,12 @@ step "start with the file"
 start_app "$demo"
 expect_panel opened "$demo"
 
+# The window carries the program's icon in the sizes a desktop picks from.
+icons=$(xprop -id "$frame" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ' || true)
+for size in 16 32 48; do
+    [[ "$icons" == *"Icon ($size x $size)"* ]] || fail "the window has no ${size}x${size} icon (has: $icons)"
+done
+
 # The status bar lies under the panel: its pixels change with the text.
 status_bar() {
     screenshot "$work/status.ppm"
