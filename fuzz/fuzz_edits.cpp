@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -73,6 +74,21 @@ Banks BanksOf(const std::vector<uint8_t>& file) {
     return image.banks;
 }
 
+// A file descriptor closed when the scope ends.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 // The files a script's Save and Open name (FileKind), made in a folder of the input's own when
 // its first file action comes and removed at its end: libFuzzer may end the process without
 // running destructors, so nothing may outlive the input.
@@ -88,16 +104,16 @@ public:
             "others.nes", "others-writable.nes", "fifo", "socket", "short.nes", "saved.nes"};
         return path_ + "/" + kNames[kind];
     }
-    // Whether the files owned by another user are (the fuzzer runs as root).
+    // Whether others.nes belongs to another user (it can when the fuzzer runs as root).
     bool OthersOwned() const { return othersOwned_; }
     // Any of the save's temporary files left in the folder.
     bool HasLeftovers() const {
-        bool found = false;
-        if (DIR* dir = opendir(path_.c_str())) {
-            while (const dirent* entry = readdir(dir)) found |= std::strncmp(entry->d_name, ".tamlo-", 7) == 0;
-            closedir(dir);
+        const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path_.c_str()), closedir);
+        if (!dir) return false;
+        while (const dirent* entry = readdir(dir.get())) {
+            if (std::strncmp(entry->d_name, ".tamlo-", 7) == 0) return true;
         }
-        return found;
+        return false;
     }
     void Remove() {
         if (path_.empty()) return;
@@ -114,30 +130,33 @@ private:
         path_ = pattern;
         auto makeFile = [&](const char* name, size_t size, mode_t mode) {
             const std::string file = path_ + "/" + name;
-            const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            const bool ok = fd >= 0 && ::write(fd, demoFile_.data(), size) == ssize_t(size);
-            if (fd >= 0) close(fd);
-            if (!ok || chmod(file.c_str(), mode) != 0) Fail("cannot make the script's files");
+            const Descriptor fd(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+            if (fd.get() < 0 || ::write(fd.get(), demoFile_.data(), size) != ssize_t(size) || chmod(file.c_str(), mode) != 0) {
+                Fail("cannot make the script's files");
+            }
             return file;
         };
         makeFile("read-only.nes", demoFile_.size(), 0444);
         makeFile("short.nes", 40, 0644);
         othersOwned_ = chown(makeFile("others.nes", demoFile_.size(), 0644).c_str(), 65534, 65534) == 0;
-        othersOwned_ &= chown(makeFile("others-writable.nes", demoFile_.size(), 0666).c_str(), 65534, 65534) == 0;
-        bool ok = mkdir((path_ + "/folder").c_str(), 0755) == 0 && mkfifo((path_ + "/fifo").c_str(), 0644) == 0 &&
-                  symlink("saved.nes", (path_ + "/link.nes").c_str()) == 0 &&
-                  symlink("nothing.nes", (path_ + "/dangling.nes").c_str()) == 0;
+        // Writable by everyone, so replacing it succeeds whoever owns it.
+        (void)chown(makeFile("others-writable.nes", demoFile_.size(), 0666).c_str(), 65534, 65534);
+        if (mkdir((path_ + "/folder").c_str(), 0755) != 0 || mkfifo((path_ + "/fifo").c_str(), 0644) != 0 ||
+            symlink("saved.nes", (path_ + "/link.nes").c_str()) != 0 ||
+            symlink("nothing.nes", (path_ + "/dangling.nes").c_str()) != 0 || !MakeSocket(path_ + "/socket")) {
+            Fail("cannot make the script's files");
+        }
+    }
+
+    // A Unix socket at `path`, or, where the path is too long for one, a FIFO: either is not a
+    // regular file, and a socket cannot even be opened.
+    static bool MakeSocket(const std::string& path) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const std::string socketPath = path_ + "/socket";
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ok = ok && fd >= 0 && socketPath.size() < sizeof address.sun_path;
-        if (ok) {
-            std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-            ok = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        }
-        if (fd >= 0) close(fd);
-        if (!ok) Fail("cannot make the script's files");
+        if (path.size() >= sizeof address.sun_path) return mkfifo(path.c_str(), 0644) == 0;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const Descriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        return fd.get() >= 0 && bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
 
     const std::vector<uint8_t>& demoFile_;
@@ -156,13 +175,12 @@ FileState ReadState(const std::string& path) {
     FileState state;
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return state;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return state;
+    const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return state;
     state.regular = true;
     state.mode = st.st_mode;
     state.bytes.resize(size_t(st.st_size));
-    if (read(fd, state.bytes.data(), state.bytes.size()) != ssize_t(state.bytes.size())) Fail("cannot read a file back");
-    close(fd);
+    if (read(fd.get(), state.bytes.data(), state.bytes.size()) != ssize_t(state.bytes.size())) Fail("cannot read a file back");
     return state;
 }
 
