@@ -89,6 +89,11 @@ bool SDLApp::OnInit() {
     wxImage::AddHandler(new wxPNGHandler);  // wx owns its image handlers; the icons are PNG
     frame = new SDLFrame();  // wx owns top-level windows and deletes them on close
     frame->SetClientSize(kScreenWidth, kScreenHeight);
+    // The theme's own values, kept: every repaint of the panel draws the frame too, and its DC
+    // would otherwise look them up in the GTK theme each time.
+    frame->SetOwnFont(frame->GetFont());
+    frame->SetOwnForegroundColour(frame->GetForegroundColour());
+    frame->SetOwnBackgroundColour(frame->GetBackgroundColour());
     frame->Centre(wxBOTH);
     frame->Show(true);
     SetTopWindow(frame);

@@ -1,5 +1,6 @@
 #include "app/SDLPanel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cairo.h>
 #include <csignal>
@@ -82,6 +83,12 @@ SDLPanel::SDLPanel(wxWindow* parent)
               "panel") {
     SetMinSize(wxSize(kScreenWidth, kScreenHeight));
     SetMaxSize(wxSize(kScreenWidth, kScreenHeight));
+    // The paint covers the whole panel: no erase step, whose DC would query the GTK theme each time.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Each paint's DC asks for these; left unset, each ask is a walk through the GTK theme.
+    SetBackgroundColour(*wxBLACK);
+    SetForegroundColour(*wxWHITE);
+    SetFont(*wxNORMAL_FONT);
     if (std::getenv("TAMLO_REPORT_PAINTS")) std::signal(SIGUSR1, ReportPaints);
 }
 
@@ -135,7 +142,7 @@ void SDLPanel::OnWheel(wxMouseEvent& event) {
     }
 }
 
-std::vector<ScreenArea> SDLPanel::SyncPicture() {
+std::vector<ClipRect> SDLPanel::SyncPicture() {
     SDL_Surface* screen = screenSurface;
     bool locked = false;
     if (!HasScreenLayout(screen) || !LockIfNeeded(screen, locked)) return {};
@@ -143,29 +150,51 @@ std::vector<ScreenArea> SDLPanel::SyncPicture() {
                      cairo_image_surface_get_height(picture_.get()) != screen->h)) {
         picture_.reset();
     }
+    std::vector<ClipRect> areas = screenWrites.Take();
+    const bool fresh = !picture_;
     if (!picture_) {
         picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->w, screen->h));
-        mirror_.Reset();
+        areas.assign(1, ClipRect{0, 0, screen->w, screen->h});
         pending_.clear();
         shown_.reset();
     }
-    std::vector<ScreenArea> areas;
     if (cairo_surface_status(picture_.get()) == CAIRO_STATUS_SUCCESS) {
-        areas = mirror_.Update(screen);
         cairo_surface_flush(picture_.get());
         unsigned char* data = cairo_image_surface_get_data(picture_.get());
         const int stride = cairo_image_surface_get_stride(picture_.get());
-        for (const ScreenArea& a : areas) {
-            for (int y = a.y; y < a.y + a.height; ++y) {
+        // A written area often holds the same pixels as before (objects drawn again where they
+        // were): only the part whose pixels really changed is shown again.
+        std::vector<ClipRect> changed;
+        for (const ClipRect& area : areas) {
+            const ClipRect a = ClipToSurface(area, screen->w, screen->h);
+            int64_t left = a.x + a.width, right = a.x, top = a.y + a.height, bottom = a.y;
+            for (int64_t y = a.y; y < a.y + a.height; ++y) {
                 const auto* from = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch + a.x * 3;
                 auto* to = reinterpret_cast<uint32_t*>(data + y * stride) + a.x;
-                for (int x = 0; x < a.width; ++x, from += 3) {
-                    to[x] = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
+                int64_t first = a.width, last = -1;
+                for (int64_t x = 0; x < a.width; ++x, from += 3) {
+                    const uint32_t pixel = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
+                    if (to[x] == pixel) continue;
+                    to[x] = pixel;
+                    first = std::min(first, x);
+                    last = x;
                 }
+                if (last < 0) continue;
+                left = std::min(left, a.x + first);
+                right = std::max(right, a.x + last + 1);
+                top = std::min(top, y);
+                bottom = y + 1;
             }
-            cairo_surface_mark_dirty_rectangle(picture_.get(), a.x, a.y, a.width, a.height);
+            if (right > left) changed.push_back(ClipRect{left, top, right - left, bottom - top});
         }
+        if (fresh) changed.assign(1, ClipRect{0, 0, screen->w, screen->h});
+        for (const ClipRect& a : changed) {
+            cairo_surface_mark_dirty_rectangle(picture_.get(), int(a.x), int(a.y), int(a.width), int(a.height));
+        }
+        areas.swap(changed);
         pending_.insert(pending_.end(), areas.begin(), areas.end());
+    } else {
+        areas.clear();
     }
     if (locked) SDL_UnlockSurface(screen);
     return areas;
@@ -173,13 +202,15 @@ std::vector<ScreenArea> SDLPanel::SyncPicture() {
 
 void SDLPanel::ShowChanges() {
     // Only what changed is painted again, without erasing.
-    for (const ScreenArea& a : SyncPicture()) RefreshRect(wxRect(a.x, a.y, a.width, a.height), false);
+    for (const ClipRect& a : SyncPicture()) {
+        if (!a.Empty()) RefreshRect(wxRect(int(a.x), int(a.y), int(a.width), int(a.height)), false);
+    }
 }
 
 void SDLPanel::OnPaint(wxPaintEvent&) {
     ++paintCount;
     // The redraw cycle takes the screen's changes in; only the very first paint has to.
-    const std::vector<ScreenArea> changed = picture_ ? std::vector<ScreenArea>{} : SyncPicture();
+    const std::vector<ClipRect> changed = picture_ ? std::vector<ClipRect>{} : SyncPicture();
     wxPaintDC dc(this);
     wxGraphicsContext* gc = dc.GetGraphicsContext();
     auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
@@ -188,14 +219,14 @@ void SDLPanel::OnPaint(wxPaintEvent&) {
             shown_.reset(cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR,
                                                       cairo_image_surface_get_width(picture_.get()),
                                                       cairo_image_surface_get_height(picture_.get())));
-            pending_.assign(1, ScreenArea{0, 0, cairo_image_surface_get_width(picture_.get()),
-                                          cairo_image_surface_get_height(picture_.get())});
+            pending_.assign(1, ClipRect{0, 0, cairo_image_surface_get_width(picture_.get()),
+                                        cairo_image_surface_get_height(picture_.get())});
         }
         // Only the changed pixels travel to the kept picture; the window is painted from it.
         cairo_t* update = cairo_create(shown_.get());
         cairo_set_source_surface(update, picture_.get(), 0, 0);
         cairo_set_operator(update, CAIRO_OPERATOR_SOURCE);
-        for (const ScreenArea& a : pending_) cairo_rectangle(update, a.x, a.y, a.width, a.height);
+        for (const ClipRect& a : pending_) cairo_rectangle(update, double(a.x), double(a.y), double(a.width), double(a.height));
         cairo_fill(update);
         cairo_destroy(update);
         pending_.clear();
@@ -207,8 +238,9 @@ void SDLPanel::OnPaint(wxPaintEvent&) {
         cairo_restore(cr);
     }
     const wxRegion& painted = GetUpdateRegion();
-    for (const ScreenArea& a : changed) {
-        const wxRect rect(a.x, a.y, a.width, a.height);
+    for (const ClipRect& a : changed) {
+        if (a.Empty()) continue;
+        const wxRect rect(int(a.x), int(a.y), int(a.width), int(a.height));
         if (painted.Contains(rect) != wxInRegion) RefreshRect(rect, false);
     }
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "widgets/ScreenMirror.h"
+#include "widgets/ScreenDamage.h"
 #include "widgets/Surface.h"
 
 struct CairoSurfaceDeleter {
@@ -34,8 +34,8 @@ public:
     void OnIdle(wxIdleEvent& event);
 
 private:
-    // Takes the screen's changed pixels into the shown picture; returns the changed areas.
-    std::vector<ScreenArea> SyncPicture();
+    // Takes the screen's changed pixels (screenWrites) into the shown picture; returns their areas.
+    std::vector<ClipRect> SyncPicture();
 
     SurfacePtr screen_;
     // The screen as last shown, in the display's pixel format; changed in place.
@@ -43,8 +43,7 @@ private:
     // The same picture kept where the window's drawing happens (the X server), and the areas of
     // it that still wait for the changed pixels.
     CairoSurfacePtr shown_;
-    std::vector<ScreenArea> pending_;
-    ScreenMirror mirror_;
+    std::vector<ClipRect> pending_;
 
     wxDECLARE_CLASS(SDLPanel);
     wxDECLARE_EVENT_TABLE();

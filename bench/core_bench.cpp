@@ -132,7 +132,10 @@ void RedrawCycle() {
     int step = 0;
     bench::Alternate(
         "redraw cycle: 34 objects, one dragged, both cursors, composition", "composition, nothing transient", 1.5,
-        [] { return bench::Timed(kClock, [] { widgetSet.Compose(); }); },
+        [] {
+            widgetSet.composeAll = true;  // both views and their bars whole, as if all had changed
+            return bench::Timed(kClock, [] { widgetSet.Compose(); });
+        },
         [&step] {
             pointerState.x = 16 + 20 + (step++ % 64);
             pointerState.y = 16 + 60;

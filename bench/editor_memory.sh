@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Peak resident memory of the real editor: opens the demo cartridge through the File menu,
-# steps through every level with the right cursor key, and quits. Prints "peak_kb N" last.
+# Peak resident memory of the real editor: opens the demo cartridge named on the command line
+# (as the desktop's "Open with" does; File > Open would add GTK's file chooser), steps through
+# every level with the right cursor key, and quits. Prints "peak_kb N" last.
 # Usage (under an X server): bench/editor_memory.sh BUILD_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/window/lib.sh" "$1"
@@ -8,13 +9,13 @@ source "$here/../tests/window/lib.sh" "$1"
 "$build/tools/tamlo-make-demo" "$work/demo.nes" >/dev/null
 cat >"$work/timed-editor" <<SCRIPT
 #!/bin/sh
-exec /usr/bin/time -v -o "$work/time.txt" "$build/tamloedit"
+exec /usr/bin/time -v -o "$work/time.txt" "$build/tamloedit" "\$@"
 SCRIPT
 chmod +x "$work/timed-editor"
 app=$work/timed-editor
 
-start_app
-open_file "$work/demo.nes"
+start_app "$work/demo.nes"
+expect_panel first "$work/demo.nes"
 for ((level = 1; level < 50; level++)); do
     press_key Right
     sleep 0.05

@@ -7,6 +7,7 @@
 
 #include "app/SDLPanel.h"
 #include "bench/Alternate.h"
+#include "widgets/ScreenDamage.h"
 #include "widgets/Surface.h"
 
 namespace {
@@ -48,6 +49,9 @@ void StepCursors(SDL_Surface* screen, int phase) {
     };
     frame(16 + 64, 16 + 96);
     frame(16 + 102, 232 + 34);
+    // Written past the surface helpers, so noted as Compose notes its writes.
+    screenWrites.Note(ClipRect{16 + 64, 16 + 96, 32, 32});
+    screenWrites.Note(ClipRect{16 + 102, 232 + 34, 32, 32});
 }
 
 wxFrame* ShowFrame(const char* title) {

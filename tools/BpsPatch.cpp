@@ -1,6 +1,6 @@
 #include "tools/BpsPatch.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -337,7 +337,9 @@ private:
 
 }  // namespace
 
-uint32_t BpsCrc32(const uint8_t* data, size_t size) { return uint32_t(crc32_z(0, data, size)); }
+// libdeflate's CRC32 folds with carry-less multiplication: several times zlib's speed, and
+// the checksums of both files are most of what a make of two large files computes.
+uint32_t BpsCrc32(const uint8_t* data, size_t size) { return libdeflate_crc32(0, data, size); }
 
 bool MakeBps(View source, View target, Bytes& patch, std::string& error) {
     if (source.size() > kBpsMaxTargetSize || target.size() > kBpsMaxTargetSize) {

@@ -55,5 +55,5 @@ struct BpsInfo {
 // False, with `error` set, for every damage ApplyBps can see without the source.
 bool ReadBpsInfo(std::span<const uint8_t> patch, BpsInfo& info, std::string& error);
 
-// CRC32 as BPS uses it (zlib's).
+// CRC32 as BPS uses it (the same as zlib's and gzip's).
 uint32_t BpsCrc32(const uint8_t* data, size_t size);

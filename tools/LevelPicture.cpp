@@ -32,10 +32,15 @@ bool CopyArea(SDL_Surface* surface, int width, int height, std::vector<uint8_t>&
         return false;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    rgb.resize(size_t(width) * height * kBytesPerPixel);
+    // Appended row by row rather than resized and then copied: zeroing first would cost a pass.
+    rgb.clear();
+    rgb.reserve(size_t(width) * height * kBytesPerPixel);
     const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
     const size_t row = size_t(width) * kBytesPerPixel;
-    for (int y = 0; y < height; ++y) std::memcpy(rgb.data() + y * row, pixels + y * surface->pitch, row);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = pixels + size_t(y) * size_t(surface->pitch);
+        rgb.insert(rgb.end(), from, from + row);
+    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return true;
 }
@@ -52,7 +57,15 @@ bool IndexColours(const LevelPicture& picture, std::vector<png_color>& palette, 
     const uint8_t* p = picture.rgb.data();
     uint32_t lastKey = 0;
     uint8_t lastEntry = 0;
-    for (size_t i = 0; i < count; ++i, p += kBytesPerPixel) {
+    uint8_t lastEight[8 * kBytesPerPixel] = {};  // eight pixels of the last colour
+    size_t i = 0;
+    while (i < count) {
+        // Flat stretches (sky, walls) go eight pixels at a time while they keep the last colour.
+        if (count - i >= 8 && lastKey != 0 && std::memcmp(p, lastEight, sizeof lastEight) == 0) {
+            std::memset(&indices[i], lastEntry, 8);
+            i += 8, p += sizeof lastEight;
+            continue;
+        }
         const uint32_t key = (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) + 1;
         if (key != lastKey) {
             uint32_t slot = (key * 2654435761u) >> 22;
@@ -65,8 +78,10 @@ bool IndexColours(const LevelPicture& picture, std::vector<png_color>& palette, 
             }
             lastKey = key;
             lastEntry = entries[slot];
+            for (size_t k = 0; k < sizeof lastEight; k += kBytesPerPixel) std::memcpy(lastEight + k, p, kBytesPerPixel);
         }
         indices[i] = lastEntry;
+        ++i, p += kBytesPerPixel;
     }
     return true;
 }

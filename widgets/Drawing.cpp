@@ -12,6 +12,7 @@ void FillInWidget(Widget& w, Uint32 colour, int64_t x, int64_t y, int64_t width,
     FillSurfaceRect(w.activeSurface, colour, x, y, width, height);
     if (w.transientMode != 1) {
         FillSurfaceRect(w.displaySurface.get(), colour, x, y, width, height);
+        w.NoteDrawn(ClipRect{x, y, width, height});
     } else {
         w.transientRects.push_back(WidgetRect{int32_t(x), int32_t(y), int32_t(width), int32_t(height)});
     }
@@ -111,6 +112,7 @@ void WidgetSet::ClearWidget(const std::string& name) {
     const int64_t height = std::max(w->viewHeight, w->contentHeight);
     FillSurfaceRect(w->baseSurface.get(), 0, 0, 0, width, height);
     FillSurfaceRect(w->displaySurface.get(), 0, 0, 0, width, height);
+    w->NoteDrawn(ClipRect{0, 0, width, height});
 }
 
 void WidgetSet::PaintTile(Widget& widget, const Uint32 colours[64], uint64_t mask, int x, int y) {
@@ -118,6 +120,7 @@ void WidgetSet::PaintTile(Widget& widget, const Uint32 colours[64], uint64_t mas
     PutSurfaceTile(widget.activeSurface, colours, mask, x, y);
     if (widget.transientMode != 1) {
         PutSurfaceTile(widget.displaySurface.get(), colours, mask, x, y);
+        widget.NoteDrawn(ClipRect{x, y, 8, 8});
     } else {
         widget.transientRects.push_back(WidgetRect{x, y, 8, 8});
     }
@@ -128,6 +131,7 @@ void WidgetSet::PaintTileRows(Widget& widget, const TileRows& rows, uint64_t mas
     PutSurfaceTileRows(widget.activeSurface, rows, mask, x, y);
     if (widget.transientMode != 1) {
         PutSurfaceTileRows(widget.displaySurface.get(), rows, mask, x, y);
+        widget.NoteDrawn(ClipRect{x, y, 8, 8});
     } else {
         widget.transientRects.push_back(WidgetRect{x, y, 8, 8});
     }

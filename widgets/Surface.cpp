@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "widgets/ScreenDamage.h"
+
 SDL_Surface* screenSurface = nullptr;
 
 namespace {
@@ -188,6 +190,7 @@ void FillSurfaceRect(SDL_Surface* surface, Uint32 colour, int64_t x, int64_t y, 
     // Sizes come from int32 arguments, so x + width cannot overflow 64 bits.
     ClipRect r = ClipToSurface(ClipRect{x, y, width, height}, surface->w, surface->h);
     if (r.Empty()) return;
+    if (surface == screenSurface) screenWrites.Note(r);
     SurfaceLock lock(surface);
     if (!lock.Usable()) return;
     const int bpp = surface->format->BytesPerPixel;
@@ -201,6 +204,7 @@ void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mas
     if (!surface || mask == 0) return;
     ClipRect r = ClipToSurface(ClipRect{x, y, 8, 8}, surface->w, surface->h);
     if (r.Empty()) return;
+    if (surface == screenSurface) screenWrites.Note(r);
     SurfaceLock lock(surface);
     if (!lock.Usable()) return;
     const int bpp = surface->format->BytesPerPixel;
@@ -280,6 +284,7 @@ ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* 
     if (w <= 0 || h <= 0) return ClipRect{dstX, dstY, 0, 0};
 
     ClipRect landed{dstX, dstY, w, h};
+    if (target == screenSurface) screenWrites.Note(landed);
     if (SameRawFormat(source, target)) {
         SurfaceLock sourceLock(source);
         SurfaceLock targetLock(target);

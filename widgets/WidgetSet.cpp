@@ -19,6 +19,93 @@ void UseModeSurface(Widget& widget) {
     widget.activeSurface = widget.transientMode == 1 ? widget.displaySurface.get() : widget.baseSurface.get();
 }
 
+Widget::Shown ShownState(const Widget& w) {
+    Widget::Shown s;
+    s.source = w.activeSurface;
+    s.sourceWidth = w.activeSurface ? w.activeSurface->w : 0;
+    s.sourceHeight = w.activeSurface ? w.activeSurface->h : 0;
+    s.x = w.x, s.y = w.y, s.viewWidth = w.viewWidth, s.viewHeight = w.viewHeight;
+    s.scrollX = w.scrollX, s.scrollY = w.scrollY;
+    s.contentWidth = w.contentWidth, s.contentHeight = w.contentHeight;
+    s.flags = w.flags;
+    s.arrowsHeld = (w.leftArrowDown != 0) | (w.rightArrowDown != 0) << 1 | (w.upArrowDown != 0) << 2 |
+                   (w.downArrowDown != 0) << 3 | (w.thumbHeld != 0) << 4;
+    s.valid = true;
+    return s;
+}
+
+// A held arrow or thumb moves the view during the composition itself.
+bool Scrolling(const Widget& w) {
+    return w.leftArrowDown || w.rightArrowDown || w.upArrowDown || w.downArrowDown || w.thumbHeld;
+}
+
+// The scroll bars placed by the view rectangle `at`, noting the screen area each covers (one
+// bounding box for both would hold the whole view).
+void DrawBars(Widget& w, const ClipRect& at) {
+    const uint32_t flags = w.flags;
+    const uint32_t bars[2] = {HorizontalScrollBar, VerticalScrollBar};
+    for (int i = 0; i < 2; ++i) {
+        w.shownBars[i] = ClipRect{};
+        screenWrites.extent = &w.shownBars[i];
+        w.flags = flags & bars[i];
+        DrawScrollBars(w, Saturate(at.x), Saturate(at.y), Saturate(at.width), Saturate(at.height));
+    }
+    w.flags = flags;
+    screenWrites.extent = nullptr;
+}
+
+// The whole view: its content copied to the screen and its scroll bars, as if all had changed.
+void ComposeWhole(Widget& w) {
+    w.shown = ShownState(w);
+    // Where the content landed on the screen places the bars; a blit that cannot happen at
+    // all leaves the view's own rectangle, as SDL does.
+    ClipRect view{w.x, w.y, w.viewWidth, w.viewHeight};
+    w.shownView = ClipRect{};
+    if (screenSurface && w.activeSurface) {
+        view = BlitSurfaceRect(w.activeSurface, ClipRect{w.scrollX, w.scrollY, w.viewWidth, w.viewHeight},
+                               screenSurface, w.x, w.y);
+        w.shownView = view;
+    }
+    w.barsAt = view;
+    DrawBars(w, view);
+}
+
+// Copies the content behind each of these screen areas that lies in the shown view again.
+void ComposeAreas(Widget& w, const std::vector<ClipRect>& areas, RectList& drawn) {
+    const int64_t dx = int64_t(w.x) - w.scrollX;
+    const int64_t dy = int64_t(w.y) - w.scrollY;
+    for (const ClipRect& area : areas) {
+        const ClipRect r = Intersection(area, w.shownView);
+        if (r.Empty()) continue;
+        BlitSurfaceRect(w.activeSurface, ClipRect{r.x - dx, r.y - dy, r.width, r.height}, screenSurface, r.x, r.y);
+        drawn.Add(r);
+    }
+}
+
+// Only what changed: the content drawn since the last composition, transient drawing of this
+// one and of the last (taken back since), and whatever other views wrote over this one's place.
+void ComposeChanges(Widget& w, const RectList& transient, const RectList& exposed, RectList& drawn) {
+    const int64_t dx = int64_t(w.x) - w.scrollX;
+    const int64_t dy = int64_t(w.y) - w.scrollY;
+    std::vector<ClipRect> areas;
+    auto onScreen = [&](const ClipRect& c) { areas.push_back(ClipRect{c.x + dx, c.y + dy, c.width, c.height}); };
+    for (const ClipRect& c : transient.Rects()) onScreen(c);
+    for (const ClipRect& c : w.restoredAtCompose.Rects()) onScreen(c);
+    onScreen(w.drawnSinceCompose);
+    areas.insert(areas.end(), exposed.Rects().begin(), exposed.Rects().end());
+    areas.insert(areas.end(), drawn.Rects().begin(), drawn.Rects().end());
+    ComposeAreas(w, areas, drawn);
+    // The bars come after the content, so content copied over them means drawing them again.
+    for (const ClipRect& bar : w.shownBars) {
+        if (exposed.Intersects(bar) || drawn.Intersects(bar)) {
+            DrawBars(w, w.barsAt);
+            drawn.Add(w.shownBars[0]);
+            drawn.Add(w.shownBars[1]);
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 int WidgetSet::CreateWidget(const std::string& name, uint32_t flags, int width, int height, ClickCallback callback) {
@@ -106,6 +193,7 @@ void WidgetSet::ResizeContent(const std::string& name, int width, int height) {
     w->contentWidth = newWidth;
     w->contentHeight = newHeight;
     UseModeSurface(*w);
+    w->NoteDrawn(ClipRect{0, 0, newWidth, newHeight});
 }
 
 void WidgetSet::SetPersistentDrawing(const std::string& name) {
@@ -143,21 +231,48 @@ void WidgetSet::GetPointerPosition(int& x, int& y) const {
 }
 
 void WidgetSet::Compose() {
-    for (Widget& w : widgets) {
-        // Where the content landed on the screen places the bars; a blit that cannot happen at
-        // all leaves the view's own rectangle, as SDL does.
-        ClipRect view{w.x, w.y, w.viewWidth, w.viewHeight};
-        if (screenSurface && w.activeSurface) {
-            view = BlitSurfaceRect(w.activeSurface, ClipRect{w.scrollX, w.scrollY, w.viewWidth, w.viewHeight},
-                                   screenSurface, w.x, w.y);
+    screenWrites.composing = true;
+    const bool all = composeAll || screenWrites.outsideCompose || composedScreen != screenSurface ||
+                     composedWidgets != widgets.size() || !screenSurface;
+    // A view drawn whole may have moved: what it covered before must show what lies beneath.
+    std::vector<uint8_t> whole(widgets.size());
+    RectList exposed;
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        Widget& w = widgets[i];
+        whole[i] = all || !(w.shown == ShownState(w)) || Scrolling(w);
+        if (whole[i] && w.shown.valid) {
+            exposed.Add(w.shownView);
+            exposed.Add(w.shownBars[0]);
+            exposed.Add(w.shownBars[1]);
         }
-        DrawScrollBars(w, Saturate(view.x), Saturate(view.y), Saturate(view.width), Saturate(view.height));
+    }
+    RectList drawn;  // screen areas this composition wrote so far, which later views cover again
+    RectList transient;
+    for (size_t i = 0; i < widgets.size(); ++i) {
+        Widget& w = widgets[i];
+        transient.Clear();
+        for (const WidgetRect& r : w.transientRects) transient.Add(ClipRect{r.x, r.y, r.width, r.height});
+        if (whole[i]) {
+            ComposeWhole(w);
+            drawn.Add(w.shownView);
+            drawn.Add(w.shownBars[0]);
+            drawn.Add(w.shownBars[1]);
+        } else {
+            ComposeChanges(w, transient, exposed, drawn);
+        }
         for (const WidgetRect& r : w.transientRects) {
             BlitSurfaceRect(w.baseSurface.get(), ClipRect{r.x, r.y, r.width, r.height}, w.displaySurface.get(), r.x,
                             r.y);
         }
         w.transientRects.clear();
+        w.restoredAtCompose = transient;
+        w.drawnSinceCompose = ClipRect{};
     }
+    composeAll = false;
+    composedScreen = screenSurface;
+    composedWidgets = widgets.size();
+    screenWrites.outsideCompose = false;
+    screenWrites.composing = false;
     int64_t phase = int64_t(dashPhase) - 1;
     dashPhase = (phase > 8 || phase < 1) ? 8 : int32_t(phase);
 }

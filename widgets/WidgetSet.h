@@ -4,6 +4,11 @@
 // content at (x, y) on the screen. Lasting content lives in baseSurface; transient
 // drawing goes to displaySurface only and is copied back from baseSurface after the
 // next Compose, so it lasts exactly one composition.
+//
+// Compose writes to the screen only what changed since it last ran: views whose place, size,
+// scroll or picture changed, the areas drawn into the pictures, and the scroll bars when their
+// state changed. Anything written to the screen outside Compose makes the next one draw
+// everything. The screen surface's changed areas are in screenWrites (widgets/ScreenDamage.h).
 #pragma once
 
 #include <SDL/SDL.h>
@@ -11,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/ScreenDamage.h"
 #include "widgets/Surface.h"
 
 using ClickCallback = int (*)(int x, int y, int code);
@@ -49,6 +55,28 @@ struct Widget {
     int32_t downArrowDown = 0;
     int32_t thumbHeld = 0;  // 1 while the horizontal thumb follows the pointer
     int32_t thumbGrabX = 0;  // where on the thumb it was pressed
+
+    // What the last composition showed of the widget, so the next one redraws only what changed.
+    struct Shown {
+        const SDL_Surface* source = nullptr;
+        int sourceWidth = 0, sourceHeight = 0;
+        int32_t x = 0, y = 0, viewWidth = 0, viewHeight = 0, scrollX = 0, scrollY = 0;
+        int32_t contentWidth = 0, contentHeight = 0;
+        uint32_t flags = 0;
+        int32_t arrowsHeld = 0;  // the arrows' and the thumb's held states, one bit each
+        bool valid = false;
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shown;
+    ClipRect shownView;     // where the content landed on the screen (empty when nothing was copied)
+    ClipRect barsAt;        // the view rectangle the scroll bars were placed by
+    ClipRect shownBars[2];  // the screen areas the horizontal and the vertical scroll bar cover
+    ClipRect drawnSinceCompose;  // content changed outside transient drawing since the last composition
+    RectList restoredAtCompose;  // content the last composition took transient drawing back from
+
+    // Notes that the pictures changed in this content area other than by transient drawing, so
+    // the next composition shows it. Code that writes the pictures' pixels itself must call it.
+    void NoteDrawn(const ClipRect& area) { drawnSinceCompose = BoundingBox(drawnSinceCompose, area); }
 };
 
 struct PointerState {
@@ -61,6 +89,10 @@ extern PointerState pointerState;
 struct WidgetSet {
     std::vector<Widget> widgets;
     int32_t dashPhase = 0;
+    // The next composition draws every view and scroll bar whole, as if everything had changed.
+    bool composeAll = true;
+    const SDL_Surface* composedScreen = nullptr;
+    size_t composedWidgets = 0;
 
     int CreateWidget(const std::string& name, uint32_t flags, int width, int height, ClickCallback callback);
     int FindWidget(const std::string& name) const;

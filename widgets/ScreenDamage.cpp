@@ -1,0 +1,81 @@
+#include "widgets/ScreenDamage.h"
+
+#include <algorithm>
+
+ScreenWrites screenWrites;
+
+namespace {
+
+bool Near(const ClipRect& a, const ClipRect& b) {
+    const int64_t d = RectList::kJoinDistance;
+    return b.x <= a.x + a.width + d && a.x <= b.x + b.width + d && b.y <= a.y + a.height + d &&
+           a.y <= b.y + b.height + d;
+}
+
+}  // namespace
+
+ClipRect Intersection(const ClipRect& a, const ClipRect& b) {
+    if (a.Empty() || b.Empty()) return ClipRect{};
+    const int64_t left = std::max(a.x, b.x);
+    const int64_t top = std::max(a.y, b.y);
+    const int64_t right = std::min(a.x + a.width, b.x + b.width);
+    const int64_t bottom = std::min(a.y + a.height, b.y + b.height);
+    if (right <= left || bottom <= top) return ClipRect{};
+    return ClipRect{left, top, right - left, bottom - top};
+}
+
+ClipRect BoundingBox(const ClipRect& a, const ClipRect& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    const int64_t left = std::min(a.x, b.x);
+    const int64_t top = std::min(a.y, b.y);
+    const int64_t right = std::max(a.x + a.width, b.x + b.width);
+    const int64_t bottom = std::max(a.y + a.height, b.y + b.height);
+    return ClipRect{left, top, right - left, bottom - top};
+}
+
+void RectList::Add(const ClipRect& rect) {
+    if (rect.Empty()) return;
+    if (last_ < rects_.size() && Near(rects_[last_], rect)) {
+        rects_[last_] = BoundingBox(rects_[last_], rect);
+        return;
+    }
+    for (size_t i = 0; i < rects_.size(); ++i) {
+        if (Near(rects_[i], rect)) {
+            rects_[i] = BoundingBox(rects_[i], rect);
+            last_ = i;
+            return;
+        }
+    }
+    if (rects_.size() < kMaxRects) {
+        rects_.push_back(rect);
+        last_ = rects_.size() - 1;
+        return;
+    }
+    ClipRect all = rect;
+    for (const ClipRect& r : rects_) all = BoundingBox(all, r);
+    rects_.assign(1, all);
+    last_ = 0;
+}
+
+bool RectList::Intersects(const ClipRect& rect) const {
+    for (const ClipRect& r : rects_) {
+        if (!Intersection(r, rect).Empty()) return true;
+    }
+    return false;
+}
+
+void ScreenWrites::Note(const ClipRect& rect) {
+    if (!screenSurface) return;
+    const ClipRect r = ClipToSurface(rect, screenSurface->w, screenSurface->h);
+    if (r.Empty()) return;
+    areas.Add(r);
+    if (extent) *extent = BoundingBox(*extent, r);
+    if (!composing) outsideCompose = true;
+}
+
+std::vector<ClipRect> ScreenWrites::Take() {
+    std::vector<ClipRect> taken = areas.Rects();
+    areas.Clear();
+    return taken;
+}
