@@ -192,6 +192,9 @@ private:
     uint8_t rows_[kDrawn][192];
 };
 
+// The measured part of a load, kept out of line so a profiler can single it out.
+[[gnu::noinline]] void MeasuredLoad(int level) { ShowLevel(level); }
+
 // Loads `level` with `before` shown, against the floor of the same pixels copied as rows.
 void LevelLoad(const char* name, int level, int before) {
     OpenAt(level);
@@ -201,7 +204,7 @@ void LevelLoad(const char* name, int level, int before) {
         [&floor] { return bench::Timed(kClock, [&floor] { floor.Run(); }); },
         [level, before] {
             ShowLevel(before);
-            return bench::Timed(kClock, [level] { ShowLevel(level); });
+            return bench::Timed(kClock, [level] { MeasuredLoad(level); });
         });
     CheckUsable(name);
 }

@@ -128,9 +128,9 @@ bool LoadLevel(LevelState& state, int n) {
     const int contentWidth = header.width * kSquareSize;
     widgetSet.SetScrollX(name, 0);
     widgetSet.SetViewWidth(name, kMapViewWidth);
-    if (widgetSet.GetContentWidth(name) != contentWidth) widgetSet.ResizeContent(name, contentWidth, kMapPixelHeight);
-    // Nothing of a wider map shown before may stay beside a narrow one.
-    if (contentWidth < kMapViewWidth) widgetSet.ClearWidget(name);
-    state.DrawMap(name, 0, 0);
+    // DrawMap repaints every pixel, black beside a narrow map, so none needs keeping.
+    Widget* map = widgetSet.Find(name);
+    if (map && map->contentWidth != contentWidth) widgetSet.ResizeContentForRepaint(*map, contentWidth, kMapPixelHeight);
+    state.DrawMap(name);
     return true;
 }

@@ -1,5 +1,9 @@
 #include "level/LevelState.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "level/PatternTables.h"
 #include "level/ScreenLayout.h"
 #include "rom/RomImage.h"
@@ -11,6 +15,101 @@ SquaresList squaresList(10);
 
 namespace {
 constexpr unsigned kSquareBytes = 17;
+
+struct PlacedSquare {
+    int square, x, y;
+};
+
+// The sub-palette of tile (r, c) of a square from its palette byte.
+int SubPalette(int paletteByte, int r, int c) { return (paletteByte >> (2 * (c / 2) + 4 * (r / 2))) & 3; }
+
+// Repaints a widget's whole content: the squares, and black in the `uncovered` rectangles that
+// no square reaches. With 3-byte pictures the base is painted alone (each square definition
+// read and each tile decoded once; when squares never overlap, a square met again is copied from
+// where it was first painted) and then copied to the display whole; the pixels are those of
+// clearing the rectangles and drawing every square with DrawSquare.
+void RepaintSquares(LevelState& state, const std::string& name, Widget* widget, const std::vector<PlacedSquare>& squares,
+                    bool disjoint, const std::vector<ClipRect>& uncovered) {
+    const LevelHeader& header = state.header;
+    SDL_Surface* base = widget ? widget->baseSurface.get() : nullptr;
+    SDL_Surface* display = widget ? widget->displaySurface.get() : nullptr;
+    bool painted = false;
+    if (display && base && base->format->BytesPerPixel == 3) {
+        TileRowWriter writer(base);
+        if (writer.Usable()) {
+            romImage.SelectBank(header.squaresBank);
+            patternTables.BeginBatch();
+            using SquareTiles = std::array<const PatternTables::DrawnTile*, 16>;
+            // Each square's definition is read and its tiles looked up once for all its places.
+            std::vector<SquareTiles> tilesOf(256);
+            std::vector<bool> known(256);
+            auto lookUp = [&header](int square, SquareTiles& tiles) {
+                // Unsigned: a damaged header may put the definition past 0xFFFF, where reads give 0.
+                const unsigned address = unsigned(header.squaresAddress) + kSquareBytes * unsigned(square);
+                const int paletteByte = romImage.ReadByte(address + 16);
+                for (int i = 0; i < 16; ++i) {
+                    // Null while the tables are not sized: DrawSquare paints nothing then either.
+                    tiles[size_t(i)] = patternTables.BatchTile(Background, romImage.ReadByte(address + unsigned(i)),
+                                                               SubPalette(paletteByte, i / 4, i % 4));
+                }
+            };
+            // Where each square was first painted whole: with squares that never overlap, a square
+            // met again is a copy of those pixels.
+            std::vector<std::pair<int, int>> paintedAt(disjoint ? 256 : 0, {-1, -1});
+            for (const PlacedSquare& placed : squares) {
+                const bool again = disjoint && placed.square >= 0 && placed.square < 256 &&
+                                   paintedAt[size_t(placed.square)].first >= 0;
+                if (again) {
+                    const auto [fromX, fromY] = paintedAt[size_t(placed.square)];
+                    if (writer.CopyInside(fromX, fromY, placed.x, placed.y, kSquareSize, kSquareSize)) continue;
+                }
+                SquareTiles uncached;
+                const SquareTiles* tiles = &uncached;
+                if (placed.square >= 0 && placed.square < 256) {
+                    tiles = &tilesOf[size_t(placed.square)];
+                    if (!known[size_t(placed.square)]) {
+                        lookUp(placed.square, tilesOf[size_t(placed.square)]);
+                        known[size_t(placed.square)] = true;
+                    }
+                } else {
+                    lookUp(placed.square, uncached);
+                }
+                bool whole = true;
+                for (int i = 0; i < 16; ++i) {
+                    if (const PatternTables::DrawnTile* tile = (*tiles)[size_t(i)]) {
+                        writer.Put(tile->rows, tile->mask, placed.x + 8 * (i % 4), placed.y + 8 * (i / 4));
+                        whole = whole && tile->mask == ~uint64_t(0);
+                    } else {
+                        whole = false;
+                    }
+                }
+                if (disjoint && whole && !again && placed.square >= 0 && placed.square < 256 && placed.x >= 0 &&
+                    placed.y >= 0 && int64_t(placed.x) + kSquareSize <= base->w &&
+                    int64_t(placed.y) + kSquareSize <= base->h) {
+                    paintedAt[size_t(placed.square)] = {placed.x, placed.y};
+                }
+            }
+            painted = true;
+        }
+    }
+    if (painted) {
+        for (const ClipRect& r : uncovered) FillSurfaceRect(base, 0, r.x, r.y, r.width, r.height);
+        widgetSet.RefreshDisplay(*widget);
+    } else {
+        if (widget) {
+            for (const ClipRect& r : uncovered) {
+                FillSurfaceRect(base, 0, r.x, r.y, r.width, r.height);
+                FillSurfaceRect(display, 0, r.x, r.y, r.width, r.height);
+                widget->NoteDrawn(r);
+            }
+        }
+        for (const PlacedSquare& placed : squares) state.DrawSquare(name, placed.square, placed.x, placed.y);
+    }
+    if (squares.empty()) return;
+    // As after DrawSquare.
+    romImage.SelectBank(header.squaresBank);
+    if (widget) widgetSet.SetTransientDrawing(*widget);
+}
 }  // namespace
 
 void LevelState::SetWidgetName(const char* name) { widgetName = name; }
@@ -36,15 +135,25 @@ void LevelState::DrawSquare(const std::string& name, int square, int x, int y) {
     widgetSet.SetTransientDrawing(*widget);
 }
 
-void LevelState::DrawMap(const std::string& name, int x0, int y0) {
+void LevelState::DrawMap(const std::string& name) {
+    std::vector<PlacedSquare> squares;
+    romImage.SelectBank(header.mapBank);
     for (int y = 0; y < header.height; ++y) {
         for (int x = 0; x < header.width; ++x) {
-            // DrawSquare selects the squares' bank, so the map's bank is selected for every cell.
-            romImage.SelectBank(header.mapBank);
             const int cell = romImage.ReadByte(unsigned(header.mapAddress) + unsigned(x + y * header.width));
-            DrawSquare(name, cell, x0 + kSquareSize * x, y0 + kSquareSize * y);
+            squares.push_back(PlacedSquare{cell, kSquareSize * x, kSquareSize * y});
         }
     }
+    Widget* widget = widgetSet.Find(name);
+    std::vector<ClipRect> uncovered;
+    if (widget && widget->baseSurface) {
+        const int64_t width = widget->baseSurface->w, height = widget->baseSurface->h;
+        const int64_t right = int64_t(kSquareSize) * std::max(header.width, 0);
+        const int64_t bottom = int64_t(kSquareSize) * std::max(header.height, 0);
+        uncovered.push_back(ClipRect{right, 0, width - right, std::min(height, bottom)});
+        uncovered.push_back(ClipRect{0, bottom, width, height - bottom});
+    }
+    RepaintSquares(*this, name, widget, squares, true, uncovered);
 }
 
 int LevelState::SelectCellAt(int x, int y) {
@@ -106,13 +215,29 @@ int SquaresList::MaxSquareIndex(int level) {
 }
 
 void SquaresList::DrawList(const std::string& name) {
+    if (columns <= 0) return;
     const int last = MaxSquareIndex(levelState.level);
     const int pitch = spacing + kSquareSize;
-    widgetSet.ClearWidget(name);
-    widgetSet.ResizeContent(name, kPickerWidth, (last / columns) * pitch + kSquareSize);
-    for (int s = 0; s <= last; ++s) {
-        levelState.DrawSquare(name, s, pitch * (s % columns), pitch * (s / columns));
+    Widget* widget = widgetSet.Find(name);
+    if (widget) widgetSet.ResizeContentForRepaint(*widget, kPickerWidth, (last / columns) * pitch + kSquareSize);
+    std::vector<PlacedSquare> squares;
+    for (int s = 0; s <= last; ++s) squares.push_back(PlacedSquare{s, pitch * (s % columns), pitch * (s / columns)});
+    std::vector<ClipRect> uncovered;
+    if (widget && widget->baseSurface) {
+        const int64_t width = widget->baseSurface->w, height = widget->baseSurface->h;
+        const int bands = last / columns + 1;
+        for (int band = 0; band < bands; ++band) {
+            const int64_t y = int64_t(pitch) * band;
+            const int inBand = std::min(columns, last + 1 - band * columns);
+            // Between the band's squares, after its last one, and the gap below it.
+            for (int c = 0; c + 1 < inBand; ++c) uncovered.push_back(ClipRect{int64_t(pitch) * c + kSquareSize, y, pitch - kSquareSize, kSquareSize});
+            const int64_t end = int64_t(pitch) * (inBand - 1) + kSquareSize;
+            uncovered.push_back(ClipRect{end, y, width - end, kSquareSize});
+            const int64_t below = y + kSquareSize;
+            uncovered.push_back(ClipRect{0, below, width, band + 1 < bands ? pitch - kSquareSize : height - below});
+        }
     }
+    RepaintSquares(levelState, name, widget, squares, spacing >= 0, uncovered);
 }
 
 void SquaresList::SetSelected(int square) { selected = uint8_t(square & 0xFF); }

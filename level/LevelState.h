@@ -36,7 +36,8 @@ struct LevelState {
     void SetWidgetName(const char* name);
     const LevelHeader& Header() const;
     void DrawSquare(const std::string& widgetName, int square, int x, int y);
-    void DrawMap(const std::string& widgetName, int x0, int y0);
+    // Repaints the widget's whole content: every map cell, black beyond the map.
+    void DrawMap(const std::string& widgetName);
     int SelectCellAt(int x, int y);  // click result: 0, the press is never counted as taken
     void DrawCellCursor();
     void PutSquare(uint8_t square);
@@ -52,6 +53,7 @@ struct SquaresList {
 
     explicit SquaresList(int columnCount) : columns(columnCount) {}
     static int MaxSquareIndex(int level);
+    // Sizes the widget for the level's squares and repaints it: the squares, black gaps between.
     void DrawList(const std::string& widgetName);
     void SetSelected(int square);
     void DrawListCursor(const std::string& widgetName);

@@ -1,6 +1,7 @@
 #include "level/PatternTables.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "rom/RomImage.h"
 #include "widgets/Surface.h"
@@ -72,6 +73,67 @@ bool TilePixels(const PatternTables& tables, int table, int tile, int paletteNum
     return true;
 }
 
+// The bytes SDL stores a 3-byte pixel value as.
+void ShadeBytes(Uint32 shade, uint8_t out[3]) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    out[0] = uint8_t(shade);
+    out[1] = uint8_t(shade >> 8);
+    out[2] = uint8_t(shade >> 16);
+#else
+    out[0] = uint8_t(shade >> 16);
+    out[1] = uint8_t(shade >> 8);
+    out[2] = uint8_t(shade);
+#endif
+}
+
+// The painted-pixel bits of a tile row (bit c: column c) from the byte whose bit 7 is column 0.
+inline unsigned ColumnBits(unsigned byte) {
+    unsigned bits = 0;
+    for (int c = 0; c < 8; ++c) bits |= ((byte >> (7 - c)) & 1u) << c;
+    return bits;
+}
+
+// Makes `drawn` the tile's 3-byte rows through these shades, unless it already is.
+void UpdateDrawnTile(PatternTables::DrawnTile& drawn, const std::vector<std::array<uint8_t, 16>>& tiles, int tile,
+                     bool sprite, const Uint32 shades[4]) {
+    const auto& bytes = tiles[size_t(tile & 0xFF)];
+    if (drawn.valid && drawn.bytes == bytes && std::equal(shades, shades + 4, drawn.shades)) return;
+    drawn.valid = true;
+    drawn.bytes = bytes;
+    std::copy(shades, shades + 4, drawn.shades);
+    uint8_t shadeBytes[4][3];
+    for (int v = 0; v < 4; ++v) ShadeBytes(shades[v], shadeBytes[v]);
+    drawn.mask = 0;
+    for (int i = 0; i < 64; ++i) {
+        const int v = PixelValue(bytes, i / 8, i % 8);
+        uint8_t* pixel = drawn.rows + 3 * i;
+        if (sprite && v == 0) {
+            pixel[0] = pixel[1] = pixel[2] = 0;
+            continue;
+        }
+        pixel[0] = shadeBytes[v][0];
+        pixel[1] = shadeBytes[v][1];
+        pixel[2] = shadeBytes[v][2];
+        drawn.mask |= uint64_t(1) << i;
+    }
+}
+
+// UpdateDrawnTile through the batch's four-pixel table of the tile's sub-palette.
+void UpdateDrawnTileByQuads(PatternTables::DrawnTile& drawn, const std::array<uint8_t, 16>& bytes, bool sprite,
+                            const Uint32 shades[4], const std::array<uint8_t, 12>* quads) {
+    if (drawn.valid && drawn.bytes == bytes && std::equal(shades, shades + 4, drawn.shades)) return;
+    drawn.valid = true;
+    drawn.bytes = bytes;
+    std::copy(shades, shades + 4, drawn.shades);
+    drawn.mask = 0;
+    for (int r = 0; r < 8; ++r) {
+        const unsigned low = bytes[size_t(r)], high = bytes[size_t(r + 8)];
+        std::memcpy(drawn.rows + r * kTileRowBytes, quads[(low >> 4) << 4 | high >> 4].data(), 12);
+        std::memcpy(drawn.rows + r * kTileRowBytes + 12, quads[(low & 15) << 4 | (high & 15)].data(), 12);
+        drawn.mask |= uint64_t(sprite ? ColumnBits(low | high) : 0xFFu) << (8 * r);
+    }
+}
+
 // The screen format's identity as far as SDL_MapRGB depends on it (palettes aside).
 struct FormatKey {
     bool screen = false;
@@ -80,6 +142,12 @@ struct FormatKey {
     bool operator==(const FormatKey&) const = default;
 };
 }  // namespace
+
+PatternTables::DrawnTile& PatternTables::Drawn(int table, int tile, int paletteNumber) {
+    if (drawnTiles.empty()) drawnTiles.resize(2 * kTableSize * 4);
+    const size_t index = (table == Sprites ? kTableSize : 0) + size_t(tile & 0xFF);
+    return drawnTiles[index * 4 + size_t(paletteNumber & 3)];
+}
 
 void PatternTables::AllocateTables() {
     background.resize(kTableSize);
@@ -124,36 +192,55 @@ void PatternTables::PlotTile(int table, int tile, int paletteNumber, Widget& wid
     Uint32 shades[4];
     if (!TileShades(*this, table, tile, paletteNumber, shades)) return;
     const bool sprite = table == Sprites;
-    const size_t index = size_t(tile & 0xFF);
-    const auto& bytes = (sprite ? sprites : background)[index];
-    if (drawnTiles.empty()) drawnTiles.resize(2 * kTableSize * 4);
-    DrawnTile& drawn = drawnTiles[((sprite ? kTableSize : 0) + index) * 4 + size_t(paletteNumber & 3)];
-    if (!drawn.valid || drawn.bytes != bytes || !std::equal(shades, shades + 4, drawn.shades)) {
-        drawn.valid = true;
-        drawn.bytes = bytes;
-        std::copy(shades, shades + 4, drawn.shades);
-        drawn.mask = 0;
-        for (int i = 0; i < 64; ++i) {
-            const int v = PixelValue(bytes, i / 8, i % 8);
-            uint8_t* pixel = drawn.rows + 3 * i;
-            if (sprite && v == 0) {
-                pixel[0] = pixel[1] = pixel[2] = 0;
-                continue;
-            }
-            // The byte order SDL stores a 3-byte pixel value in.
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-            pixel[0] = uint8_t(shades[v]);
-            pixel[1] = uint8_t(shades[v] >> 8);
-            pixel[2] = uint8_t(shades[v] >> 16);
-#else
-            pixel[0] = uint8_t(shades[v] >> 16);
-            pixel[1] = uint8_t(shades[v] >> 8);
-            pixel[2] = uint8_t(shades[v]);
-#endif
-            drawn.mask |= uint64_t(1) << i;
+    DrawnTile& drawn = Drawn(table, tile, paletteNumber);
+    UpdateDrawnTile(drawn, sprite ? sprites : background, tile, sprite, shades);
+    widgetSet.PaintTileRows(widget, drawn.rows, drawn.mask, x, y);
+}
+
+void PatternTables::BeginBatch() {
+    ++batch;
+    batchUsable = palette.size() >= size_t(kPaletteSize);
+    if (!batchUsable) return;
+    const Uint32* colours = NesColorTable();
+    for (int p = 0; p < 8; ++p) {
+        const int base = (p < 4 ? 0 : kSpritePaletteBase) + 4 * (p & 3);
+        Uint32 shades[4];
+        for (int v = 0; v < 4; ++v) shades[v] = colours[palette[size_t(base + v)] & 0x3F];
+        // A sub-palette's four-pixel table stays while its colours do.
+        if (!std::equal(shades, shades + 4, batchShades[p])) {
+            std::copy(shades, shades + 4, batchShades[p]);
+            batchQuadsMade &= ~(1u << p);
         }
     }
-    widgetSet.PaintTileRows(widget, drawn.rows, drawn.mask, x, y);
+}
+
+const PatternTables::DrawnTile* PatternTables::BatchTile(int table, int tile, int paletteNumber) {
+    const bool sprite = table == Sprites;
+    const auto& tiles = sprite ? sprites : background;
+    if (!batchUsable || size_t(tile & 0xFF) >= tiles.size()) return nullptr;
+    DrawnTile& drawn = Drawn(table, tile, paletteNumber);
+    if (drawn.batch != batch) {
+        const int p = (sprite ? 4 : 0) + (paletteNumber & 3);
+        if (batchQuads.empty()) batchQuads.resize(8 * 256);
+        std::array<uint8_t, 12>* quads = &batchQuads[size_t(p) * 256];
+        if (!(batchQuadsMade >> p & 1)) {
+            uint8_t shadeBytes[4][3];
+            for (int v = 0; v < 4; ++v) ShadeBytes(batchShades[p][v], shadeBytes[v]);
+            // Sprite colour 0 is transparent: its pixels are left zero, as PlotTile leaves them.
+            if (sprite) shadeBytes[0][0] = shadeBytes[0][1] = shadeBytes[0][2] = 0;
+            for (unsigned index = 0; index < 256; ++index) {
+                for (int c = 0; c < 4; ++c) {
+                    const unsigned bit = 3 - unsigned(c);
+                    const unsigned v = (index >> (4 + bit) & 1) | (index >> bit & 1) << 1;
+                    std::memcpy(quads[index].data() + 3 * c, shadeBytes[v], 3);
+                }
+            }
+            batchQuadsMade |= 1u << p;
+        }
+        UpdateDrawnTileByQuads(drawn, tiles[size_t(tile & 0xFF)], sprite, batchShades[p], quads);
+        drawn.batch = batch;
+    }
+    return &drawn;
 }
 
 void PatternTables::PlotTileByPixels(int table, int tile, int paletteNumber, const std::string& widgetName,

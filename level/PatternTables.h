@@ -36,10 +36,20 @@ struct PatternTables {
         std::array<uint8_t, 16> bytes{};
         Uint32 shades[4] = {};
         bool valid = false;
+        uint64_t batch = 0;  // the batch that last checked it against the tables
         uint64_t mask = 0;  // bit i: pixel i (row-major) is painted
         TileRows rows = {};
     };
     std::vector<DrawnTile> drawnTiles;  // table, tile, sub-palette; sized on first use
+    uint64_t batch = 0;
+    bool batchUsable = false;
+    Uint32 batchShades[8][4] = {};  // background sub-palettes 0-3, then sprite ones
+    // Per sub-palette, made on first use and kept while its colours stay: the bytes of four
+    // pixels for each pair of 4-bit plane values (plane 0 in the high half of the index).
+    std::vector<std::array<uint8_t, 12>> batchQuads;
+    unsigned batchQuadsMade = 0;  // bit p: sub-palette p's quads are made
+
+    DrawnTile& Drawn(int table, int tile, int paletteNumber);  // the entry of a sprite or background tile
 
     void AllocateTables();
     void LoadTiles(int table, unsigned address, int firstIndex, int count);
@@ -48,6 +58,12 @@ struct PatternTables {
     // other than Sprites is drawn as Background.
     void PlotTile(int table, int tile, int paletteNumber, const std::string& widgetName, int x, int y);
     void PlotTile(int table, int tile, int paletteNumber, Widget& widget, int x, int y);
+    // Starts painting many tiles while the tables and the palette stay as they are: the colours
+    // are looked up once, and each tile is checked against the tables once per batch.
+    void BeginBatch();
+    // The tile as PlotTile paints it into a 3-byte picture, for this batch; null when the tables
+    // have not been sized. Valid until the next BeginBatch or PlotTile.
+    const DrawnTile* BatchTile(int table, int tile, int paletteNumber);
     // The same picture through one 1x1 FillWidgetRect per painted pixel: the slow reference.
     void PlotTileByPixels(int table, int tile, int paletteNumber, const std::string& widgetName, int x, int y);
 };

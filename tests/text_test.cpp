@@ -1,8 +1,10 @@
 // Screen text: the font lookup, drawing white text with a transparent background, clipping,
 // and what happens without a font.
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/TestSupport.h"
@@ -149,6 +151,63 @@ TEST_F(TextTest, TheWorkingDirectoryFontComesFirst) {
     InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
     ASSERT_NE(TextFont, nullptr);
     EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans Mono");
+}
+
+// The font is read through the editor's own file access; the text it draws is SDL_ttf's own
+// rendering of the same file, pixel for pixel, and a file replaced between loads is read anew.
+TEST_F(TextTest, ReopenedFontDrawsAsSdlTtfsOwnFileReading) {
+    TTF_Font* reference = TTF_OpenFont(TAMLO_TEST_FONT, 18);
+    ASSERT_NE(reference, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        ReopenFont(TAMLO_TEST_FONT, 18);
+        ASSERT_NE(TextFont, nullptr);
+        for (const char* text : {"Tamlo", "Abc, D'EF ghij", "W"}) {
+            SDL_Surface* mine = TTF_RenderText_Solid(TextFont, text, SDL_Color{255, 255, 255, 0});
+            SDL_Surface* theirs = TTF_RenderText_Solid(reference, text, SDL_Color{255, 255, 255, 0});
+            ASSERT_NE(mine, nullptr);
+            ASSERT_NE(theirs, nullptr);
+            ASSERT_EQ(mine->w, theirs->w) << text;
+            ASSERT_EQ(mine->h, theirs->h) << text;
+            for (int y = 0; y < mine->h; ++y) {
+                const auto* a = static_cast<const uint8_t*>(mine->pixels) + y * mine->pitch;
+                const auto* b = static_cast<const uint8_t*>(theirs->pixels) + y * theirs->pitch;
+                ASSERT_TRUE(std::equal(a, a + mine->w, b)) << text << " row " << y;
+            }
+            SDL_FreeSurface(mine);
+            SDL_FreeSurface(theirs);
+        }
+    }
+    TTF_CloseFont(reference);
+
+    if (!std::filesystem::exists(kMonoFont)) GTEST_SKIP() << "no second font to tell the two apart";
+    TempDir dir;
+    std::filesystem::copy_file(TAMLO_TEST_FONT, dir.Path(kFontFileName));
+    InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
+    ASSERT_NE(TextFont, nullptr);
+    EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans");
+    std::filesystem::copy_file(kMonoFont, dir.Path(kFontFileName), std::filesystem::copy_options::overwrite_existing);
+    InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
+    ASSERT_NE(TextFont, nullptr);
+    EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans Mono");
+}
+
+// A named pipe or a folder under the font's name is passed over at once, never waited on.
+TEST_F(TextTest, FontNameThatIsNotARegularFileFallsBackToTheProgramsCopy) {
+    TempDir dir;
+    for (bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "folder");
+        std::filesystem::remove_all(dir.Path(kFontFileName));
+        if (pipe) {
+            ASSERT_EQ(mkfifo(dir.Path(kFontFileName).c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directory(dir.Path(kFontFileName));
+        }
+        InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
+        ASSERT_NE(TextFont, nullptr);
+        PaintBackground();
+        DrawScreenText("Tamlo", 420, 20);
+        EXPECT_FALSE(ScreenIsBackground());
+    }
 }
 
 // The test program lies in build/tests/: the build folder's copy one level up is found.

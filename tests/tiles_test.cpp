@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "level/LevelLoader.h"
+#include "level/LevelState.h"
 #include "level/PatternTables.h"
+#include "level/ScreenLayout.h"
 #include "rom/RomImage.h"
 #include "tests/support/TestSupport.h"
+#include "tools/CartridgeBuilder.h"
 #include "widgets/WidgetSet.h"
 
 namespace {
@@ -240,6 +244,11 @@ TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
     MakeWidget("Slow", 37, 29);
     ASSERT_NE(Base("Fast"), nullptr);
     ASSERT_NE(Base("Slow"), nullptr);
+    // The batch path paints one picture, starting a new batch only when the tables change.
+    SurfacePtr batched = CreateSurfaceLike(37, 29);
+    ASSERT_NE(batched, nullptr);
+    FillSurfaceRect(batched.get(), MapRGB(1, 2, 3), 0, 0, 37, 29);
+    patternTables.BeginBatch();
     for (bool transient : {false, true}) {
         for (const char* name : {"Fast", "Slow"}) {
             if (transient) {
@@ -257,18 +266,190 @@ TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
             if (i % 5 == 0) tiles[size_t(tile & 0xFF)][random() % 16] ^= uint8_t(1 + random() % 255);
             const int paletteBase = (table == Sprites ? 16 : 0) + 4 * (palette & 3);
             if (i % 7 == 0) patternTables.SetPaletteEntry(paletteBase + int(random() % 4), int(random() % 64));
+            if (i % 5 == 0 || i % 7 == 0) patternTables.BeginBatch();
             int x = int(random() % 51) - 10, y = int(random() % 43) - 10;
             if (i % 17 == 0) x = far[random() % 5];
             if (i % 19 == 0) y = far[random() % 5];
             patternTables.PlotTile(table, tile, palette, "Fast", x, y);
             patternTables.PlotTileByPixels(table, tile, palette, "Slow", x, y);
+            if (!transient) {
+                const PatternTables::DrawnTile* drawn = patternTables.BatchTile(table, tile, palette);
+                ASSERT_NE(drawn, nullptr);
+                TileRowWriter(batched.get()).Put(drawn->rows, drawn->mask, x, y);
+            }
         }
         SCOPED_TRACE(transient ? "transient" : "persistent");
+        if (!transient) {
+            EXPECT_EQ(SurfaceBytes(batched.get()), SurfaceBytes(Base("Slow")));
+        }
         EXPECT_EQ(SurfaceBytes(Base("Fast")), SurfaceBytes(Base("Slow")));
         EXPECT_EQ(SurfaceBytes(Display("Fast")), SurfaceBytes(Display("Slow")));
         widgetSet.Compose();  // transient pixels are taken back from the same area in both
         EXPECT_EQ(SurfaceBytes(Display("Fast")), SurfaceBytes(Display("Slow")));
     }
+}
+
+TEST_F(TilesTest, BatchTileNeedsSizedTables) {
+    patternTables = PatternTables{};
+    patternTables.BeginBatch();
+    EXPECT_EQ(patternTables.BatchTile(Background, 0, 0), nullptr);
+    patternTables.AllocateTables();
+    patternTables.BeginBatch();
+    EXPECT_NE(patternTables.BatchTile(Background, 0, 0), nullptr);
+}
+
+// Whole level loads against a reference that clears each widget and paints every tile of every
+// square pixel by pixel: both pictures of the map and the picker equal it byte for byte, before
+// and after a composition, whatever was shown before (wider or narrower maps, larger or smaller
+// pickers), whatever was drawn there and whatever transient drawing still waited for its restore.
+class LevelPicturesTest : public CoreTest {
+protected:
+    static LevelSpec RandomLevel(std::mt19937& random, int width) {
+        LevelSpec plan;
+        plan.width = uint8_t(width);
+        plan.name = {0x41, 0xFF};
+        for (auto& colour : plan.palette) colour = uint8_t(random() % 64);
+        TileLoad load{3, 0, {}};
+        for (int t = 0; t < 96; ++t) {
+            Tile tile;
+            for (auto& b : tile) b = uint8_t(random());
+            load.tiles.push_back(tile);
+        }
+        plan.tiles = {load};
+        // Cells past the defined squares read whatever bytes follow the definitions.
+        for (int s = 0; s < 70; ++s) {
+            SquareDef def;
+            for (auto& b : def) b = uint8_t(random());
+            plan.squares.push_back(def);
+        }
+        for (int i = 0; i < width * 6; ++i) plan.map.push_back(uint8_t(random() % 90));
+        plan.objects = {{1, 0, {}}};
+        return plan;
+    }
+
+    struct Placed {
+        int square, x, y;
+    };
+
+    // The picture of clearing a width x height widget and painting these squares pixel by pixel.
+    static std::vector<uint8_t> Reference(int width, int height, const std::vector<Placed>& squares) {
+        widgetSet.CreateWidget("Reference", 0, width, height, nullptr);
+        widgetSet.SetPersistentDrawing("Reference");
+        romImage.SelectBank(levelState.header.squaresBank);
+        for (const Placed& p : squares) {
+            const unsigned definition = unsigned(levelState.header.squaresAddress) + 17u * unsigned(p.square);
+            const int paletteByte = romImage.ReadByte(definition + 16);
+            for (int i = 0; i < 16; ++i) {
+                const int r = i / 4, c = i % 4;
+                patternTables.PlotTileByPixels(Background, romImage.ReadByte(definition + unsigned(i)),
+                                               (paletteByte >> (2 * (c / 2) + 4 * (r / 2))) & 3, "Reference",
+                                               p.x + 8 * c, p.y + 8 * r);
+            }
+        }
+        std::vector<uint8_t> bytes = SurfaceBytes(widgetSet.Find("Reference")->baseSurface.get());
+        widgetSet.widgets.pop_back();
+        return bytes;
+    }
+
+    // The bytes of a rectangle of a surface, row by row.
+    static std::vector<uint8_t> Area(SDL_Surface* s, int x, int y, int width, int height) {
+        std::vector<uint8_t> bytes;
+        const auto* p = static_cast<const uint8_t*>(s->pixels);
+        for (int j = y; j < y + height; ++j) bytes.insert(bytes.end(), p + j * s->pitch + 3 * x, p + j * s->pitch + 3 * (x + width));
+        return bytes;
+    }
+    static std::vector<uint8_t> Area(const std::vector<uint8_t>& picture, int pictureWidth, int x, int y, int width,
+                                     int height) {
+        std::vector<uint8_t> bytes;
+        for (int j = y; j < y + height; ++j) {
+            auto row = picture.begin() + 3 * (j * pictureWidth + x);
+            bytes.insert(bytes.end(), row, row + 3 * width);
+        }
+        return bytes;
+    }
+};
+
+TEST_F(LevelPicturesTest, LoadsMatchPixelByPixelPainting) {
+    std::mt19937 random(5);
+    // Level numbers chosen for their pickers: 100, 100, 252, 27, 132, 2 and 161 squares; levels 0
+    // and 1 are equally wide, so the map keeps its pictures' size.
+    const std::pair<int, int> levels[] = {{0, 40}, {1, 40}, {8, 255}, {37, 5}, {49, 12}, {16, 11}, {20, 1}};
+    std::vector<std::pair<int, LevelSpec>> plans;
+    for (auto [n, width] : levels) plans.push_back({n, RandomLevel(random, width)});
+    Install(plans);
+    for (int n : {0, 8, 37, 8, 49, 16, 0, 1, 20, 49, 0}) {
+        SCOPED_TRACE(testing::Message() << "level " << n);
+        // Lasting drawing over the squares' gaps, and transient drawing from the level before
+        // that no composition has taken back yet.
+        for (const char* name : {"Level", "SquaresList"}) {
+            widgetSet.SetPersistentDrawing(name);
+            widgetSet.FillWidgetRect(name, MapRGB(7, 7, 7), 0, 5 + int(random() % 80), 9000, 30);
+            widgetSet.SetTransientDrawing(name);
+        }
+        levelState.DrawCellCursor();
+        squaresList.DrawListCursor("SquaresList");
+        widgetSet.FillWidgetRect("Level", MapRGB(9, 9, 9), 3, 3, 500, 100);
+        widgetSet.FillWidgetRect("SquaresList", MapRGB(9, 9, 9), 30, 3, 100, 500);
+        widgetSet.SetScrollY("SquaresList", int(random() % 80));
+        ASSERT_TRUE(LoadLevel(levelState, n));
+
+        const int mapWidth = std::max(32 * levelState.header.width, kMapViewWidth);
+        std::vector<Placed> cells;
+        romImage.SelectBank(levelState.header.mapBank);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < levelState.header.width; ++x) {
+                const unsigned cell = unsigned(levelState.header.mapAddress + x + y * levelState.header.width);
+                cells.push_back({romImage.ReadByte(cell), 32 * x, 32 * y});
+            }
+        }
+        const std::vector<uint8_t> map = Reference(mapWidth, kMapPixelHeight, cells);
+        const int last = SquaresList::MaxSquareIndex(n);
+        const int pickerHeight = std::max(34 * (last / 10) + 32, kPickerViewHeight);
+        std::vector<Placed> offered;
+        for (int s = 0; s <= last; ++s) offered.push_back({s, 34 * (s % 10), 34 * (s / 10)});
+        const std::vector<uint8_t> picker = Reference(kPickerWidth, pickerHeight, offered);
+
+        Widget& level = *widgetSet.Find("Level");
+        Widget& list = *widgetSet.Find("SquaresList");
+        ASSERT_EQ(level.baseSurface->w, mapWidth);
+        ASSERT_EQ(level.baseSurface->h, kMapPixelHeight);
+        ASSERT_EQ(list.baseSurface->h, pickerHeight);
+        EXPECT_EQ(level.activeSurface, level.displaySurface.get());
+        EXPECT_EQ(list.activeSurface, list.displaySurface.get());
+        EXPECT_TRUE(SurfaceBytes(level.baseSurface.get()) == map);
+        EXPECT_TRUE(SurfaceBytes(level.displaySurface.get()) == map);
+        EXPECT_TRUE(SurfaceBytes(list.baseSurface.get()) == picker);
+        EXPECT_TRUE(SurfaceBytes(list.displaySurface.get()) == picker);
+
+        widgetSet.Compose();
+        EXPECT_TRUE(SurfaceBytes(level.displaySurface.get()) == map);
+        EXPECT_TRUE(SurfaceBytes(list.displaySurface.get()) == picker);
+        EXPECT_TRUE(Area(screenSurface, kMapViewX, kMapViewY, kMapViewWidth, kMapPixelHeight) ==
+                    Area(map, mapWidth, 0, 0, kMapViewWidth, kMapPixelHeight));
+        const int shownRows = std::min(kPickerViewHeight, pickerHeight - list.scrollY);
+        EXPECT_TRUE(Area(screenSurface, kPickerX, kPickerY, kPickerWidth, shownRows) ==
+                    Area(picker, kPickerWidth, 0, list.scrollY, kPickerWidth, shownRows));
+    }
+}
+
+// A load that damaged data stops (here a tile list one entry too long) stops before the map and
+// the picker are touched: both keep their pictures and sizes.
+TEST_F(LevelPicturesTest, LoadStoppedByDamagedDataLeavesThePictures) {
+    std::mt19937 random(6);
+    LevelSpec broken = RandomLevel(random, 3);
+    broken.tiles.assign(53, TileLoad{3, 0, {UniformTile(1)}});
+    Install({{0, RandomLevel(random, 30)}, {1, broken}});
+    ASSERT_TRUE(LoadLevel(levelState, 0));
+    Widget& level = *widgetSet.Find("Level");
+    Widget& list = *widgetSet.Find("SquaresList");
+    const auto before = std::vector{SurfaceBytes(level.baseSurface.get()), SurfaceBytes(level.displaySurface.get()),
+                                    SurfaceBytes(list.baseSurface.get()), SurfaceBytes(list.displaySurface.get())};
+    EXPECT_FALSE(LoadLevel(levelState, 1));
+    EXPECT_EQ(recordedMessages.size(), 1u);
+    const auto after = std::vector{SurfaceBytes(level.baseSurface.get()), SurfaceBytes(level.displaySurface.get()),
+                                   SurfaceBytes(list.baseSurface.get()), SurfaceBytes(list.displaySurface.get())};
+    EXPECT_TRUE(before == after);
+    EXPECT_EQ(level.contentWidth, 30 * 32);
 }
 
 }  // namespace

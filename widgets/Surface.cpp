@@ -16,29 +16,6 @@ constexpr Uint32 kGreenMask = 0x00FF00;
 constexpr Uint32 kBlueMask = 0xFF0000;
 constexpr int kScreenBits = 24;
 
-// Holds a surface's lock for a scope where SDL says its pixels need one.
-class SurfaceLock {
-public:
-    explicit SurfaceLock(SDL_Surface* surface) : surface_(surface) {
-        if (surface_ && SDL_MUSTLOCK(surface_)) {
-            locked_ = SDL_LockSurface(surface_) == 0;
-            usable_ = locked_;
-        }
-        usable_ = usable_ && surface_ && surface_->pixels;
-    }
-    ~SurfaceLock() {
-        if (locked_) SDL_UnlockSurface(surface_);
-    }
-    SurfaceLock(const SurfaceLock&) = delete;
-    SurfaceLock& operator=(const SurfaceLock&) = delete;
-    bool Usable() const { return usable_; }
-
-private:
-    SDL_Surface* surface_;
-    bool locked_ = false;
-    bool usable_ = true;
-};
-
 uint8_t* PixelAddress(SDL_Surface* surface, int64_t x, int64_t y) {
     return static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel;
 }
@@ -104,7 +81,7 @@ SurfacePtr CreateSurfaceLike(int width, int height) {
     return SurfacePtr(SDL_CreateRGBSurface(SDL_ANYFORMAT, width, height, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask));
 }
 
-bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int width, int height) {
+bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int width, int height, bool keepPixels) {
     if (width < 0 || height < 0) return false;
     Uint8 bits = kScreenBits;
     Uint32 masks[4] = {kRedMask, kGreenMask, kBlueMask, 0};
@@ -112,6 +89,13 @@ bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int w
         const SDL_PixelFormat* f = screenSurface->format;
         bits = f->BitsPerPixel;
         masks[0] = f->Rmask, masks[1] = f->Gmask, masks[2] = f->Bmask, masks[3] = f->Amask;
+    }
+    SDL_Surface* old = surface.get();
+    const bool inStore = old && !store.empty() && old->pixels == store.data();
+    if (!keepPixels && inStore && old->w == width && old->h == height && old->format->BitsPerPixel == bits &&
+        old->format->Rmask == masks[0] && old->format->Gmask == masks[1] && old->format->Bmask == masks[2] &&
+        old->format->Amask == masks[3]) {
+        return true;
     }
     const int bytesPerPixel = (bits + 7) / 8;
     // SDL's own row alignment.
@@ -125,8 +109,6 @@ bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int w
     static uint8_t probeByte;
     if (!make(&probeByte)) return false;
 
-    SDL_Surface* old = surface.get();
-    const bool inStore = old && !store.empty() && old->pixels == store.data();
     const size_t oldPitch = old ? size_t(old->pitch) : 0;
     const size_t keptBytes = old ? size_t(std::min(old->w, width)) * size_t(old->format->BytesPerPixel) : 0;
     const int keptRows = old ? std::min(old->h, height) : 0;
@@ -139,7 +121,7 @@ bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int w
         }
         SurfacePtr made = make(fresh.data());
         if (!made) return false;
-        if (old && old->format->BytesPerPixel == bytesPerPixel) {
+        if (keepPixels && old && old->format->BytesPerPixel == bytesPerPixel) {
             SurfaceLock lock(old);
             if (lock.Usable()) {
                 for (int j = 0; j < keptRows; ++j) {
@@ -154,6 +136,14 @@ bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int w
     uint8_t* base = store.data();
     SurfacePtr made = make(base);
     if (!made) return false;
+    if (!keepPixels) {
+        const size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
+        if (pitch > rowBytes) {
+            for (int j = 0; j < height; ++j) std::memset(base + size_t(j) * pitch + rowBytes, 0, pitch - rowBytes);
+        }
+        surface = std::move(made);
+        return true;
+    }
     // Rows move within the store: toward the end from the last row when rows get longer, toward
     // the start from the first row otherwise, so no row is overwritten before it has moved.
     auto moveRow = [&](int j) {
@@ -220,10 +210,13 @@ void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mas
 
 void PutSurfaceTileRows(SDL_Surface* surface, const TileRows& rows, uint64_t mask, int64_t x, int64_t y) {
     if (!surface || mask == 0 || surface->format->BytesPerPixel != 3) return;
-    ClipRect r = ClipToSurface(ClipRect{x, y, 8, 8}, surface->w, surface->h);
+    TileRowWriter(surface).Put(rows, mask, x, y);
+}
+
+void TileRowWriter::PutClipped(const TileRows& rows, uint64_t mask, int64_t x, int64_t y) {
+    if (mask == 0) return;
+    ClipRect r = ClipToSurface(ClipRect{x, y, 8, 8}, surface_->w, surface_->h);
     if (r.Empty()) return;
-    SurfaceLock lock(surface);
-    if (!lock.Usable()) return;
     const int64_t firstColumn = r.x - x;
     const size_t spanBytes = size_t(r.width) * 3;
     // The columns of one tile row that lie inside the surface.
@@ -231,7 +224,7 @@ void PutSurfaceTileRows(SDL_Surface* surface, const TileRows& rows, uint64_t mas
     for (int64_t py = r.y; py < r.y + r.height; ++py) {
         const int64_t row = py - y;
         const uint8_t* from = rows + row * kTileRowBytes;
-        uint8_t* to = PixelAddress(surface, 0, py);
+        uint8_t* to = pixels_ + py * pitch_;
         const unsigned painted = unsigned(mask >> (row * 8)) & inside;
         if (painted == 0xFF) {
             std::memcpy(to + x * 3, from, kTileRowBytes);  // a constant size the compiler inlines
@@ -290,8 +283,10 @@ ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* 
         SurfaceLock targetLock(target);
         if (!sourceLock.Usable() || !targetLock.Usable()) return landed;
         const size_t rowBytes = size_t(w) * source->format->BytesPerPixel;
+        // Rows of two surfaces never overlap; only a blit within one surface needs memmove.
+        auto copyRow = source == target ? std::memmove : std::memcpy;
         for (int64_t j = 0; j < h; ++j) {
-            std::memmove(PixelAddress(target, dstX, dstY + j), PixelAddress(source, srcX, srcY + j), rowBytes);
+            copyRow(PixelAddress(target, dstX, dstY + j), PixelAddress(source, srcX, srcY + j), rowBytes);
         }
     } else {
         // Conversions and colour keys are SDL's job; the rectangles are inside both surfaces.

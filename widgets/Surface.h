@@ -9,6 +9,7 @@
 
 #include <SDL/SDL.h>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,10 @@ SurfacePtr CreateSurfaceLike(int width, int height);
 // `store`, keeping the top-left part both sizes share and making the rest black. The store only
 // grows, so a picture that changes size back and forth reuses memory it already has; `surface`
 // may live in the store already. False, with both unchanged, when SDL refuses the size or the
-// memory is short.
-bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int width, int height);
+// memory is short. Without keepPixels no pixel is kept or blackened (the caller paints them
+// all): a surface of the same size stays as it is, and only row padding is zeroed.
+bool ResizeStoredSurface(std::vector<uint8_t>& store, SurfacePtr& surface, int width, int height,
+                         bool keepPixels = true);
 // SDL_MapRGB on the screen surface's format (the fixed RGB byte layout when there is none).
 Uint32 MapRGB(Uint8 r, Uint8 g, Uint8 b);
 
@@ -53,6 +56,29 @@ void FillSurfaceRect(SDL_Surface* surface, Uint32 colour, int64_t x, int64_t y, 
 // set, skipping pixels outside the surface: 64 one-pixel fills in one pass.
 void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mask, int64_t x, int64_t y);
 
+// Holds a surface's lock for a scope where SDL says its pixels need one.
+class SurfaceLock {
+public:
+    explicit SurfaceLock(SDL_Surface* surface) : surface_(surface) {
+        if (surface_ && SDL_MUSTLOCK(surface_)) {
+            locked_ = SDL_LockSurface(surface_) == 0;
+            usable_ = locked_;
+        }
+        usable_ = usable_ && surface_ && surface_->pixels;
+    }
+    ~SurfaceLock() {
+        if (locked_) SDL_UnlockSurface(surface_);
+    }
+    SurfaceLock(const SurfaceLock&) = delete;
+    SurfaceLock& operator=(const SurfaceLock&) = delete;
+    bool Usable() const { return usable_; }
+
+private:
+    SDL_Surface* surface_;
+    bool locked_ = false;
+    bool usable_ = true;
+};
+
 // Bytes of an 8x8 block of 3-byte pixels already in a surface's layout: 24 bytes per row.
 constexpr int kTileRowBytes = 24;
 using TileRows = uint8_t[8 * kTileRowBytes];
@@ -61,6 +87,55 @@ using TileRows = uint8_t[8 * kTileRowBytes];
 // copies pixel i of `rows` where bit i of mask is set, whole rows where nothing is masked out.
 // Does nothing for a surface of another depth.
 void PutSurfaceTileRows(SDL_Surface* surface, const TileRows& rows, uint64_t mask, int64_t x, int64_t y);
+
+// PutSurfaceTileRows for many tiles into one surface, locked once: a whole tile that lies inside
+// is eight row copies with no clipping or masking work.
+class TileRowWriter {
+public:
+    explicit TileRowWriter(SDL_Surface* surface)
+        : surface_(surface), lock_(surface),
+          usable_(lock_.Usable() && surface->format->BytesPerPixel == 3),
+          pixels_(usable_ ? static_cast<uint8_t*>(surface->pixels) : nullptr),
+          pitch_(usable_ ? surface->pitch : 0),
+          // Without pixels no position counts as inside, so every tile takes the checked path.
+          lastX_(usable_ ? int64_t(surface->w) - 8 : -1),
+          lastY_(usable_ ? int64_t(surface->h) - 8 : -1) {}
+
+    bool Usable() const { return usable_; }
+
+    void Put(const TileRows& rows, uint64_t mask, int64_t x, int64_t y) {
+        if (mask == ~uint64_t(0) && x >= 0 && y >= 0 && x <= lastX_ && y <= lastY_) {
+            uint8_t* to = pixels_ + y * pitch_ + x * 3;
+            for (int r = 0; r < 8; ++r) std::memcpy(to + r * pitch_, rows + r * kTileRowBytes, kTileRowBytes);
+            return;
+        }
+        if (usable_) PutClipped(rows, mask, x, y);
+    }
+
+    // Copies a width x height block of the surface from (fromX, fromY) to (x, y); false, copying
+    // nothing, unless both lie wholly inside. The blocks must not overlap.
+    bool CopyInside(int64_t fromX, int64_t fromY, int64_t x, int64_t y, int64_t width, int64_t height) {
+        const int64_t w = lastX_ + 8, h = lastY_ + 8;
+        if (width <= 0 || height <= 0 || fromX < 0 || fromY < 0 || x < 0 || y < 0 || fromX > w - width ||
+            x > w - width || fromY > h - height || y > h - height) {
+            return false;
+        }
+        for (int64_t r = 0; r < height; ++r) {
+            std::memcpy(pixels_ + (y + r) * pitch_ + x * 3, pixels_ + (fromY + r) * pitch_ + fromX * 3, size_t(width) * 3);
+        }
+        return true;
+    }
+
+private:
+    void PutClipped(const TileRows& rows, uint64_t mask, int64_t x, int64_t y);
+
+    SDL_Surface* surface_;
+    SurfaceLock lock_;
+    bool usable_;
+    uint8_t* pixels_;
+    int64_t pitch_;
+    int64_t lastX_, lastY_;
+};
 
 // SDL_UpperBlit's placement rule without its 16-bit limits: the source rectangle is clipped to
 // the source surface (moving the destination along), then the destination to the target

@@ -1,6 +1,7 @@
 #include "widgets/WidgetSet.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "widgets/ScrollBar.h"
@@ -17,6 +18,22 @@ int Saturate(int64_t value) {
 
 void UseModeSurface(Widget& widget) {
     widget.activeSurface = widget.transientMode == 1 ? widget.displaySurface.get() : widget.baseSurface.get();
+}
+
+void ResizeWidget(Widget& w, int width, int height, bool keepPixels) {
+    const int newWidth = std::max(width, w.viewWidth);
+    const int newHeight = std::max(height, w.viewHeight);
+    // When SDL cannot make the new pictures the widget keeps its old ones and their size.
+    if (!ResizeStoredSurface(w.baseStore, w.baseSurface, newWidth, newHeight, keepPixels)) return;
+    if (!ResizeStoredSurface(w.displayStore, w.displaySurface, newWidth, newHeight, keepPixels)) {
+        // Memory ran short half way: either both pictures exist or neither.
+        w.baseSurface.reset();
+        w.displaySurface.reset();
+    }
+    w.contentWidth = newWidth;
+    w.contentHeight = newHeight;
+    UseModeSurface(w);
+    w.NoteDrawn(ClipRect{0, 0, newWidth, newHeight});
 }
 
 Widget::Shown ShownState(const Widget& w) {
@@ -179,21 +196,29 @@ int WidgetSet::GetContentHeight(const std::string& name) const {
 }
 
 void WidgetSet::ResizeContent(const std::string& name, int width, int height) {
-    Widget* w = Find(name);
-    if (!w) return;
-    const int newWidth = std::max(width, w->viewWidth);
-    const int newHeight = std::max(height, w->viewHeight);
-    // When SDL cannot make the new pictures the widget keeps its old ones and their size.
-    if (!ResizeStoredSurface(w->baseStore, w->baseSurface, newWidth, newHeight)) return;
-    if (!ResizeStoredSurface(w->displayStore, w->displaySurface, newWidth, newHeight)) {
-        // Memory ran short half way: either both pictures exist or neither.
-        w->baseSurface.reset();
-        w->displaySurface.reset();
+    if (Widget* w = Find(name)) ResizeWidget(*w, width, height, true);
+}
+
+void WidgetSet::ResizeContentForRepaint(Widget& widget, int width, int height) {
+    ResizeWidget(widget, width, height, false);
+}
+
+void WidgetSet::RefreshDisplay(Widget& widget) {
+    SDL_Surface* base = widget.baseSurface.get();
+    SDL_Surface* display = widget.displaySurface.get();
+    if (!base || !display) return;
+    widget.NoteDrawn(ClipRect{0, 0, display->w, display->h});
+    if (base->w == display->w && base->h == display->h && base->pitch == display->pitch &&
+        base->format->BitsPerPixel > 8 && base->format->BitsPerPixel == display->format->BitsPerPixel &&
+        base->format->Rmask == display->format->Rmask &&
+        base->format->Gmask == display->format->Gmask && base->format->Bmask == display->format->Bmask &&
+        base->format->Amask == display->format->Amask && !SDL_MUSTLOCK(base) && !SDL_MUSTLOCK(display) &&
+        base->pixels && display->pixels) {
+        // One copy of the whole picture, row padding included.
+        std::memcpy(display->pixels, base->pixels, size_t(base->pitch) * size_t(base->h));
+        return;
     }
-    w->contentWidth = newWidth;
-    w->contentHeight = newHeight;
-    UseModeSurface(*w);
-    w->NoteDrawn(ClipRect{0, 0, newWidth, newHeight});
+    BlitSurfaceRect(base, ClipRect{0, 0, base->w, base->h}, display, 0, 0);
 }
 
 void WidgetSet::SetPersistentDrawing(const std::string& name) {

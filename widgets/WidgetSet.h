@@ -107,6 +107,11 @@ struct WidgetSet {
     int GetContentWidth(const std::string& name) const;   // 0 for an unknown name
     int GetContentHeight(const std::string& name) const;  // 0 for an unknown name
     void ResizeContent(const std::string& name, int width, int height);
+    // ResizeContent for a caller that then paints every pixel of both pictures: no pixel is kept
+    // or blackened, and pictures of the same size stay as they are.
+    void ResizeContentForRepaint(Widget& widget, int width, int height);
+    // Makes the display picture equal to the base picture, after painting into the base alone.
+    void RefreshDisplay(Widget& widget);
     void SetPersistentDrawing(const std::string& name);
     void SetTransientDrawing(const std::string& name);
     void SetPersistentDrawing(Widget& widget);
