@@ -1,6 +1,7 @@
 #include "app/SDLApp.h"
 
 #include <SDL/SDL.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <csignal>
 #include <cstdio>
@@ -77,6 +78,23 @@ int ReadCommandLine(int argc, char** argv, std::string& file) {
     return 0;
 }
 
+// Without a window manager GDK asks the X server, at the end of every painted frame, whether one
+// that sends "frame drawn" notices has appeared: a round trip per paint. When the screen has no
+// such manager now, frame sync has nothing to wait for and is turned off for the frame. GDK's
+// X11 calls are looked up at run time: the build has no GTK headers, and other back ends lack them.
+void SkipFrameSyncWithoutManager(wxWindow* frame) {
+    if (wxGetDisplayInfo().type != wxDisplayX11) return;
+    const auto getWindow = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    const auto getScreen = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_window_get_screen"));
+    const auto atom = reinterpret_cast<void* (*)(const char*)>(dlsym(RTLD_DEFAULT, "gdk_atom_intern_static_string"));
+    const auto supports = reinterpret_cast<int (*)(void*, void*)>(dlsym(RTLD_DEFAULT, "gdk_x11_screen_supports_net_wm_hint"));
+    const auto setSync = reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gdk_x11_window_set_frame_sync_enabled"));
+    if (!getWindow || !getScreen || !atom || !supports || !setSync) return;
+    void* window = getWindow(frame->GetHandle());
+    if (!window || supports(getScreen(window), atom("_NET_WM_FRAME_DRAWN"))) return;
+    setSync(window, 0);
+}
+
 }  // namespace
 
 SDLApp::SDLApp() {
@@ -87,6 +105,8 @@ SDLApp::SDLApp() {
 
 bool SDLApp::OnInit() {
     wxImage::AddHandler(new wxPNGHandler);  // wx owns its image handlers; the icons are PNG
+    // No window asks for update-UI events: the frame enables Undo and Redo itself when they change.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     frame = new SDLFrame();  // wx owns top-level windows and deletes them on close
     frame->SetClientSize(kScreenWidth, kScreenHeight);
     // The theme's own values, kept: every repaint of the panel draws the frame too, and its DC
@@ -96,6 +116,7 @@ bool SDLApp::OnInit() {
     frame->SetOwnBackgroundColour(frame->GetBackgroundColour());
     frame->Centre(wxBOTH);
     frame->Show(true);
+    SkipFrameSyncWithoutManager(frame);
     SetTopWindow(frame);
     frame->panel->SetFocus();
     return true;

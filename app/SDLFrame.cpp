@@ -19,8 +19,6 @@ wxBEGIN_EVENT_TABLE(SDLFrame, wxFrame)
     EVT_MENU(ID_ABOUT, SDLFrame::OnAbout)
     EVT_MENU(ID_UNDO, SDLFrame::OnUndo)
     EVT_MENU(ID_REDO, SDLFrame::OnRedo)
-    EVT_UPDATE_UI(ID_UNDO, SDLFrame::OnUpdateUndo)
-    EVT_UPDATE_UI(ID_REDO, SDLFrame::OnUpdateRedo)
     EVT_CLOSE(SDLFrame::OnClose)
     EVT_MENU(ID_GO_TO_LEVEL, SDLFrame::OnGoToLevel)
     EVT_IDLE(SDLFrame::OnIdle)
@@ -75,6 +73,9 @@ SDLFrame::SDLFrame() {
     if (const wxIconBundle icons = ProgramIcons(); !icons.IsEmpty()) SetIcons(icons);
     CreateStatusBar(1);
     panel = new SDLPanel(this);
+    // The panel and the status bar cover the whole client area. Left to erase, the frame would
+    // build a DC of its own on every repaint of the panel to clear a background nobody sees.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
 
     // Shortcuts without a menu item of their own: redo's second one and Go to level.
     wxAcceleratorEntry extra[] = {{wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', ID_REDO}, {wxACCEL_CTRL, 'G', ID_GO_TO_LEVEL}};
@@ -169,7 +170,16 @@ void SDLFrame::OnGoToLevel(wxCommandEvent&) {
 }
 
 void SDLFrame::OnIdle(wxIdleEvent&) {
-    // Set only when it changes: the redraw cycle asks for an idle event every 20 ms.
+    // Undo and Redo are enabled here rather than by update-UI events, which wx would send to every
+    // menu item and window on each idle call. Disabled items also stop their shortcuts.
+    const auto enable = [this](int id, bool can, std::optional<bool>& shown) {
+        if (shown == can) return;
+        shown = can;
+        GetMenuBar()->Enable(id, can);
+    };
+    enable(ID_UNDO, CanUndo(), undoEnabled_);
+    enable(ID_REDO, CanRedo(), redoEnabled_);
+    // Set only when it changes: the redraw cycle brings an idle event every 20 ms.
     std::string text = StatusText();
     if (text == status_) return;
     status_ = std::move(text);
@@ -179,10 +189,6 @@ void SDLFrame::OnIdle(wxIdleEvent&) {
 void SDLFrame::OnUndo(wxCommandEvent&) { UndoCommand(); }
 
 void SDLFrame::OnRedo(wxCommandEvent&) { RedoCommand(); }
-
-void SDLFrame::OnUpdateUndo(wxUpdateUIEvent& event) { event.Enable(CanUndo()); }
-
-void SDLFrame::OnUpdateRedo(wxUpdateUIEvent& event) { event.Enable(CanRedo()); }
 
 void SDLFrame::OnHelp(wxCommandEvent&) {
     wxMessageBox(wxString::FromUTF8("Plansze zmienia się kursorami (prawo, lewo)."), "Help",

@@ -3,6 +3,7 @@
 
 #include <wx/wx.h>
 
+#include <optional>
 #include <string>
 
 class SDLPanel;
@@ -33,8 +34,6 @@ public:
     void OnAbout(wxCommandEvent& event);
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
-    void OnUpdateUndo(wxUpdateUIEvent& event);
-    void OnUpdateRedo(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnGoToLevel(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
@@ -43,6 +42,8 @@ public:
 
 private:
     std::string status_;  // what the status bar shows, so it is set only when it changes
+    // Whether Undo and Redo are enabled in the menu, once set; changed only when that changes.
+    std::optional<bool> undoEnabled_, redoEnabled_;
     // Modal dialogs take the keyboard focus; the cursor keys must reach the panel again.
     void FocusPanel();
     // The Save-as dialog and command; true when the file was written.

@@ -5,8 +5,9 @@
 #include <cairo.h>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <unistd.h>
-#include <wx/graphics.h>
+#include <wx/utils.h>
 
 #include "app/SDLFrame.h"
 #include "editor/Editor.h"
@@ -201,19 +202,58 @@ std::vector<ClipRect> SDLPanel::SyncPicture() {
 }
 
 void SDLPanel::ShowChanges() {
+    std::vector<ClipRect> changed = SyncPicture();
+    changed.erase(std::remove_if(changed.begin(), changed.end(), [](const ClipRect& a) { return a.Empty(); }),
+                  changed.end());
+    if (changed.empty() || DrawChanges(changed)) return;
     // Only what changed is painted again, without erasing.
-    for (const ClipRect& a : SyncPicture()) {
-        if (!a.Empty()) RefreshRect(wxRect(int(a.x), int(a.y), int(a.width), int(a.height)), false);
+    for (const ClipRect& a : changed) RefreshRect(wxRect(int(a.x), int(a.y), int(a.width), int(a.height)), false);
+}
+
+void SDLPanel::UpdateShown() {
+    cairo_t* update = cairo_create(shown_.get());
+    cairo_set_source_surface(update, picture_.get(), 0, 0);
+    cairo_set_operator(update, CAIRO_OPERATOR_SOURCE);
+    for (const ClipRect& a : pending_) cairo_rectangle(update, double(a.x), double(a.y), double(a.width), double(a.height));
+    cairo_fill(update);
+    cairo_destroy(update);
+    pending_.clear();
+}
+
+bool SDLPanel::DrawChanges(const std::vector<ClipRect>& changed) {
+    // A refresh would take the changes through GTK's whole paint of the window (frame clock,
+    // expose, the toplevel's background, every container down to the panel), most of the
+    // cycle's cost for a few changed pixels. On X11 they are copied to the window at once
+    // instead; GTK still paints every area it exposes itself, from the same picture.
+    static const bool x11 = wxGetDisplayInfo().type == wxDisplayX11;
+    static const auto createCairo = reinterpret_cast<cairo_t* (*)(GdkWindow*)>(dlsym(RTLD_DEFAULT, "gdk_cairo_create"));
+    if (!x11 || !createCairo || !shown_ || !picture_ || !IsShownOnScreen()) return false;
+    GdkWindow* window = GTKGetDrawingWindow();
+    if (!window) return false;
+    cairo_t* cr = createCairo(window);
+    if (!cr) return false;
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        return false;
     }
+    ++paintCount;
+    UpdateShown();
+    for (const ClipRect& a : changed) cairo_rectangle(cr, double(a.x), double(a.y), double(a.width), double(a.height));
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, shown_.get(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return true;
 }
 
 void SDLPanel::OnPaint(wxPaintEvent&) {
     ++paintCount;
     // The redraw cycle takes the screen's changes in; only the very first paint has to.
     const std::vector<ClipRect> changed = picture_ ? std::vector<ClipRect>{} : SyncPicture();
-    wxPaintDC dc(this);
-    wxGraphicsContext* gc = dc.GetGraphicsContext();
-    auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    // GTK's own context for this paint, already clipped to the update region: a wxPaintDC would
+    // build a graphics context, font, pen and brush around it on every paint, all unused.
+    cairo_t* cr = GTKPaintContext();
     if (cr && picture_ && cairo_surface_status(picture_.get()) == CAIRO_STATUS_SUCCESS) {
         if (!shown_) {
             shown_.reset(cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR,
@@ -222,14 +262,7 @@ void SDLPanel::OnPaint(wxPaintEvent&) {
             pending_.assign(1, ClipRect{0, 0, cairo_image_surface_get_width(picture_.get()),
                                         cairo_image_surface_get_height(picture_.get())});
         }
-        // Only the changed pixels travel to the kept picture; the window is painted from it.
-        cairo_t* update = cairo_create(shown_.get());
-        cairo_set_source_surface(update, picture_.get(), 0, 0);
-        cairo_set_operator(update, CAIRO_OPERATOR_SOURCE);
-        for (const ClipRect& a : pending_) cairo_rectangle(update, double(a.x), double(a.y), double(a.width), double(a.height));
-        cairo_fill(update);
-        cairo_destroy(update);
-        pending_.clear();
+        UpdateShown();
         // The paint's own clip limits the copy to the area that needs it.
         cairo_save(cr);
         cairo_set_source_surface(cr, shown_.get(), 0, 0);
@@ -247,7 +280,7 @@ void SDLPanel::OnPaint(wxPaintEvent&) {
 
 void SDLPanel::OnEraseBackground(wxEraseEvent&) {}
 
-void SDLPanel::OnIdle(wxIdleEvent& event) {
+void SDLPanel::OnIdle(wxIdleEvent&) {
     bool locked = false;
     if (!screenSurface || !LockIfNeeded(screenSurface, locked)) return;
     SDL_Surface* surface = screenSurface;
@@ -256,6 +289,8 @@ void SDLPanel::OnIdle(wxIdleEvent& event) {
     if (locked) SDL_UnlockSurface(surface);
     ShowChanges();
     // GTK 3 paints outside the event path that wakes wx's idle handling, so the paint alone
-    // would not bring the next cycle: without this the picture freezes until the next input.
-    event.RequestMore();
+    // would not bring the next cycle. Not RequestMore: wx then asks GTK from inside this idle
+    // call whether events wait, and in that nesting GLib kept the finished paint sources alive:
+    // the main loop's list of sources, walked on every turn, grew all the time the editor ran.
+    wxWakeUpIdle();
 }

@@ -36,12 +36,16 @@ public:
 private:
     // Takes the screen's changed pixels (screenWrites) into the shown picture; returns their areas.
     std::vector<ClipRect> SyncPicture();
+    // Copies the pending areas of the picture to the kept picture the window is painted from.
+    void UpdateShown();
+    // Puts the changed areas on the window at once; false when it cannot (they wait for a paint).
+    bool DrawChanges(const std::vector<ClipRect>& changed);
 
     SurfacePtr screen_;
     // The screen as last shown, in the display's pixel format; changed in place.
     CairoSurfacePtr picture_;
     // The same picture kept where the window's drawing happens (the X server), and the areas of
-    // it that still wait for the changed pixels.
+    // it that still wait for the changed pixels. Made by the first paint.
     CairoSurfacePtr shown_;
     std::vector<ClipRect> pending_;
 

@@ -21,14 +21,17 @@
 //                          arrows would bring it nearest to v: a shortcut for many Hold cycles
 //     Undo, Redo           the Edit menu's commands
 //     Right, Left          the cursor keys
-//     Show level           ShowLevel(level % 50), as the keys and undo do
-//     Save                 Save as, to a file of the target's own
+//     Show level           ShowLevel(level % 50), as the keys and undo do; as the script's first
+//                          action it picks the level the Open shows instead (one load, not two)
+//     Save f               Save as, to file f % kFileKinds of the input's own folder (FileKind)
+//     Open f               File > Open of file f % kFileKinds
 //     Wheel x, y, n, s     n (signed byte) % 8 wheel notches at (x, y), sideways when s is odd
 //     Jump j               Home, End, Page Up or Page Down (j % 4)
 //   After every cycle the status line is made, as the window's idle time does.
 //   Level loads and cycles cost most of a run, so an input gets at most kMaxLevelChanges key
-//   presses, jumps and Show actions, kMaxCycles cycles and kMaxSaves saves; the rest are skipped (their
-//   fields still read). Op 0, what runs of zero bytes become, is the cheapest: a move.
+//   presses, jumps, Show and Open actions, kMaxCycles cycles and kMaxFileOps saves and opens; the
+//   rest are skipped (their fields still read). Op 0, what runs of zero bytes become, is the
+//   cheapest: a move.
 #pragma once
 
 #include <cstddef>
@@ -57,13 +60,31 @@ enum Op : uint8_t {
     kSave,
     kWheel,
     kJump,
+    kOpen,
     kOpCount
+};
+
+// The files a Save or Open names: each kind a user may name, made in a folder of the input's own.
+enum FileKind : uint8_t {
+    kPlainFile,      // saved.nes, missing until a save makes it
+    kLink,           // a symbolic link to saved.nes
+    kDanglingLink,   // a symbolic link to a file that does not exist
+    kFolder,         // a folder
+    kMissingFolder,  // a file in a folder that does not exist
+    kReadOnly,       // the demo cartridge, mode 0444
+    kOthers,         // the demo cartridge owned by another user, mode 0644 (when the fuzzer is root)
+    kOthersWritable, // the same, mode 0666
+    kFifo,           // a named pipe no one writes to
+    kSocket,         // a Unix socket
+    kShortFile,      // 40 bytes
+    kFullDisk,       // saved.nes, with writes failing past 64 KiB as on a full disk
+    kFileKinds
 };
 
 constexpr int kMaxActions = 256;
 constexpr int kMaxLevelChanges = 3;
 constexpr int kMaxCycles = 32;
-constexpr int kMaxSaves = 2;
+constexpr int kMaxFileOps = 4;
 constexpr int kXSpan = 680, kXShift = 20, kYSpan = 500, kYShift = 20;
 
 // Writes inputs in the layout above (for the seed maker).
@@ -97,6 +118,8 @@ public:
         return At(kWheel, x, y).Byte(uint8_t(int8_t(notches))).Byte(sideways);
     }
     Writer& Jump(int key) { return Byte(kJump).Byte(key); }
+    Writer& Save(FileKind file) { return Byte(kSave).Byte(file); }
+    Writer& Open(FileKind file) { return Byte(kOpen).Byte(file); }
 
     const std::vector<uint8_t>& Result() const { return bytes_; }
 
@@ -116,6 +139,7 @@ class Reader {
 public:
     Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     bool AtEnd() const { return at_ >= size_; }
+    int Peek() const { return at_ < size_ ? data_[at_] : 0; }
     int Byte() { return at_ < size_ ? data_[at_++] : 0; }
     int Word() { return Byte() | Byte() << 8; }
     int SignedByte() { return int8_t(uint8_t(Byte())); }

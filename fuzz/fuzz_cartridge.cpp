@@ -51,7 +51,10 @@ void RunScript(FuzzedDataProvider& script) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    EditorSession session(IgnoreMessage);
+    // The screen is only drawn on, never read: one for the process spares making it per input.
+    static const SurfacePtr screen = CreateScreenSurface();
+    screenSurface = screen.get();
+    EditorSession session(IgnoreMessage, EditorSession::Screen::Borrowed);
 
     const size_t fileSize = size < size_t(kCartridgeFileSize) ? size : size_t(kCartridgeFileSize);
     // File > Open once the file is read.

@@ -2,17 +2,31 @@
 // checked (a violation aborts, so libFuzzer reports it):
 //   - a redraw cycle changes no byte, except, while a drag is under way, bytes of the dragged
 //     object's parameter record;
-//   - a save followed by a load gives the same banks;
+//   - a save followed by a load gives the same banks (in memory after every input, and through
+//     the script's Save actions, which must also leave exactly the cartridge in the file);
+//   - a save refused (a folder, a missing folder, a read-only file or one of another user's, a
+//     FIFO, a socket, a full disk) leaves the file as it was, and no save leaves its temporary
+//     file behind; an Open refused (not a regular file, or none) changes no byte;
 //   - undoing every step gives back exactly the banks that were loaded, and redoing those steps
 //     the banks before the undo.
 // The input's layout: fuzz/EditInput.h.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "editor/EditJournal.h"
@@ -27,6 +41,7 @@
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
 #include "tools/CartridgeBuilder.h"
+#include "widgets/Surface.h"
 #include "widgets/TextFont.h"
 #include "widgets/WidgetSet.h"
 
@@ -42,34 +57,132 @@ using Banks = std::vector<std::vector<uint8_t>>;
 
 void IgnoreMessage(const char*, const char*) {}
 
-// The demo cartridge's banks as the loader would read its file.
-Banks DemoBanks() {
+// The demo cartridge's file, made once per process.
+std::vector<uint8_t> DemoFile() {
     const CartridgeBuilder demo = DemoCartridge();
     if (!demo.error.empty()) {
         std::fprintf(stderr, "fuzz_edits: demo: %s\n", demo.error.c_str());
         std::abort();
     }
-    const std::vector<uint8_t> file = demo.FileBytes();
+    return demo.FileBytes();
+}
+
+// A file's banks as the loader reads them.
+Banks BanksOf(const std::vector<uint8_t>& file) {
     RomImage image;
     image.LoadCartridgeBytes(file.data(), file.size());
     return image.banks;
 }
 
-// Saves go to a folder of this process's own, in memory where the system offers it.
-struct SaveFolder {
-    std::string path;
-    SaveFolder() {
+// A file descriptor closed when the scope ends.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The files a script's Save and Open name (FileKind), made in a folder of the input's own when
+// its first file action comes and removed at its end: libFuzzer may end the process without
+// running destructors, so nothing may outlive the input.
+class FileFolder {
+public:
+    explicit FileFolder(const std::vector<uint8_t>& demoFile) : demoFile_(demoFile) {}
+    ~FileFolder() { Remove(); }
+
+    std::string Path(int kind) {
+        if (path_.empty()) Make();
+        static const char* const kNames[kFileKinds] = {
+            "saved.nes", "link.nes", "dangling.nes", "folder",  "missing/saved.nes", "read-only.nes",
+            "others.nes", "others-writable.nes", "fifo", "socket", "short.nes", "saved.nes"};
+        return path_ + "/" + kNames[kind];
+    }
+    // Whether others.nes belongs to another user (it can when the fuzzer runs as root).
+    bool OthersOwned() const { return othersOwned_; }
+    // Any of the save's temporary files left in the folder.
+    bool HasLeftovers() const {
+        const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path_.c_str()), closedir);
+        if (!dir) return false;
+        while (const dirent* entry = readdir(dir.get())) {
+            if (std::strncmp(entry->d_name, ".tamlo-", 7) == 0) return true;
+        }
+        return false;
+    }
+    void Remove() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+        path_.clear();
+    }
+
+private:
+    void Make() {
         std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp");
         pattern += "/tamlo-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) Fail("cannot make a folder for saves");
-        path = pattern;
+        if (!mkdtemp(pattern.data())) Fail("cannot make a folder for the script's files");
+        path_ = pattern;
+        auto makeFile = [&](const char* name, size_t size, mode_t mode) {
+            const std::string file = path_ + "/" + name;
+            const Descriptor fd(open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+            if (fd.get() < 0 || ::write(fd.get(), demoFile_.data(), size) != ssize_t(size) || chmod(file.c_str(), mode) != 0) {
+                Fail("cannot make the script's files");
+            }
+            return file;
+        };
+        makeFile("read-only.nes", demoFile_.size(), 0444);
+        makeFile("short.nes", 40, 0644);
+        othersOwned_ = chown(makeFile("others.nes", demoFile_.size(), 0644).c_str(), 65534, 65534) == 0;
+        // Writable by everyone, so replacing it succeeds whoever owns it.
+        (void)chown(makeFile("others-writable.nes", demoFile_.size(), 0666).c_str(), 65534, 65534);
+        if (mkdir((path_ + "/folder").c_str(), 0755) != 0 || mkfifo((path_ + "/fifo").c_str(), 0644) != 0 ||
+            symlink("saved.nes", (path_ + "/link.nes").c_str()) != 0 ||
+            symlink("nothing.nes", (path_ + "/dangling.nes").c_str()) != 0 || !MakeSocket(path_ + "/socket")) {
+            Fail("cannot make the script's files");
+        }
     }
-    ~SaveFolder() {
-        for (const char* name : {"/saved.nes", "/mid.nes"}) unlink((path + name).c_str());
-        rmdir(path.c_str());
+
+    // A Unix socket at `path`, or, where the path is too long for one, a FIFO: either is not a
+    // regular file, and a socket cannot even be opened.
+    static bool MakeSocket(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) return mkfifo(path.c_str(), 0644) == 0;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const Descriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        return fd.get() >= 0 && bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
-    std::string File(const char* name) const { return path + name; }
+
+    const std::vector<uint8_t>& demoFile_;
+    std::string path_;
+    bool othersOwned_ = false;
 };
+
+// A file's bytes and mode as found, or nothing for a path that is not a readable regular file.
+struct FileState {
+    bool regular = false;
+    mode_t mode = 0;
+    std::vector<uint8_t> bytes;
+    bool operator==(const FileState&) const = default;
+};
+FileState ReadState(const std::string& path) {
+    FileState state;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return state;
+    const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return state;
+    state.regular = true;
+    state.mode = st.st_mode;
+    state.bytes.resize(size_t(st.st_size));
+    if (read(fd.get(), state.bytes.data(), state.bytes.size()) != ssize_t(state.bytes.size())) Fail("cannot read a file back");
+    return state;
+}
 
 void ApplyPatches(Reader& in, Banks& banks) {
     const int count = in.Byte();
@@ -172,7 +285,7 @@ void ScrollView(const char* name, bool vertical, int value) {
 
 // What an input may still spend (see EditInput.h).
 struct Budget {
-    int levelChanges = kMaxLevelChanges, cycles = kMaxCycles, saves = kMaxSaves;
+    int levelChanges = kMaxLevelChanges, cycles = kMaxCycles, fileOps = kMaxFileOps;
     static bool Take(int& left) {
         if (left <= 0) return false;
         --left;
@@ -185,7 +298,64 @@ void Cycle() {
     if (Budget::Take(budget.cycles)) CheckedCycle();
 }
 
-bool RunScript(Reader& in, const SaveFolder& folder) {
+// The menus are reached with the button up: a drag under way ends first.
+void ReleaseForMenu() {
+    if (!pointerState.buttonDown) return;
+    PointerRelease(pointerState.x, pointerState.y);
+    CheckedCycle();
+}
+
+// Save as to a file of the script's folder. A save refused (by the file's kind or a full disk)
+// leaves the file as it was; one that succeeds leaves exactly the cartridge, which reads back as
+// the same banks; neither leaves its temporary file behind.
+bool SaveTo(FileFolder& files, int kind) {
+    const std::string path = files.Path(kind);
+    const FileState before = ReadState(path);
+    const bool refused = kind == kFolder || kind == kMissingFolder || kind == kReadOnly || kind == kFifo ||
+                         kind == kSocket || kind == kFullDisk || (kind == kOthers && files.OthersOwned());
+    rlimit limit{};
+    if (kind == kFullDisk) {
+        getrlimit(RLIMIT_FSIZE, &limit);
+        rlimit full = limit;
+        full.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 64 << 10);
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    const bool saved = SaveAsCartridgeCommand(path);
+    if (kind == kFullDisk) setrlimit(RLIMIT_FSIZE, &limit);
+    if (files.HasLeftovers()) Fail("a save left its temporary file behind");
+    if (!saved) {
+        if (IsCartridgeUsable() && !refused) Fail("a save that nothing refuses failed");
+        if (!(ReadState(path) == before)) Fail("a save that failed changed the file");
+        return false;
+    }
+    if (refused) Fail("a save the file refuses succeeded");
+    if (HasUnsavedEdits()) Fail("edits count as unsaved right after a save");
+    if (ReadState(path).bytes != romImage.CartridgeBytes()) Fail("the saved file does not hold the cartridge");
+    RomImage reloaded;
+    if (reloaded.LoadCartridge(path) != 0) Fail("the saved file cannot be read");
+    if (reloaded.banks != romImage.banks) Fail("a save and a load do not give the same banks");
+    return true;
+}
+
+// File > Open of a file of the script's folder. What is not a regular file is refused and
+// changes no byte; a file read becomes the banks that undoing every step must give back.
+bool OpenFrom(FileFolder& files, int kind, Banks& loaded) {
+    const std::string path = files.Path(kind);
+    struct stat st;
+    const bool readable = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const Banks before = romImage.banks;
+    OpenCartridgeCommand(path);
+    if (readable) {
+        loaded = romImage.banks;
+        return true;
+    }
+    if (romImage.banks != before) Fail("an Open that was refused changed the banks");
+    if (IsCartridgeUsable()) Fail("an Open that was refused left the cartridge usable");
+    return false;
+}
+
+// Runs the script; returns whether a save marked a point of the journal other than its start.
+bool RunScript(Reader& in, FileFolder& files, Banks& loaded) {
     bool saved = false;
     budget = Budget{};
     for (int action = 0; action < kMaxActions && !in.AtEnd(); ++action) {
@@ -270,12 +440,22 @@ bool RunScript(Reader& in, const SaveFolder& folder) {
                 if (Budget::Take(budget.levelChanges)) JumpLevel(delta);
                 break;
             }
-            case kSave:
-                if (Budget::Take(budget.saves) && SaveAsCartridgeCommand(folder.File("/mid.nes"))) {
-                    saved = true;
-                    if (HasUnsavedEdits()) Fail("edits count as unsaved right after a save");
-                }
+            case kSave: {
+                const int kind = in.Byte() % kFileKinds;
+                if (!Budget::Take(budget.fileOps)) break;
+                ReleaseForMenu();
+                saved |= SaveTo(files, kind);
                 break;
+            }
+            case kOpen: {
+                const int kind = in.Byte() % kFileKinds;
+                if (budget.levelChanges <= 0 || !Budget::Take(budget.fileOps)) break;
+                --budget.levelChanges;
+                ReleaseForMenu();
+                // A file read starts an empty journal: no save marks it yet.
+                if (OpenFrom(files, kind, loaded)) saved = false;
+                break;
+            }
         }
     }
     return saved;
@@ -309,41 +489,47 @@ void Redo(int steps) {
     }
 }
 
-void CheckSaveAndLoad(const SaveFolder& folder) {
-    const std::string path = folder.File("/saved.nes");
-    if (IsCartridgeUsable()) {
-        if (!SaveAsCartridgeCommand(path)) Fail("Save as failed");
-        if (HasUnsavedEdits()) Fail("edits count as unsaved right after a save");
-    } else if (romImage.SaveCartridge(path) != 0) {
-        Fail("saving failed");
-    }
+// The save and load of a file, in memory: the script's Save actions went through real files.
+void CheckSaveAndLoad() {
+    const std::vector<uint8_t> file = romImage.CartridgeBytes();
     RomImage reloaded;
-    if (reloaded.LoadCartridge(path) != 0) Fail("the saved file cannot be read");
-    // libFuzzer may end the process without running destructors: leave no file behind.
-    unlink(path.c_str());
-    unlink(folder.File("/mid.nes").c_str());
+    reloaded.LoadCartridgeBytes(file.data(), file.size());
     if (reloaded.banks != romImage.banks) Fail("a save and a load do not give the same banks");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const Banks demo = DemoBanks();
-    static const SaveFolder folder;
-    EditorSession session(IgnoreMessage);
+    static const std::vector<uint8_t> demoFile = DemoFile();
+    static const Banks demo = BanksOf(demoFile);
+    // A write past the size limit of the full-disk saves fails instead of ending the process.
+    static const bool ignoreFileSizeSignal = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)ignoreFileSizeSignal;
+    // The screen is only drawn on, never read: one for the process spares making it per input.
+    static const SurfacePtr screen = CreateScreenSurface();
+    screenSurface = screen.get();
+    EditorSession session(IgnoreMessage, EditorSession::Screen::Borrowed);
+    FileFolder files(demoFile);
 
     Reader in(data, size);
     Banks loaded = demo;
     ApplyPatches(in, loaded);
-    // File > Open, with the bytes already read.
+    // File > Open, with the bytes already read; a script that starts by showing a level has
+    // the Open show that level.
+    int openLevel = 0;
+    if (in.Peek() % kOpCount == kShow) {
+        in.Byte();
+        openLevel = in.Byte() % 50;
+    }
     MarkCartridgeUsable();
     romImage.banks = loaded;
-    ShowLevel(0);
+    ShowLevel(openLevel);
     shadow = loaded;
 
-    const bool savedMidway = RunScript(in, folder);
+    const bool savedMidway = RunScript(in, files, loaded);
     if (pointerState.buttonDown) PointerRelease(pointerState.x, pointerState.y);
     CheckedCycle();
+    files.Remove();
 
     const Banks edited = romImage.banks;
     const int steps = UndoEverything();
@@ -351,7 +537,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!savedMidway && IsCartridgeUsable() && HasUnsavedEdits()) Fail("edits count as unsaved after undoing them all");
     Redo(steps);
     if (romImage.banks != edited) Fail("redoing the undone steps does not give back the edited banks");
-    CheckSaveAndLoad(folder);
+    CheckSaveAndLoad();
     // The font each level load opens would otherwise outlive the input, and libFuzzer runs
     // again every input that leaves memory allocated, to look for a leak.
     CloseFont();

@@ -3,7 +3,7 @@
 //   fixture, and small cartridges with unusual but legal data.
 //   fuzz_edits: the demo unpatched; a script per level that drags the objects found under the
 //   pointer, clicks a cell and a square, undoes and redoes; each damaged fixture's damage put
-//   into the demo's level 0 as patches.
+//   into the demo's level 0 as patches; per kind of file a user may name, a Save as and an Open.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -228,14 +228,33 @@ bool WriteLevelEditSeeds(const std::string& dir, const std::vector<uint8_t>& dem
         }
         if (level % 10 == 3) input.Wheel(kMapViewX + 100, kMapViewY + 50, -2, true).Wheel(kPickerX + 50, kPickerY + 50, -3, false).Cycles(1);
         if (level % 10 == 4) input.Jump(3).Cycles(1).Jump(0);
-        if (level % 10 == 5) input.Do(edit_input::kSave).Do(edit_input::kUndo);
+        if (level % 10 == 5) input.Save(edit_input::kPlainFile).Do(edit_input::kUndo);
         ok &= WriteSeed(dir, "level-" + std::to_string(level), input.Result());
+    }
+    return ok;
+}
+
+// Per kind of file a user may name: an edit, Save as to it, Open of it, another edit and undo.
+bool WriteFileEditSeeds(const std::string& dir) {
+    static const char* const kNames[edit_input::kFileKinds] = {
+        "plain", "link", "dangling-link", "folder", "missing-folder", "read-only", "others", "others-writable",
+        "fifo", "socket", "short", "full-disk"};
+    bool ok = true;
+    for (int kind = 0; kind < edit_input::kFileKinds; ++kind) {
+        const auto file = edit_input::FileKind(kind);
+        Writer input(0);
+        input.ClickCell(1, 1).ClickSquare(3);
+        if (file == edit_input::kLink) input.Save(edit_input::kPlainFile);  // a link to a file that exists
+        input.Save(file).Open(file).ClickCell(2, 1).ClickSquare(4).Cycles(1);
+        input.Do(edit_input::kUndo);
+        ok &= WriteSeed(dir, std::string("file-") + kNames[kind], input.Result());
     }
     return ok;
 }
 
 bool WriteEditSeeds(const std::string& dir, const std::vector<uint8_t>& demoFile) {
     bool ok = WriteSeed(dir, "demo", Writer(0).Result());
+    ok &= WriteFileEditSeeds(dir);
     ok &= WriteLevelEditSeeds(dir, demoFile);
     ok &= WriteDamagedEditSeeds(dir, demoFile);
     return ok;

@@ -1,5 +1,6 @@
 #include "tools/LevelPicture.h"
 
+#include <malloc.h>
 #include <png.h>
 
 #include <algorithm>
@@ -157,7 +158,12 @@ bool EncodeRows(const PngRows& rows, std::vector<uint8_t>& out, PngErrorText& er
 
 }  // namespace
 
-LevelPainter::LevelPainter() : banks_(romImage.banks) {}
+LevelPainter::LevelPainter() : banks_(romImage.banks) {
+    // Every picture allocates and frees pictures of a few megabytes; by default glibc hands such
+    // blocks back to the system, so each picture faulted fresh zeroed pages in again.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
 
 void LevelPainter::FreshEditor() {
     RestartEditor();

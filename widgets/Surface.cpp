@@ -303,8 +303,10 @@ ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* 
         SurfaceLock targetLock(target);
         if (!sourceLock.Usable() || !targetLock.Usable()) return landed;
         const size_t rowBytes = size_t(w) * source->format->BytesPerPixel;
+        // Rows of two surfaces never overlap; only a blit within one surface needs memmove.
+        auto copyRow = source == target ? std::memmove : std::memcpy;
         for (int64_t j = 0; j < h; ++j) {
-            std::memmove(PixelAddress(target, dstX, dstY + j), PixelAddress(source, srcX, srcY + j), rowBytes);
+            copyRow(PixelAddress(target, dstX, dstY + j), PixelAddress(source, srcX, srcY + j), rowBytes);
         }
     } else {
         // Conversions and colour keys are SDL's job; the rectangles are inside both surfaces.
