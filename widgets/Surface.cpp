@@ -85,7 +85,8 @@ SurfacePtr CreateSurfaceLike(int width, int height) {
 bool PixelStore::Allocate(size_t size) {
     Release();
     if (size == 0) return true;
-    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Every page is painted right after: taking them all at once spares a fault per page.
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (mapped == MAP_FAILED) return false;
     data_ = static_cast<uint8_t*>(mapped);
     size_ = size;
