@@ -44,13 +44,15 @@ protected:
     // Widgets that overlap each other, reach past the screen's edge and carry scroll bars.
     static void MakeWidgets() {
         const uint32_t bars = HorizontalScrollBar | VerticalScrollBar;
-        struct Spec {
+        struct Layout {
             const char* name;
             uint32_t flags;
             int width, height, x, y, viewWidth, viewHeight;
         };
-        for (const Spec& s : {Spec{"A", bars, 200, 100, 10, 10, 120, 60}, Spec{"B", bars, 300, 80, 100, 40, 200, 70},
-                              Spec{"C", 0, 50, 50, 610, 430, 50, 50}}) {
+        const Layout layouts[] = {{"A", bars, 200, 100, 10, 10, 120, 60},
+                                  {"B", bars, 300, 80, 100, 40, 200, 70},
+                                  {"C", 0, 50, 50, 610, 430, 50, 50}};
+        for (const Layout& s : layouts) {
             widgetSet.CreateWidget(s.name, s.flags, s.width, s.height, nullptr);
             widgetSet.SetWidgetX(s.name, s.x);
             widgetSet.SetWidgetY(s.name, s.y);
