@@ -73,18 +73,6 @@ bool TilePixels(const PatternTables& tables, int table, int tile, int paletteNum
     return true;
 }
 
-// The bytes SDL stores a 3-byte pixel value as.
-void ShadeBytes(Uint32 shade, uint8_t out[3]) {
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-    out[0] = uint8_t(shade);
-    out[1] = uint8_t(shade >> 8);
-    out[2] = uint8_t(shade >> 16);
-#else
-    out[0] = uint8_t(shade >> 16);
-    out[1] = uint8_t(shade >> 8);
-    out[2] = uint8_t(shade);
-#endif
-}
 
 // The painted-pixel bits of a tile row (bit c: column c) from the byte whose bit 7 is column 0.
 inline unsigned ColumnBits(unsigned byte) {
@@ -102,7 +90,7 @@ void UpdateDrawnTile(PatternTables::DrawnTile& drawn, const std::vector<std::arr
     drawn.bytes = bytes;
     std::copy(shades, shades + 4, drawn.shades);
     uint8_t shadeBytes[4][3];
-    for (int v = 0; v < 4; ++v) ShadeBytes(shades[v], shadeBytes[v]);
+    for (int v = 0; v < 4; ++v) StorePixel(shadeBytes[v], 3, shades[v]);
     drawn.mask = 0;
     for (int i = 0; i < 64; ++i) {
         const int v = PixelValue(bytes, i / 8, i % 8);
@@ -225,7 +213,7 @@ const PatternTables::DrawnTile* PatternTables::BatchTile(int table, int tile, in
         std::array<uint8_t, 12>* quads = &batchQuads[size_t(p) * 256];
         if (!(batchQuadsMade >> p & 1)) {
             uint8_t shadeBytes[4][3];
-            for (int v = 0; v < 4; ++v) ShadeBytes(batchShades[p][v], shadeBytes[v]);
+            for (int v = 0; v < 4; ++v) StorePixel(shadeBytes[v], 3, batchShades[p][v]);
             // Sprite colour 0 is transparent: its pixels are left zero, as PlotTile leaves them.
             if (sprite) shadeBytes[0][0] = shadeBytes[0][1] = shadeBytes[0][2] = 0;
             for (unsigned index = 0; index < 256; ++index) {

@@ -21,8 +21,9 @@ uint8_t* PixelAddress(SDL_Surface* surface, int64_t x, int64_t y) {
     return static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel;
 }
 
-// Stores a pixel value the way SDL does for the surface's byte depth.
-inline void StorePixel(uint8_t* p, int bytesPerPixel, Uint32 colour) {
+}  // namespace
+
+void StorePixel(uint8_t* p, int bytesPerPixel, Uint32 colour) {
     switch (bytesPerPixel) {
     case 1:
         *p = uint8_t(colour);
@@ -48,6 +49,8 @@ inline void StorePixel(uint8_t* p, int bytesPerPixel, Uint32 colour) {
         break;
     }
 }
+
+namespace {
 
 bool SameRawFormat(const SDL_Surface* a, const SDL_Surface* b) {
     const SDL_PixelFormat* fa = a->format;

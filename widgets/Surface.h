@@ -56,6 +56,8 @@ private:
     size_t size_ = 0;
 };
 
+// Stores a pixel value at `p` the way SDL does for that byte depth (1 to 4).
+void StorePixel(uint8_t* p, int bytesPerPixel, Uint32 colour);
 // A new black 640x460 surface in the screen format, or null when SDL cannot make one.
 SurfacePtr CreateScreenSurface();
 // A new black surface in the screen surface's format (null when impossible).
