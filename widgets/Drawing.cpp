@@ -116,28 +116,30 @@ void WidgetSet::ClearWidget(const std::string& name) {
     w->NoteDrawn(ClipRect{0, 0, width, height});
 }
 
-void WidgetSet::PaintTile(Widget& widget, const Uint32 colours[64], uint64_t mask, int x, int y) {
-    if (mask == 0) return;
+namespace {
+// A tile goes to the display window and, drawn persistently, to the base as well; `put` writes
+// it to one picture at a position in that picture.
+template <class Put>
+void PaintTileWith(Widget& widget, int x, int y, Put put) {
     widget.SyncWindow();
-    PutSurfaceTile(widget.displaySurface.get(), colours, mask, x - widget.windowX, y - widget.windowY);
+    put(widget.displaySurface.get(), int64_t(x) - widget.windowX, int64_t(y) - widget.windowY);
     if (widget.transientMode != 1) {
-        PutSurfaceTile(widget.baseSurface.get(), colours, mask, x, y);
+        put(widget.baseSurface.get(), x, y);
         widget.NoteDrawn(ClipRect{x, y, 8, 8});
     } else {
         widget.transientRects.push_back(WidgetRect{x, y, 8, 8});
     }
 }
+}  // namespace
+
+void WidgetSet::PaintTile(Widget& widget, const Uint32 colours[64], uint64_t mask, int x, int y) {
+    if (mask == 0) return;
+    PaintTileWith(widget, x, y, [&](SDL_Surface* s, int64_t px, int64_t py) { PutSurfaceTile(s, colours, mask, px, py); });
+}
 
 void WidgetSet::PaintTileRows(Widget& widget, const TileRows& rows, uint64_t mask, int x, int y) {
     if (mask == 0) return;
-    widget.SyncWindow();
-    PutSurfaceTileRows(widget.displaySurface.get(), rows, mask, x - widget.windowX, y - widget.windowY);
-    if (widget.transientMode != 1) {
-        PutSurfaceTileRows(widget.baseSurface.get(), rows, mask, x, y);
-        widget.NoteDrawn(ClipRect{x, y, 8, 8});
-    } else {
-        widget.transientRects.push_back(WidgetRect{x, y, 8, 8});
-    }
+    PaintTileWith(widget, x, y, [&](SDL_Surface* s, int64_t px, int64_t py) { PutSurfaceTileRows(s, rows, mask, px, py); });
 }
 
 void ClearScreen() {
