@@ -461,31 +461,36 @@ bool RunScript(Reader& in, FileFolder& files, Banks& loaded) {
     return saved;
 }
 
-// Undo where the editor allows it, then the journal's own steps where the editor refuses
-// (damaged data met on the way leaves no usable cartridge): every step is taken back. Returns
-// how many steps that was.
+// Takes back the journal's last step straight from its record, without the editor.
+void UndoFromJournal() {
+    const JournalStep step = editJournal.UndoStep();
+    editJournal.StepBack();
+    for (size_t i = step.changes.size(); i-- > 0;) {
+        romImage.PutBankByte(step.changes[i].bank, step.changes[i].offset, step.changes[i].before);
+    }
+}
+void RedoFromJournal() {
+    const JournalStep step = editJournal.RedoStep();
+    editJournal.StepForward();
+    for (const ByteChange& change : step.changes) romImage.PutBankByte(change.bank, change.offset, change.after);
+}
+
+// Every step taken back: a step of the level shown through the Edit menu's Undo, any other
+// straight from the journal, since showing its level would cost a load and the check only
+// needs the banks; the journal also takes the steps the editor refuses (damaged data met on the
+// way leaves no usable cartridge). Returns how many steps that was.
 int UndoEverything() {
     int steps = 0;
-    for (; UndoCommand(); ++steps) {
-    }
     for (; editJournal.CanUndo(); ++steps) {
-        const JournalStep step = editJournal.UndoStep();
-        editJournal.StepBack();
-        for (size_t i = step.changes.size(); i-- > 0;) {
-            romImage.PutBankByte(step.changes[i].bank, step.changes[i].offset, step.changes[i].before);
-        }
+        if (editJournal.UndoStep().level != levelState.level || !UndoCommand()) UndoFromJournal();
     }
     return steps;
 }
 
 // Redoes as many steps, in the same way.
 void Redo(int steps) {
-    for (; steps > 0 && RedoCommand(); --steps) {
-    }
     for (; steps > 0 && editJournal.CanRedo(); --steps) {
-        const JournalStep step = editJournal.RedoStep();
-        editJournal.StepForward();
-        for (const ByteChange& change : step.changes) romImage.PutBankByte(change.bank, change.offset, change.after);
+        if (editJournal.RedoStep().level != levelState.level || !RedoCommand()) RedoFromJournal();
     }
 }
 
