@@ -33,6 +33,7 @@
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
 #include "fuzz/EditInput.h"
+#include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "level/ScreenLayout.h"
 #include "objects/Enemy.h"
@@ -65,6 +66,19 @@ std::vector<uint8_t> DemoFile() {
         std::abort();
     }
     return demo.FileBytes();
+}
+
+// The font, opened once and kept, as the editor keeps it from one level load to the next (a
+// load finding the same file keeps it): opening it per input would cost more than most scripts.
+// Every letter a level name can show is drawn once here, so the glyphs SDL_ttf keeps are all
+// made before the first input; an input that left memory allocated would be run again by
+// libFuzzer, to look for a leak.
+bool OpenFontOnce() {
+    ReopenFont(kFontFileName, 18);
+    std::string letters;
+    for (int byte = 0; byte < 256; ++byte) letters += NameByteText(byte);
+    DrawScreenText(letters.c_str(), 0, 0);
+    return true;
 }
 
 // A file's banks as the loader reads them.
@@ -218,6 +232,10 @@ void ApplyPatches(Reader& in, Banks& banks) {
 
 // The banks as they were before the current cycle, to find what it changed.
 Banks shadow;
+// The banks an input loaded and those its script left, and a cartridge read back, kept from
+// input to input: their memory taken afresh every time costs more than the checks that use them.
+Banks loadedBanks, editedBanks;
+RomImage reloaded;
 
 void Sync() {
     for (size_t b = 0; b < shadow.size(); ++b) {
@@ -331,7 +349,6 @@ bool SaveTo(FileFolder& files, int kind) {
     if (refused) Fail("a save the file refuses succeeded");
     if (HasUnsavedEdits()) Fail("edits count as unsaved right after a save");
     if (ReadState(path).bytes != romImage.CartridgeBytes()) Fail("the saved file does not hold the cartridge");
-    RomImage reloaded;
     if (reloaded.LoadCartridge(path) != 0) Fail("the saved file cannot be read");
     if (reloaded.banks != romImage.banks) Fail("a save and a load do not give the same banks");
     return true;
@@ -497,7 +514,6 @@ void Redo(int steps) {
 // The save and load of a file, in memory: the script's Save actions went through real files.
 void CheckSaveAndLoad() {
     const std::vector<uint8_t> file = romImage.CartridgeBytes();
-    RomImage reloaded;
     reloaded.LoadCartridgeBytes(file.data(), file.size());
     if (reloaded.banks != romImage.banks) Fail("a save and a load do not give the same banks");
 }
@@ -513,11 +529,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The screen is only drawn on, never read: one for the process spares making it per input.
     static const SurfacePtr screen = CreateScreenSurface();
     screenSurface = screen.get();
+    static const bool fontReady = OpenFontOnce();
+    (void)fontReady;
     EditorSession session(IgnoreMessage, EditorSession::Screen::Borrowed);
     FileFolder files(demoFile);
 
     Reader in(data, size);
-    Banks loaded = demo;
+    Banks& loaded = loadedBanks;
+    loaded = demo;
     ApplyPatches(in, loaded);
     // File > Open, with the bytes already read; a script that starts by showing a level has
     // the Open show that level.
@@ -536,15 +555,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckedCycle();
     files.Remove();
 
-    const Banks edited = romImage.banks;
+    editedBanks = romImage.banks;
     const int steps = UndoEverything();
     if (romImage.banks != loaded) Fail("undoing every step does not give back the banks loaded");
     if (!savedMidway && IsCartridgeUsable() && HasUnsavedEdits()) Fail("edits count as unsaved after undoing them all");
     Redo(steps);
-    if (romImage.banks != edited) Fail("redoing the undone steps does not give back the edited banks");
+    if (romImage.banks != editedBanks) Fail("redoing the undone steps does not give back the edited banks");
     CheckSaveAndLoad();
-    // The font each level load opens would otherwise outlive the input, and libFuzzer runs
-    // again every input that leaves memory allocated, to look for a leak.
-    CloseFont();
     return 0;
 }
