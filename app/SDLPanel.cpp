@@ -210,6 +210,11 @@ void SDLPanel::ShowChanges() {
 }
 
 void SDLPanel::UpdateShown() {
+    // Through cairo, the upload would take a shared memory segment as large as the panel.
+    if (x11_.DrawOnSurface(shown_.get(), picture_.get(), pending_.Rects())) {
+        pending_.Clear();
+        return;
+    }
     cairo_t* update = cairo_create(shown_.get());
     cairo_set_source_surface(update, picture_.get(), 0, 0);
     cairo_set_operator(update, CAIRO_OPERATOR_SOURCE);
@@ -221,7 +226,7 @@ void SDLPanel::UpdateShown() {
 
 bool SDLPanel::DrawChanges(const std::vector<ClipRect>& changed) {
     if (!picture_ || !IsShownOnScreen()) return false;
-    if (!x11_.Draw(GTKGetDrawingWindow(), picture_.get(), changed)) return false;
+    if (!x11_.DrawOnWindow(GTKGetDrawingWindow(), picture_.get(), changed)) return false;
     ++paintCount;
     return true;
 }
