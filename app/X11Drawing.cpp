@@ -9,8 +9,9 @@
 
 namespace {
 
-// GDK's calls looked up at run time: the GTK development headers are not needed for these four.
+// GDK's calls looked up at run time: the GTK development headers are not needed for these five.
 struct Gdk {
+    int (*scale)(GdkWindow*) = nullptr;
     int (*hasNative)(GdkWindow*) = nullptr;
     GdkWindow* (*parent)(GdkWindow*) = nullptr;
     void (*position)(GdkWindow*, int*, int*) = nullptr;
@@ -21,12 +22,13 @@ struct Gdk {
         f = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
     }
     Gdk() {
+        Find(scale, "gdk_window_get_scale_factor");
         Find(hasNative, "gdk_window_has_native");
         Find(parent, "gdk_window_get_parent");
         Find(position, "gdk_window_get_position");
         Find(xid, "gdk_x11_window_get_xid");
     }
-    bool Usable() const { return hasNative && parent && position && xid; }
+    bool Usable() const { return scale && hasNative && parent && position && xid; }
 };
 
 // The picture's pixels are the drawable's own only in a 24-bit true-colour visual with the red,
@@ -91,6 +93,8 @@ bool X11Drawing::DrawOnWindow(GdkWindow* window, cairo_surface_t* picture, const
         cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
         return false;
     }
+    // A scaled window's device pixels are no longer the picture's: GTK's paint scales them.
+    if (gdk.scale(window) != 1) return false;
     // A window GDK draws on the client's side lies in its nearest native ancestor, at its offset there.
     int offsetX = 0, offsetY = 0;
     while (window && !gdk.hasNative(window)) {
@@ -119,6 +123,9 @@ bool X11Drawing::DrawOnSurface(cairo_surface_t* target, cairo_surface_t* picture
         cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB) {
         return false;
     }
+    double scaleX = 0, scaleY = 0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    if (scaleX != 1 || scaleY != 1) return false;
     Display* display = cairo_xlib_surface_get_display(target);
     const Drawable drawable = cairo_xlib_surface_get_drawable(target);
     if (!surface_ || surface_->display != display || surface_->drawable != drawable) {
