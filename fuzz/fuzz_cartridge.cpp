@@ -51,7 +51,9 @@ void RunScript(FuzzedDataProvider& script) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The screen is only drawn on, never read: one for the process spares making it per input.
+    // One screen for the process spares making it per input. Compositions compare rows with what
+    // it shows, but the level load that starts every input clears it first, so nothing an input
+    // leaves on it reaches the next.
     static const SurfacePtr screen = CreateScreenSurface();
     screenSurface = screen.get();
     EditorSession session(IgnoreMessage, EditorSession::Screen::Borrowed);

@@ -526,7 +526,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A write past the size limit of the full-disk saves fails instead of ending the process.
     static const bool ignoreFileSizeSignal = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
     (void)ignoreFileSizeSignal;
-    // The screen is only drawn on, never read: one for the process spares making it per input.
+    // One screen for the process spares making it per input. Compositions compare rows with what
+    // it shows, but the level load that starts every input clears it first, so nothing an input
+    // leaves on it reaches the next.
     static const SurfacePtr screen = CreateScreenSurface();
     screenSurface = screen.get();
     static const bool fontReady = OpenFontOnce();
