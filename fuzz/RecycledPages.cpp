@@ -26,13 +26,20 @@ struct Mapping {
     size_t length;  // the editor's length, rounded up to whole pages
 };
 
-// Only ever touched by the thread that runs the inputs.
+std::vector<Mapping> Reserved(size_t count) {
+    std::vector<Mapping> mappings;
+    mappings.reserve(count);
+    return mappings;
+}
+
+// Only ever touched by the thread that runs the inputs. Room for more than they will hold, so
+// that no input grows them: libFuzzer runs again an input that leaves memory allocated.
 std::vector<Mapping>& Lent() {
-    static std::vector<Mapping> lent;
+    static std::vector<Mapping> lent = Reserved(64);
     return lent;
 }
 std::vector<Mapping>& Spare() {
-    static std::vector<Mapping> spare;
+    static std::vector<Mapping> spare = Reserved(1024);
     return spare;
 }
 
@@ -89,7 +96,7 @@ extern "C" int __wrap_munmap(void* address, size_t length) {
         if (lent[i].start != address) continue;
         const Mapping mapping = lent[i];
         lent.erase(lent.begin() + ptrdiff_t(i));
-        // Anything but the whole picture goes to the system as asked (the core never does it).
+        // Part of a picture (the core never unmaps one) takes all of it back to the system.
         if (WholePages(length) != mapping.length) {
             Unmap(mapping);
             return 0;
