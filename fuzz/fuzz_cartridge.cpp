@@ -9,6 +9,7 @@
 
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
+#include "fuzz/KeptFont.h"
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "objects/ObjectList.h"
@@ -56,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // leaves on it reaches the next.
     static const SurfacePtr screen = CreateScreenSurface();
     screenSurface = screen.get();
+    static const bool fontKept = KeepFont();
+    (void)fontKept;
     EditorSession session(IgnoreMessage, EditorSession::Screen::Borrowed);
 
     const size_t fileSize = size < size_t(kCartridgeFileSize) ? size : size_t(kCartridgeFileSize);
@@ -75,8 +78,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DrawFrame();
     }
     DrawFrame();
-    // The font each level load opens would otherwise outlive the input, and libFuzzer runs
-    // again every input that leaves memory allocated, to look for a leak.
-    CloseFont();
     return 0;
 }

@@ -33,7 +33,7 @@
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
 #include "fuzz/EditInput.h"
-#include "level/LevelLoader.h"
+#include "fuzz/KeptFont.h"
 #include "level/LevelState.h"
 #include "level/ScreenLayout.h"
 #include "objects/Enemy.h"
@@ -66,19 +66,6 @@ std::vector<uint8_t> DemoFile() {
         std::abort();
     }
     return demo.FileBytes();
-}
-
-// The font, opened once and kept, as the editor keeps it from one level load to the next (a
-// load finding the same file keeps it): opening it per input would cost more than most scripts.
-// Every letter a level name can show is drawn once here, so the glyphs SDL_ttf keeps are all
-// made before the first input; an input that left memory allocated would be run again by
-// libFuzzer, to look for a leak.
-bool OpenFontOnce() {
-    ReopenFont(kFontFileName, 18);
-    std::string letters;
-    for (int byte = 0; byte < 256; ++byte) letters += NameByteText(byte);
-    DrawScreenText(letters.c_str(), 0, 0);
-    return true;
 }
 
 // A file's banks as the loader reads them.
@@ -531,8 +518,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // leaves on it reaches the next.
     static const SurfacePtr screen = CreateScreenSurface();
     screenSurface = screen.get();
-    static const bool fontReady = OpenFontOnce();
-    (void)fontReady;
+    static const bool fontKept = KeepFont();
+    (void)fontKept;
     EditorSession session(IgnoreMessage, EditorSession::Screen::Borrowed);
     FileFolder files(demoFile);
 
