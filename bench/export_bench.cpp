@@ -100,11 +100,8 @@ private:
 }  // namespace
 
 int main() {
-    EditorSession session([](const char*, const char*) {});
-    if (!session.HasScreen()) {
-        std::fprintf(stderr, "export bench: no screen surface\n");
-        return 1;
-    }
+    // Screenless, as the tool runs.
+    EditorSession session([](const char*, const char*) {}, EditorSession::Screen::Borrowed);
     const CartridgeBuilder demo = DemoCartridge();
     if (!demo.error.empty()) {
         std::fprintf(stderr, "export bench: %s\n", demo.error.c_str());
