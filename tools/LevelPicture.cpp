@@ -166,7 +166,19 @@ LevelPainter::LevelPainter() : banks_(romImage.banks) {
 }
 
 void LevelPainter::FreshEditor() {
-    RestartEditor();
+    // RestartEditor, except that the map widget goes on as it does in the editor from level to
+    // level, with the memory of its pictures: mapping fresh pages for every picture cost more
+    // than drawing it. Its start-up size comes back when BuildWidgets finds it, and each load
+    // repaints all of its pixels. What no composition takes back here is dropped.
+    std::vector<Widget> map;
+    if (Widget* w = widgetSet.Find(levelState.widgetName)) {
+        w->transientRects.clear();
+        widgetSet.SetTransientDrawing(*w);
+        map.push_back(std::move(*w));
+    }
+    ResetEditorState();
+    widgetSet.widgets = std::move(map);
+    BuildWidgets();
     if (banks_.size() == size_t(kBankCount)) romImage.banks = banks_;
     if (!tiles_.empty()) patternTables.background = tiles_;
     MarkCartridgeUsable();
@@ -179,7 +191,9 @@ void LevelPainter::Reach(int level) {
     }
     if (reached_ == level) return;
     FreshEditor();
-    widgetSet.widgets.clear();  // the levels on the way are loaded, never drawn
+    // The levels on the way are loaded, never drawn; the widgets wait for the next picture.
+    std::vector<Widget> widgets = std::move(widgetSet.widgets);
+    widgetSet.widgets.clear();
     while (reached_ < level) {
         const int next = reached_ < 0 ? 0 : NextLevel(reached_, +1);
         if (next < 0) break;
@@ -187,6 +201,7 @@ void LevelPainter::Reach(int level) {
         reached_ = next;
     }
     tiles_ = patternTables.background;
+    widgetSet.widgets = std::move(widgets);
 }
 
 RenderStatus LevelPainter::Render(int n, bool withObjects, LevelPicture& picture) {
