@@ -423,8 +423,8 @@ TEST(LevelPng, DecodesToThePicturePixelForPixel) {
         int scale;
         int colourType;
     };
-    // Runs of one colour fill whole groups of eight pixels, start and end inside them and
-    // cross rows; rows of 9 and 17 pixels end after a whole group.
+    // Runs of one colour fill whole groups of 8 and 32 pixels, start and end inside them and
+    // cross rows; rows of 9, 17 and 99 pixels end after a whole group.
     const Case cases[] = {
         {"one colour", Pattern(5, 4, 1), 1, kPalette},
         {"256 colours, a full palette", Pattern(64, 8, 256), 1, kPalette},
@@ -433,6 +433,8 @@ TEST(LevelPng, DecodesToThePicturePixelForPixel) {
         {"257 colours in runs of 9, rows of 17", Pattern(17, 160, 257, 9), 1, kRgb},
         {"runs of 5 across rows of 9", Pattern(9, 6, 11, 5), 1, kPalette},
         {"runs of 7, rows of 40", Pattern(40, 7, 30, 7), 1, kPalette},
+        {"runs of 31, rows of 100", Pattern(100, 12, 40, 31), 1, kPalette},
+        {"257 colours in runs of 33, rows of 99", Pattern(99, 240, 257, 33), 1, kRgb},
         {"few colours, scale 3", Pattern(7, 5, 5), 3, kPalette},
         {"many colours, scale 2", Pattern(40, 9, 300), 2, kRgb},
         {"one pixel, scale 8", Pattern(1, 1, 1), 8, kPalette},

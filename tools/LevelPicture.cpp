@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include "editor/Editor.h"
@@ -62,9 +63,14 @@ uint64_t Load8(const uint8_t* p) {
     std::memcpy(&v, p, 8);
     return v;
 }
-// Whether the eight pixels from p are one colour: each byte equals the one three after it.
+// Whether the `n` pixels from p (8 or 32) are one colour: each byte equals the one three after
+// it, compared eight bytes at a time, the last eight overlapping the ones before.
+template <int n>
 bool OneColour(const uint8_t* p) {
-    return ((Load8(p) ^ Load8(p + 3)) | (Load8(p + 8) ^ Load8(p + 11)) | (Load8(p + 13) ^ Load8(p + 16))) == 0;
+    constexpr int kLast = n * kBytesPerPixel - 3 - 8;
+    uint64_t differ = Load8(p + kLast) ^ Load8(p + kLast + 3);
+    for (int k = 0; k < kLast; k += 8) differ |= Load8(p + k) ^ Load8(p + k + 3);
+    return differ == 0;
 }
 
 // Indexes height rows of width pixels, the first at `pixels` and each `pitch` bytes after the
@@ -86,24 +92,41 @@ bool IndexColours(const uint8_t* pixels, size_t pitch, int width, int height, st
         numbers = table.numbers.data();
         return int(palette.size()) - 1;
     };
+    // Eight pixels of one colour; false when the palette is full.
+    auto eight = [&](const uint8_t* p, uint8_t* out) {
+        if (OneColour<8>(p)) {
+            const int n = find(ColourAt(p));
+            if (n < 0) return false;
+            std::memset(out, n, 8);
+            return true;
+        }
+        for (int k = 0; k < 8; ++k) {
+            const int n = find(ColourBefore(p + k * kBytesPerPixel));
+            if (n < 0) return false;
+            out[k] = uint8_t(n);
+        }
+        return true;
+    };
     uint8_t* out = indices.data();
     for (int y = 0; y < height; ++y) {
         const uint8_t* p = pixels + size_t(y) * pitch;
         int x = 0;
-        // Eight pixels at a time, most of them one colour (sky, walls, the insides of tiles);
-        // the row's last pixel goes below, as ColourBefore reads past its pixel.
-        for (; x + 8 < width; x += 8, p += 8 * kBytesPerPixel, out += 8) {
-            if (OneColour(p)) {
+        // Most of a level is one colour 32 pixels at a time (sky, walls), most of the rest eight
+        // at a time (the insides of tiles). The row's last pixel goes below, as ColourBefore
+        // reads past its pixel.
+        for (; x + 32 < width; x += 32, p += 32 * kBytesPerPixel, out += 32) {
+            if (OneColour<32>(p)) {
                 const int n = find(ColourAt(p));
                 if (n < 0) return false;
-                std::memset(out, n, 8);
+                std::memset(out, n, 32);
                 continue;
             }
-            for (int k = 0; k < 8; ++k) {
-                const int n = find(ColourBefore(p + k * kBytesPerPixel));
-                if (n < 0) return false;
-                out[k] = uint8_t(n);
+            for (int k = 0; k < 32; k += 8) {
+                if (!eight(p + k * kBytesPerPixel, out + k)) return false;
             }
+        }
+        for (; x + 8 < width; x += 8, p += 8 * kBytesPerPixel, out += 8) {
+            if (!eight(p, out)) return false;
         }
         for (; x < width; ++x, p += kBytesPerPixel, ++out) {
             const int n = find(ColourAt(p));
@@ -201,17 +224,18 @@ bool EncodePng(const LevelPicture& picture, int bytesPerPixel, int scale, std::v
         for (const Colour& c : picture.palette) colours.insert(colours.end(), c.begin(), c.end());
         PutChunk(png, "PLTE", colours.data(), colours.size());
     }
-    auto data = std::make_unique<ImageData>();
+    auto data = std::make_unique_for_overwrite<ImageData>();  // its output buffer is only written
     if (!data->Start()) return false;
     // Whole PNG rows (a filter byte, 0: none, then the pixels) go to zlib a block at a time:
     // a typical level at once, as one call is cheaper than one per row.
     const size_t rowBytes = 1 + size_t(width) * size_t(bytesPerPixel);
     const size_t rowsPerBlock = std::max<size_t>(1, (size_t(2) << 20) / rowBytes);
-    std::vector<uint8_t> block(std::min<size_t>(rowsPerBlock, height) * rowBytes);
+    const size_t blockBytes = std::min<size_t>(rowsPerBlock, height) * rowBytes;
+    const auto block = std::make_unique_for_overwrite<uint8_t[]>(blockBytes);
     const size_t sourceRow = size_t(picture.width) * size_t(bytesPerPixel);
     size_t filled = 0;
     for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* row = block.data() + filled * rowBytes;
+        uint8_t* row = block.get() + filled * rowBytes;
         row[0] = 0;
         const uint8_t* source = picture.pixels.data() + size_t(y / uint32_t(scale)) * sourceRow;
         if (scale == 1) {
@@ -226,8 +250,8 @@ bool EncodePng(const LevelPicture& picture, int bytesPerPixel, int scale, std::v
         }
         ++filled;
         const bool last = y + 1 == height;
-        if (filled * rowBytes == block.size() || last) {
-            if (!data->Put(block.data(), filled * rowBytes, last, png)) return false;
+        if (filled * rowBytes == blockBytes || last) {
+            if (!data->Put(block.get(), filled * rowBytes, last, png)) return false;
             filled = 0;
         }
     }
