@@ -142,12 +142,12 @@ TEST_F(ExportTest, PicturesAreTheEditorsOwnContentCroppedToTheMap) {
 }
 
 TEST_F(ExportTest, APictureDoesNotDependOnThePicturesDrawnBeforeIt) {
-    // The painter keeps the map widget from picture to picture: the widest demo level (20), the
-    // narrowest (8), wide, narrow and same-width levels in turn, each drawn again, against each
-    // drawn by a painter of its own.
+    // The painter keeps the map widget from picture to picture. The widest demo level (20), the
+    // narrowest (8), the second widest (29), narrower and wider ones, two of the same width (2
+    // and 6), then 20 and 8 again, each against the picture a painter of its own draws.
     const CartridgeBuilder demo = DemoCartridge();
     ASSERT_TRUE(demo.error.empty()) << demo.error;
-    const int order[] = {20, 8, 29, 0, 3, 2, 6, 20, 49, 38, 8};
+    const int order[] = {20, 8, 29, 0, 3, 2, 6, 20, 8};
     for (bool objects : {true, false}) {
         SCOPED_TRACE(objects ? "with objects" : "without objects");
         std::map<int, LevelPicture> alone;

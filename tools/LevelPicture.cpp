@@ -179,7 +179,10 @@ void PutChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data
 // Deflates its input into IDAT chunks of at most kIdatLimit bytes.
 class ImageData {
 public:
-    bool Start() { return deflateInit(&stream_, kZlibLevel) == Z_OK && (started_ = true); }
+    bool Start() {
+        started_ = deflateInit(&stream_, kZlibLevel) == Z_OK;
+        return started_;
+    }
     ~ImageData() {
         if (started_) deflateEnd(&stream_);
     }
@@ -216,7 +219,7 @@ bool EncodePng(const LevelPicture& picture, int bytesPerPixel, int scale, std::v
     std::vector<uint8_t> header;
     PutUint32(header, width);
     PutUint32(header, height);
-    // 8 bits, palette or RGB, deflate, filtering per row, no interlace.
+    // 8 bits, palette or RGB colour; compression, filter method and interlace all 0.
     header.insert(header.end(), {8, uint8_t(bytesPerPixel == 1 ? 3 : 2), 0, 0, 0});
     PutChunk(png, "IHDR", header.data(), header.size());
     if (bytesPerPixel == 1) {
