@@ -327,27 +327,18 @@ RenderStatus LevelPainter::Render(int n, bool withObjects, LevelPicture& picture
     if (width <= 0 || height <= 0) return RenderStatus::NoMap;
     Widget* widget = widgetSet.Find(levelState.widgetName);
     if (!widget) return RenderStatus::NoSurface;
-    // The objects are transient drawing: they exist only in the display window, which for a
-    // picture is widened to the whole content while they are drawn and copied.
-    const int32_t view[4] = {widget->scrollX, widget->scrollY, widget->viewWidth, widget->viewHeight};
     if (withObjects) {
-        widget->scrollX = widget->scrollY = 0;
-        widget->viewWidth = widget->contentWidth;
-        widget->viewHeight = widget->contentHeight;
+        // The editor draws the objects as transient drawing, into the display window alone;
+        // drawn persistently the same pixels reach the base too, which holds the whole content,
+        // and the next load repaints it all.
+        widgetSet.SetPersistentDrawing(*widget);
         objectList.ClearSelection();
         objectList.UpdateAndDraw();
     }
     widget = widgetSet.Find(levelState.widgetName);
-    bool copied = false;
     LevelPicture result;
-    if (widget && (!withObjects || widget->SyncWindow())) {
-        SDL_Surface* surface = withObjects ? widget->displaySurface.get() : widget->baseSurface.get();
-        copied = TakePicture(surface, width, height, result);
-    }
-    if (widget) {
-        widget->scrollX = view[0], widget->scrollY = view[1];
-        widget->viewWidth = view[2], widget->viewHeight = view[3];
-    }
+    const bool copied = widget && TakePicture(widget->baseSurface.get(), width, height, result);
+    if (widget) widgetSet.SetTransientDrawing(*widget);
     if (withObjects && !IsCartridgeUsable()) return RenderStatus::Damaged;
     if (!widget || !copied) return RenderStatus::NoSurface;
     picture = std::move(result);
