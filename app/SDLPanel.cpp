@@ -5,7 +5,6 @@
 #include <cairo.h>
 #include <csignal>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <unistd.h>
 #include <wx/utils.h>
 
@@ -156,7 +155,7 @@ std::vector<ClipRect> SDLPanel::SyncPicture() {
     if (!picture_) {
         picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->w, screen->h));
         areas.assign(1, ClipRect{0, 0, screen->w, screen->h});
-        pending_.clear();
+        pending_.Clear();
         shown_.reset();
     }
     if (cairo_surface_status(picture_.get()) == CAIRO_STATUS_SUCCESS) {
@@ -193,7 +192,7 @@ std::vector<ClipRect> SDLPanel::SyncPicture() {
             cairo_surface_mark_dirty_rectangle(picture_.get(), int(a.x), int(a.y), int(a.width), int(a.height));
         }
         areas.swap(changed);
-        pending_.insert(pending_.end(), areas.begin(), areas.end());
+        for (const ClipRect& a : areas) pending_.Add(a);
     } else {
         areas.clear();
     }
@@ -211,39 +210,24 @@ void SDLPanel::ShowChanges() {
 }
 
 void SDLPanel::UpdateShown() {
+    // Through cairo, the upload would take a shared memory segment as large as the panel.
+    if (x11_.DrawOnSurface(shown_.get(), picture_.get(), pending_.Rects())) {
+        pending_.Clear();
+        return;
+    }
     cairo_t* update = cairo_create(shown_.get());
     cairo_set_source_surface(update, picture_.get(), 0, 0);
     cairo_set_operator(update, CAIRO_OPERATOR_SOURCE);
-    for (const ClipRect& a : pending_) cairo_rectangle(update, double(a.x), double(a.y), double(a.width), double(a.height));
+    for (const ClipRect& a : pending_.Rects()) cairo_rectangle(update, double(a.x), double(a.y), double(a.width), double(a.height));
     cairo_fill(update);
     cairo_destroy(update);
-    pending_.clear();
+    pending_.Clear();
 }
 
 bool SDLPanel::DrawChanges(const std::vector<ClipRect>& changed) {
-    // A refresh would take the changes through GTK's whole paint of the window (frame clock,
-    // expose, the toplevel's background, every container down to the panel), most of the
-    // cycle's cost for a few changed pixels. On X11 they are copied to the window at once
-    // instead; GTK still paints every area it exposes itself, from the same picture.
-    static const bool x11 = wxGetDisplayInfo().type == wxDisplayX11;
-    static const auto createCairo = reinterpret_cast<cairo_t* (*)(GdkWindow*)>(dlsym(RTLD_DEFAULT, "gdk_cairo_create"));
-    if (!x11 || !createCairo || !shown_ || !picture_ || !IsShownOnScreen()) return false;
-    GdkWindow* window = GTKGetDrawingWindow();
-    if (!window) return false;
-    cairo_t* cr = createCairo(window);
-    if (!cr) return false;
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-        cairo_destroy(cr);
-        return false;
-    }
+    if (!picture_ || !IsShownOnScreen()) return false;
+    if (!x11_.DrawOnWindow(GTKGetDrawingWindow(), picture_.get(), changed)) return false;
     ++paintCount;
-    UpdateShown();
-    for (const ClipRect& a : changed) cairo_rectangle(cr, double(a.x), double(a.y), double(a.width), double(a.height));
-    cairo_clip(cr);
-    cairo_set_source_surface(cr, shown_.get(), 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
     return true;
 }
 
@@ -259,8 +243,9 @@ void SDLPanel::OnPaint(wxPaintEvent&) {
             shown_.reset(cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR,
                                                       cairo_image_surface_get_width(picture_.get()),
                                                       cairo_image_surface_get_height(picture_.get())));
-            pending_.assign(1, ClipRect{0, 0, cairo_image_surface_get_width(picture_.get()),
-                                        cairo_image_surface_get_height(picture_.get())});
+            pending_.Clear();
+            pending_.Add(ClipRect{0, 0, cairo_image_surface_get_width(picture_.get()),
+                                  cairo_image_surface_get_height(picture_.get())});
         }
         UpdateShown();
         // The paint's own clip limits the copy to the area that needs it.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/X11Drawing.h"
 #include "widgets/ScreenDamage.h"
 #include "widgets/Surface.h"
 
@@ -47,7 +48,8 @@ private:
     // The same picture kept where the window's drawing happens (the X server), and the areas of
     // it that still wait for the changed pixels. Made by the first paint.
     CairoSurfacePtr shown_;
-    std::vector<ClipRect> pending_;
+    RectList pending_;
+    X11Drawing x11_;
 
     wxDECLARE_CLASS(SDLPanel);
     wxDECLARE_EVENT_TABLE();

@@ -65,12 +65,13 @@ bool RectList::Intersects(const ClipRect& rect) const {
     return false;
 }
 
-void ScreenWrites::Note(const ClipRect& rect) {
+void ScreenWrites::Note(const ClipRect& written, const ClipRect& changed) {
     if (!screenSurface) return;
-    const ClipRect r = ClipToSurface(rect, screenSurface->w, screenSurface->h);
+    const ClipRect w = ClipToSurface(written, screenSurface->w, screenSurface->h);
+    if (extent && !w.Empty()) *extent = BoundingBox(*extent, w);
+    const ClipRect r = ClipToSurface(changed, screenSurface->w, screenSurface->h);
     if (r.Empty()) return;
     areas.Add(r);
-    if (extent) *extent = BoundingBox(*extent, r);
     if (!composing) outsideCompose = true;
 }
 

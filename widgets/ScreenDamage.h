@@ -42,7 +42,9 @@ struct ScreenWrites {
     ClipRect* extent = nullptr;     // when set, grows to hold every write
 
     // Notes a write to `rect` (clipped to the screen here).
-    void Note(const ClipRect& rect);
+    void Note(const ClipRect& rect) { Note(rect, rect); }
+    // Notes a write to `written` of which only `changed` holds new pixels.
+    void Note(const ClipRect& written, const ClipRect& changed);
     // The areas written since the last call, and forgets them.
     std::vector<ClipRect> Take();
 };

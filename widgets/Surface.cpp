@@ -301,18 +301,45 @@ ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* 
     if (w <= 0 || h <= 0) return ClipRect{dstX, dstY, 0, 0};
 
     ClipRect landed{dstX, dstY, w, h};
-    if (target == screenSurface) screenWrites.Note(landed);
     if (SameRawFormat(source, target)) {
         SurfaceLock sourceLock(source);
         SurfaceLock targetLock(target);
-        if (!sourceLock.Usable() || !targetLock.Usable()) return landed;
-        const size_t rowBytes = size_t(w) * source->format->BytesPerPixel;
+        if (!sourceLock.Usable() || !targetLock.Usable()) {
+            if (target == screenSurface) screenWrites.Note(landed);
+            return landed;
+        }
+        const int bpp = source->format->BytesPerPixel;
+        const size_t rowBytes = size_t(w) * bpp;
+        if (target == screenSurface && source != target) {
+            // Most of what a composition copies is already on the screen (objects drawn again
+            // where they were): only rows that differ are copied, and only their span noted.
+            int64_t left = w, right = 0, top = h, bottom = 0;
+            for (int64_t j = 0; j < h; ++j) {
+                auto* to = static_cast<uint8_t*>(PixelAddress(target, dstX, dstY + j));
+                const auto* from = static_cast<const uint8_t*>(PixelAddress(source, srcX, srcY + j));
+                if (std::memcmp(to, from, rowBytes) == 0) continue;
+                size_t first = 0, last = rowBytes;
+                while (to[first] == from[first]) ++first;
+                while (to[last - 1] == from[last - 1]) --last;
+                std::memcpy(to + first, from + first, last - first);
+                left = std::min<int64_t>(left, int64_t(first) / bpp);
+                right = std::max<int64_t>(right, (int64_t(last) + bpp - 1) / bpp);
+                top = std::min(top, j);
+                bottom = j + 1;
+            }
+            const ClipRect changed = right > left ? ClipRect{dstX + left, dstY + top, right - left, bottom - top}
+                                                  : ClipRect{dstX, dstY, 0, 0};
+            screenWrites.Note(landed, changed);
+            return landed;
+        }
+        if (target == screenSurface) screenWrites.Note(landed);
         // Rows of two surfaces never overlap; only a blit within one surface needs memmove.
         auto copyRow = source == target ? std::memmove : std::memcpy;
         for (int64_t j = 0; j < h; ++j) {
             copyRow(PixelAddress(target, dstX, dstY + j), PixelAddress(source, srcX, srcY + j), rowBytes);
         }
     } else {
+        if (target == screenSurface) screenWrites.Note(landed);
         // Conversions and colour keys are SDL's job; the rectangles are inside both surfaces.
         ClipRect from{srcX, srcY, w, h};
         if (!FitsSdlRect(from) || !FitsSdlRect(landed)) return landed;
