@@ -2,12 +2,12 @@
 
 #include <endian.h>
 #include <malloc.h>
-#include <zlib.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <utility>
 
 #include "editor/Editor.h"
@@ -162,104 +162,75 @@ bool TakePicture(SDL_Surface* surface, int width, int height, LevelPicture& pict
     return true;
 }
 
-void PutUint32(std::vector<uint8_t>& out, uint32_t value) {
-    const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
-    out.insert(out.end(), bytes, bytes + 4);
-}
-
-// Appends one PNG chunk: length, type, data and the CRC of type and data.
-void PutChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t length) {
-    PutUint32(out, uint32_t(length));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (length > 0) out.insert(out.end(), data, data + length);
-    PutUint32(out, uint32_t(crc32_z(crc32(0, nullptr, 0), out.data() + start, out.size() - start)));
-}
-
-// Deflates its input into IDAT chunks of at most kIdatLimit bytes.
-class ImageData {
-public:
-    bool Start() {
-        started_ = deflateInit(&stream_, kZlibLevel) == Z_OK;
-        return started_;
-    }
-    ~ImageData() {
-        if (started_) deflateEnd(&stream_);
-    }
-    // Compresses `length` bytes, and with `last` ends the stream; false when zlib fails.
-    bool Put(const uint8_t* data, size_t length, bool last, std::vector<uint8_t>& png) {
-        stream_.next_in = const_cast<uint8_t*>(data);
-        stream_.avail_in = uInt(length);
-        for (;;) {
-            stream_.next_out = buffer_;
-            stream_.avail_out = sizeof buffer_;
-            const int status = deflate(&stream_, last ? Z_FINISH : Z_NO_FLUSH);
-            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
-            const size_t made = sizeof buffer_ - stream_.avail_out;
-            if (made > 0) PutChunk(png, "IDAT", buffer_, made);
-            if (last ? status == Z_STREAM_END : stream_.avail_in == 0 && stream_.avail_out > 0) return true;
-            if (made == 0) return false;  // no progress: zlib would loop forever
-        }
-    }
-
-private:
-    static constexpr size_t kIdatLimit = size_t(1) << 20;
-    z_stream stream_{};
-    bool started_ = false;
-    uint8_t buffer_[kIdatLimit];
+struct PngErrorText {
+    char text[256] = "libpng cannot start";
 };
 
+[[noreturn]] void PngError(png_structp png, png_const_charp message) {
+    auto* error = static_cast<PngErrorText*>(png_get_error_ptr(png));
+    std::snprintf(error->text, sizeof error->text, "%s", message);
+    png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
+void AppendToBuffer(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void FlushNothing(png_structp) {}
+
+// Row y of the picture, whose pixels are `bytesPerPixel` bytes each, with each pixel widened to
+// `scale` pixels in `buffer` when scale is above 1.
+const uint8_t* ScaledRow(const LevelPicture& picture, int bytesPerPixel, int scale, int y, uint8_t* buffer) {
+    const size_t stride = size_t(picture.width) * size_t(bytesPerPixel);
+    const uint8_t* source = picture.pixels.data() + size_t(y) * stride;
+    if (scale == 1) return source;
+    uint8_t* out = buffer;
+    for (int x = 0; x < picture.width; ++x, source += bytesPerPixel) {
+        for (int k = 0; k < scale; ++k, out += bytesPerPixel) std::memcpy(out, source, size_t(bytesPerPixel));
+    }
+    return buffer;
+}
+
 // The PNG file of a picture whose pixels are `bytesPerPixel` bytes each (1: palette entries),
-// each pixel made a scale x scale square. False when zlib fails.
-bool EncodePng(const LevelPicture& picture, int bytesPerPixel, int scale, std::vector<uint8_t>& png) {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    png.insert(png.end(), kSignature, kSignature + 8);
-    const uint32_t width = uint32_t(picture.width) * uint32_t(scale);
-    const uint32_t height = uint32_t(picture.height) * uint32_t(scale);
-    std::vector<uint8_t> header;
-    PutUint32(header, width);
-    PutUint32(header, height);
-    // 8 bits, palette or RGB colour; compression, filter method and interlace all 0.
-    header.insert(header.end(), {8, uint8_t(bytesPerPixel == 1 ? 3 : 2), 0, 0, 0});
-    PutChunk(png, "IHDR", header.data(), header.size());
-    if (bytesPerPixel == 1) {
-        std::vector<uint8_t> colours;
-        for (const Colour& c : picture.palette) colours.insert(colours.end(), c.begin(), c.end());
-        PutChunk(png, "PLTE", colours.data(), colours.size());
+// each pixel made a scale x scale square; false with libpng's reason in `error`.
+// Only plain locals and references in here: libpng leaves by longjmp on errors.
+bool EncodePng(const LevelPicture& picture, const std::vector<png_color>& palette, int bytesPerPixel, int scale,
+               uint8_t* rowBuffer, std::vector<uint8_t>& png, PngErrorText& error) {
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
+    if (!writer) return false;
+    png_infop info = png_create_info_struct(writer);
+    if (!info || setjmp(png_jmpbuf(writer))) {
+        png_destroy_write_struct(&writer, info ? &info : nullptr);
+        return false;
     }
-    auto data = std::make_unique_for_overwrite<ImageData>();  // its output buffer is only written
-    if (!data->Start()) return false;
-    // Whole PNG rows (a filter byte, 0: none, then the pixels) go to zlib a block at a time:
-    // a typical level at once, as one call is cheaper than one per row.
-    const size_t rowBytes = 1 + size_t(width) * size_t(bytesPerPixel);
-    const size_t rowsPerBlock = std::max<size_t>(1, (size_t(2) << 20) / rowBytes);
-    const size_t blockBytes = std::min<size_t>(rowsPerBlock, height) * rowBytes;
-    const auto block = std::make_unique_for_overwrite<uint8_t[]>(blockBytes);
-    const size_t sourceRow = size_t(picture.width) * size_t(bytesPerPixel);
-    size_t filled = 0;
-    for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* row = block.get() + filled * rowBytes;
-        row[0] = 0;
-        const uint8_t* source = picture.pixels.data() + size_t(y / uint32_t(scale)) * sourceRow;
-        if (scale == 1) {
-            std::memcpy(row + 1, source, sourceRow);
-        } else if (y % uint32_t(scale) != 0 && filled > 0) {
-            std::memcpy(row + 1, row + 1 - rowBytes, rowBytes - 1);  // the same source row again
-        } else {
-            uint8_t* out = row + 1;
-            for (int x = 0; x < picture.width; ++x, source += bytesPerPixel) {
-                for (int k = 0; k < scale; ++k, out += bytesPerPixel) std::memcpy(out, source, size_t(bytesPerPixel));
-            }
-        }
-        ++filled;
-        const bool last = y + 1 == height;
-        if (filled * rowBytes == blockBytes || last) {
-            if (!data->Put(block.get(), filled * rowBytes, last, png)) return false;
-            filled = 0;
-        }
+    png_set_write_fn(writer, &png, AppendToBuffer, FlushNothing);
+    // Adaptive filtering gains nothing on flat tile colours and costs most of the encoding time.
+    png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(writer, kZlibLevel);
+    // Fewer, larger image data chunks: each costs a call to the output and a checksum pass.
+    png_set_compression_buffer_size(writer, 1 << 20);
+    const png_uint_32 width = png_uint_32(picture.width) * png_uint_32(scale);
+    const png_uint_32 height = png_uint_32(picture.height) * png_uint_32(scale);
+    png_set_IHDR(writer, info, width, height, 8, bytesPerPixel == 1 ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (bytesPerPixel == 1) png_set_PLTE(writer, info, palette.data(), int(palette.size()));
+    png_write_info(writer, info);
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* row = ScaledRow(picture, bytesPerPixel, scale, y, rowBuffer);
+        for (int k = 0; k < scale; ++k) png_write_row(writer, row);
     }
-    PutChunk(png, "IEND", nullptr, 0);
+    png_write_end(writer, nullptr);
+    png_destroy_write_struct(&writer, &info);
     return true;
+}
+
+// EncodePng with the palette and row buffer it needs.
+bool Encode(const LevelPicture& picture, int bytesPerPixel, int scale, std::vector<uint8_t>& png, PngErrorText& error) {
+    std::vector<png_color> palette;
+    for (const Colour& c : picture.palette) palette.push_back(png_color{c[0], c[1], c[2]});
+    std::vector<uint8_t> rowBuffer(scale > 1 ? size_t(picture.width) * size_t(scale) * size_t(bytesPerPixel) : 0);
+    return EncodePng(picture, palette, bytesPerPixel, scale, rowBuffer.data(), png, error);
 }
 
 }  // namespace
@@ -380,9 +351,10 @@ bool WritePng(const std::string& path, const LevelPicture& picture, int scale, s
     }
     std::vector<uint8_t> png;
     png.reserve(count / 8 + 1024);
+    PngErrorText reason;
     bool encoded;
     if (indexed) {
-        encoded = EncodePng(picture, 1, scale, png);
+        encoded = Encode(picture, 1, scale, png, reason);
     } else {
         // An RGB picture with few enough colours is written as a palette PNG all the same.
         LevelPicture paletted;
@@ -390,13 +362,13 @@ bool WritePng(const std::string& path, const LevelPicture& picture, int scale, s
         paletted.height = picture.height;
         if (IndexColours(picture.pixels.data(), size_t(picture.width) * kBytesPerPixel, picture.width, picture.height,
                          paletted.palette, paletted.pixels)) {
-            encoded = EncodePng(paletted, 1, scale, png);
+            encoded = Encode(paletted, 1, scale, png, reason);
         } else {
-            encoded = EncodePng(picture, kBytesPerPixel, scale, png);
+            encoded = Encode(picture, kBytesPerPixel, scale, png, reason);
         }
     }
     if (!encoded) {
-        error = path + ": zlib cannot compress the picture";
+        error = path + ": " + reason.text;
         return false;
     }
     return ReplaceFile(path, png, error);
