@@ -34,11 +34,12 @@ struct FloorLevel {
 
 FloorLevel Prepare(const LevelPicture& picture) {
     FloorLevel level{picture.width, picture.height, {}};
+    const std::vector<uint8_t> rgb = picture.Rgb();
     std::map<uint32_t, uint8_t> palette;
     std::vector<uint8_t> indices;
     const size_t count = size_t(picture.width) * size_t(picture.height);
     for (size_t i = 0; i < count && palette.size() <= 256; ++i) {
-        const uint8_t* p = &picture.rgb[i * 3];
+        const uint8_t* p = &rgb[i * 3];
         const uint32_t colour = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
         indices.push_back(palette.emplace(colour, uint8_t(palette.size())).first->second);
     }
@@ -46,7 +47,7 @@ FloorLevel Prepare(const LevelPicture& picture) {
     const size_t rowBytes = size_t(picture.width) * (indexed ? 1 : 3);
     for (int y = 0; y < picture.height; ++y) {
         level.rows.push_back(0);
-        const uint8_t* row = indexed ? &indices[size_t(y) * rowBytes] : &picture.rgb[size_t(y) * rowBytes];
+        const uint8_t* row = indexed ? &indices[size_t(y) * rowBytes] : &rgb[size_t(y) * rowBytes];
         level.rows.insert(level.rows.end(), row, row + rowBytes);
     }
     return level;
@@ -100,11 +101,8 @@ private:
 }  // namespace
 
 int main() {
-    EditorSession session([](const char*, const char*) {});
-    if (!session.HasScreen()) {
-        std::fprintf(stderr, "export bench: no screen surface\n");
-        return 1;
-    }
+    // Screenless, as the tool runs.
+    EditorSession session([](const char*, const char*) {}, EditorSession::Screen::Borrowed);
     const CartridgeBuilder demo = DemoCartridge();
     if (!demo.error.empty()) {
         std::fprintf(stderr, "export bench: %s\n", demo.error.c_str());

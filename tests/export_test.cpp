@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ LevelPicture MapWidgetPicture(bool objects) {
     const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
     for (int y = 0; y < picture.height; ++y) {
         const uint8_t* row = pixels + y * surface->pitch;
-        picture.rgb.insert(picture.rgb.end(), row, row + picture.width * 3);
+        picture.pixels.insert(picture.pixels.end(), row, row + picture.width * 3);
     }
     return picture;
 }
@@ -134,9 +135,58 @@ TEST_F(ExportTest, PicturesAreTheEditorsOwnContentCroppedToTheMap) {
             EXPECT_EQ(picture.height, 192);
             Open(builder);
             LoadLevel(levelState, 0);
-            EXPECT_TRUE(picture.rgb == MapWidgetPicture(objects).rgb);
+            EXPECT_TRUE(picture.Rgb() == MapWidgetPicture(objects).Rgb());
         }
-        EXPECT_FALSE(Render(builder, 0, true).rgb == Render(builder, 0, false).rgb) << "no object was drawn";
+        EXPECT_FALSE(Render(builder, 0, true).Rgb() == Render(builder, 0, false).Rgb()) << "no object was drawn";
+    }
+}
+
+TEST_F(ExportTest, APictureDoesNotDependOnThePicturesDrawnBeforeIt) {
+    // The painter keeps the map widget from picture to picture. The widest demo level (20), the
+    // narrowest (8), the second widest (29), narrower and wider ones, two of the same width (2
+    // and 6), then 20 and 8 again, each against the picture a painter of its own draws.
+    const CartridgeBuilder demo = DemoCartridge();
+    ASSERT_TRUE(demo.error.empty()) << demo.error;
+    const int order[] = {20, 8, 29, 0, 3, 2, 6, 20, 8};
+    for (bool objects : {true, false}) {
+        SCOPED_TRACE(objects ? "with objects" : "without objects");
+        std::map<int, LevelPicture> alone;
+        for (int n : order) alone[n] = Render(demo, n, objects);
+        Open(demo);
+        LevelPainter painter;
+        for (int n : order) {
+            SCOPED_TRACE(n);
+            LevelPicture picture;
+            ASSERT_EQ(painter.Render(n, objects, picture), RenderStatus::Rendered);
+            EXPECT_EQ(picture.width, alone[n].width);
+            EXPECT_TRUE(picture.Rgb() == alone[n].Rgb());
+        }
+    }
+}
+
+TEST_F(ExportTest, PicturesMadeWithoutAScreenAreThoseMadeWithOne) {
+    // tamlo-export runs without a screen: the level's name and the cleared screen, which each
+    // load draws there, never reach a picture either way.
+    const CartridgeBuilder demo = DemoCartridge();
+    ASSERT_TRUE(demo.error.empty()) << demo.error;
+    const int levels[] = {0, 8, 20, 29};
+    std::vector<LevelPicture> withScreen;
+    Open(demo);
+    ASSERT_NE(screenSurface, nullptr);
+    LevelPainter painter;
+    for (int n : levels) ASSERT_EQ(painter.Render(n, true, withScreen.emplace_back()), RenderStatus::Rendered);
+
+    session_.reset();
+    session_.emplace([](const char*, const char*) {}, EditorSession::Screen::Borrowed);
+    ASSERT_EQ(screenSurface, nullptr);
+    demo.LoadIntoRom();
+    LevelPainter screenless;
+    for (size_t i = 0; i < std::size(levels); ++i) {
+        SCOPED_TRACE(levels[i]);
+        LevelPicture picture;
+        ASSERT_EQ(screenless.Render(levels[i], true, picture), RenderStatus::Rendered);
+        EXPECT_TRUE(picture.Rgb() == withScreen[i].Rgb());
+        EXPECT_TRUE(picture.palette == withScreen[i].palette);
     }
 }
 
@@ -226,7 +276,7 @@ TEST_F(TileHistoryTest, EveryLevelIsDrawnAsTheKeysReachIt) {
                 const KeysView& view = keys[size_t(n)];
                 EXPECT_EQ(status, view.usable ? RenderStatus::Rendered : RenderStatus::Damaged);
                 if (status == RenderStatus::Rendered) {
-                    EXPECT_TRUE(picture.rgb == (objects ? view.withObjects : view.bare).rgb);
+                    EXPECT_TRUE(picture.Rgb() == (objects ? view.withObjects : view.bare).Rgb());
                 }
             }
         }
@@ -252,7 +302,7 @@ TEST_F(TileHistoryTest, AnEmptyTileListShowsTheTilesTheLevelsBeforeLeft) {
         CartridgeBuilder outright;
         ASSERT_TRUE(Build(outright, {{0, Level({Solid(0, solids)})}})) << outright.error;
         const LevelPicture expected = Render(outright, 0, false);
-        EXPECT_TRUE(picture.rgb == expected.rgb);
+        EXPECT_TRUE(picture.Rgb() == expected.Rgb());
     }
 }
 
@@ -321,29 +371,46 @@ DecodedPng ReadPng(const std::string& path) {
     return decoded;
 }
 
-// Each pixel made a scale x scale square, computed plainly.
-LevelPicture Scaled(const LevelPicture& picture, int scale) {
-    LevelPicture scaled;
-    scaled.width = picture.width * scale;
-    scaled.height = picture.height * scale;
-    for (int y = 0; y < scaled.height; ++y) {
-        for (int x = 0; x < scaled.width; ++x) {
-            const uint8_t* p = &picture.rgb[size_t((y / scale) * picture.width + x / scale) * 3];
-            scaled.rgb.insert(scaled.rgb.end(), p, p + 3);
+// The picture's pixels with each pixel made a scale x scale square, computed plainly.
+std::vector<uint8_t> Scaled(const LevelPicture& picture, int scale) {
+    const std::vector<uint8_t> rgb = picture.Rgb();
+    std::vector<uint8_t> scaled;
+    for (int y = 0; y < picture.height * scale; ++y) {
+        for (int x = 0; x < picture.width * scale; ++x) {
+            const uint8_t* p = &rgb[size_t((y / scale) * picture.width + x / scale) * 3];
+            scaled.insert(scaled.end(), p, p + 3);
         }
     }
     return scaled;
 }
 
-// A width x height picture whose pixel i has colour number i % colours, spread over all channels.
-LevelPicture Pattern(int width, int height, int colours) {
+// A width x height RGB picture in runs of `run` pixels; the run holding pixel i has colour
+// number (i / run * 7 + i / width) % colours, spread over all channels.
+LevelPicture Pattern(int width, int height, int colours, int run = 1) {
     LevelPicture picture;
     picture.width = width;
     picture.height = height;
     for (int i = 0; i < width * height; ++i) {
-        const int c = (i * 7 + i / width) % colours;
-        picture.rgb.insert(picture.rgb.end(), {uint8_t(c * 37), uint8_t(c), uint8_t(255 - c / 3)});
+        const int c = (i / run * 7 + i / width) % colours;
+        picture.pixels.insert(picture.pixels.end(), {uint8_t(c * 37), uint8_t(c), uint8_t(255 - c / 3)});
     }
+    return picture;
+}
+
+// The same picture as palette entries, colours numbered from the last.
+LevelPicture Paletted(const LevelPicture& rgb) {
+    LevelPicture picture;
+    picture.width = rgb.width;
+    picture.height = rgb.height;
+    std::vector<LevelPicture::Colour> seen;
+    for (size_t i = 0; i < rgb.pixels.size(); i += 3) {
+        const LevelPicture::Colour colour{rgb.pixels[i], rgb.pixels[i + 1], rgb.pixels[i + 2]};
+        auto at = std::find(seen.begin(), seen.end(), colour);
+        if (at == seen.end()) at = seen.insert(seen.end(), colour);
+        picture.pixels.push_back(uint8_t(at - seen.begin()));
+    }
+    picture.palette.assign(seen.rbegin(), seen.rend());
+    for (uint8_t& entry : picture.pixels) entry = uint8_t(seen.size() - 1 - entry);
     return picture;
 }
 
@@ -356,13 +423,23 @@ TEST(LevelPng, DecodesToThePicturePixelForPixel) {
         int scale;
         int colourType;
     };
+    // Runs of one colour fill whole groups of 8 and 32 pixels, start and end inside them and
+    // cross rows; rows of 9, 17 and 99 pixels end after a whole group.
     const Case cases[] = {
         {"one colour", Pattern(5, 4, 1), 1, kPalette},
         {"256 colours, a full palette", Pattern(64, 8, 256), 1, kPalette},
         {"257 colours, too many for a palette", Pattern(64, 8, 257), 1, kRgb},
+        {"257 colours in runs of 8", Pattern(64, 64, 257, 8), 1, kRgb},
+        {"257 colours in runs of 9, rows of 17", Pattern(17, 160, 257, 9), 1, kRgb},
+        {"runs of 5 across rows of 9", Pattern(9, 6, 11, 5), 1, kPalette},
+        {"runs of 7, rows of 40", Pattern(40, 7, 30, 7), 1, kPalette},
+        {"runs of 31, rows of 100", Pattern(100, 12, 40, 31), 1, kPalette},
+        {"257 colours in runs of 33, rows of 99", Pattern(99, 240, 257, 33), 1, kRgb},
         {"few colours, scale 3", Pattern(7, 5, 5), 3, kPalette},
         {"many colours, scale 2", Pattern(40, 9, 300), 2, kRgb},
         {"one pixel, scale 8", Pattern(1, 1, 1), 8, kPalette},
+        {"palette entries, scale 1", Paletted(Pattern(33, 5, 20, 3)), 1, kPalette},
+        {"palette entries, scale 4", Paletted(Pattern(9, 3, 7, 2)), 4, kPalette},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -372,10 +449,9 @@ TEST(LevelPng, DecodesToThePicturePixelForPixel) {
         ASSERT_TRUE(WritePng(path, c.picture, c.scale, error)) << error;
         const DecodedPng decoded = ReadPng(path);
         EXPECT_EQ(decoded.colourType, c.colourType);
-        const LevelPicture expected = Scaled(c.picture, c.scale);
-        EXPECT_EQ(decoded.width, expected.width);
-        EXPECT_EQ(decoded.height, expected.height);
-        EXPECT_TRUE(decoded.rgb == expected.rgb);
+        EXPECT_EQ(decoded.width, c.picture.width * c.scale);
+        EXPECT_EQ(decoded.height, c.picture.height * c.scale);
+        EXPECT_TRUE(decoded.rgb == Scaled(c.picture, c.scale));
     }
 }
 
@@ -390,7 +466,7 @@ TEST_F(ExportTest, ALevelWrittenAsPaletteAndScaledPngDecodesToItsPicture) {
         ASSERT_TRUE(WritePng(dir.Path("level-00.png"), picture, scale, error)) << error;
         const DecodedPng decoded = ReadPng(dir.Path("level-00.png"));
         EXPECT_EQ(decoded.colourType, 3);
-        EXPECT_TRUE(decoded.rgb == Scaled(picture, scale).rgb);
+        EXPECT_TRUE(decoded.rgb == Scaled(picture, scale));
     }
 }
 
@@ -401,7 +477,7 @@ TEST(LevelPng, ReplacesAnOlderFileAndLeavesNoTemporaryFile) {
     const LevelPicture picture = Pattern(3, 2, 6);
     std::string error;
     ASSERT_TRUE(WritePng(path, picture, 1, error)) << error;
-    EXPECT_TRUE(ReadPng(path).rgb == picture.rgb);
+    EXPECT_TRUE(ReadPng(path).rgb == picture.pixels);
     const auto entries = std::distance(std::filesystem::directory_iterator(dir.path()), {});
     EXPECT_EQ(entries, 1);
 }
@@ -419,10 +495,26 @@ TEST(LevelPng, RefusesWhatItCannotWrite) {
         EXPECT_FALSE(WritePng(dir.Path("level-00.png"), picture, scale, error)) << scale;
         EXPECT_FALSE(error.empty());
     }
-    picture.rgb.pop_back();
-    error.clear();
-    EXPECT_FALSE(WritePng(dir.Path("level-00.png"), picture, 1, error));
-    EXPECT_FALSE(error.empty());
+
+    auto shortOfOneByte = Pattern(3, 2, 6);
+    shortOfOneByte.pixels.pop_back();
+    auto entryBeyondPalette = Paletted(Pattern(3, 2, 6));
+    entryBeyondPalette.pixels[4] = uint8_t(entryBeyondPalette.palette.size());
+    auto entryMissing = Paletted(Pattern(3, 2, 6));
+    entryMissing.pixels.pop_back();
+    auto paletteTooLong = Paletted(Pattern(3, 2, 6));
+    paletteTooLong.palette.resize(257);
+    auto noWidth = Pattern(3, 2, 6);
+    noWidth.width = 0;
+    const std::pair<const char*, LevelPicture> malformed[] = {
+        {"RGB pixels a byte short", shortOfOneByte}, {"an entry beyond the palette", entryBeyondPalette},
+        {"an entry missing", entryMissing}, {"257 palette colours", paletteTooLong}, {"no width", noWidth}};
+    for (const auto& [name, bad] : malformed) {
+        SCOPED_TRACE(name);
+        error.clear();
+        EXPECT_FALSE(WritePng(dir.Path("level-00.png"), bad, 1, error));
+        EXPECT_NE(error.find("malformed"), std::string::npos) << error;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.Path("level-00.png")));
 }
 

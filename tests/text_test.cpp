@@ -218,6 +218,25 @@ TEST_F(TextTest, FontNameThatIsNotARegularFileFallsBackToTheProgramsCopy) {
     }
 }
 
+// A font found through the program's copy gives way to one put under the asked name later, and
+// comes back when that one is gone.
+TEST_F(TextTest, AFontPutUnderTheAskedNameLaterIsReadInsteadOfTheProgramsCopy) {
+    if (!std::filesystem::exists(kMonoFont)) GTEST_SKIP() << "no second font to tell the two apart";
+    TempDir dir;
+    auto reopenedFamily = [&] {
+        InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
+        return std::string(TextFont ? TTF_FontFaceFamilyName(TextFont) : "no font");
+    };
+    const std::string copy = reopenedFamily();
+    ASSERT_NE(copy, "no font");
+    ASSERT_NE(copy, "DejaVu Sans Mono");
+    EXPECT_EQ(reopenedFamily(), copy);
+    std::filesystem::copy_file(kMonoFont, dir.Path(kFontFileName));
+    EXPECT_EQ(reopenedFamily(), "DejaVu Sans Mono");
+    std::filesystem::remove(dir.Path(kFontFileName));
+    EXPECT_EQ(reopenedFamily(), copy);
+}
+
 // The test program lies in build/tests/: the build folder's copy one level up is found.
 TEST_F(TextTest, AnUnreadableFontFileFallsBackToTheProgramsCopy) {
     TempDir dir;

@@ -1,12 +1,13 @@
 #include "tools/LevelPicture.h"
 
+#include <endian.h>
 #include <malloc.h>
 #include <png.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "editor/Editor.h"
@@ -21,74 +22,148 @@
 
 namespace {
 
+using Colour = LevelPicture::Colour;
 constexpr int kSquareSize = 32;
 constexpr int kBytesPerPixel = 3;  // the screen format: bytes red, green, blue
 constexpr int kPaletteLimit = 256;
 // zlib's default: on the demo, level 3 makes files half as large again and 9 takes five times as long.
 constexpr int kZlibLevel = 6;
 
-bool CopyArea(SDL_Surface* surface, int width, int height, std::vector<uint8_t>& rgb) {
+// Palette entry numbers of the colours met so far: the number + 1 at [block of the colour's top
+// 12 bits][its low 12 bits], 0 for a colour not met. Block 0 is all zero and shared by every
+// top that no colour has, so a lookup is two loads and no search.
+struct ColourNumbers {
+    static constexpr uint32_t kBlock = 4096;
+    std::vector<uint16_t> blockOf = std::vector<uint16_t>(kBlock, 0);
+    std::vector<uint16_t> numbers = std::vector<uint16_t>(kBlock, 0);
+
+    // Gives `colour` (red in the low byte) the next palette entry; false when the palette is full.
+    bool Add(uint32_t colour, std::vector<Colour>& palette) {
+        if (palette.size() == size_t(kPaletteLimit)) return false;
+        uint16_t& block = blockOf[colour >> 12];
+        if (block == 0) {
+            block = uint16_t(numbers.size() / kBlock);
+            numbers.resize(numbers.size() + kBlock, 0);
+        }
+        palette.push_back(Colour{uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)});
+        numbers[size_t(block) * kBlock + (colour & 0xFFF)] = uint16_t(palette.size());
+        return true;
+    }
+};
+
+uint32_t ColourAt(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
+// ColourAt with one load, which reads the byte after the pixel too.
+uint32_t ColourBefore(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return le32toh(v) & 0xFFFFFF;
+}
+uint64_t Load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+// Whether the `n` pixels from p (8 or 32) are one colour: each byte equals the one three after
+// it, compared eight bytes at a time, the last eight overlapping the ones before.
+template <int n>
+bool OneColour(const uint8_t* p) {
+    constexpr int kLast = n * kBytesPerPixel - 3 - 8;
+    uint64_t differ = Load8(p + kLast) ^ Load8(p + kLast + 3);
+    for (int k = 0; k < kLast; k += 8) differ |= Load8(p + k) ^ Load8(p + k + 3);
+    return differ == 0;
+}
+
+// Indexes height rows of width pixels, the first at `pixels` and each `pitch` bytes after the
+// one before, into one entry number per pixel; false when they have more colours than a
+// palette holds.
+bool IndexColours(const uint8_t* pixels, size_t pitch, int width, int height, std::vector<Colour>& palette,
+                  std::vector<uint8_t>& indices) {
+    indices.resize(size_t(width) * size_t(height));
+    palette.clear();
+    ColourNumbers table;
+    // Plain locals: stores through `out` could otherwise alias the vectors' own pointers.
+    const uint16_t* blockOf = table.blockOf.data();
+    const uint16_t* numbers = table.numbers.data();
+    auto find = [&](uint32_t colour) -> int {
+        const uint16_t n = numbers[size_t(blockOf[colour >> 12]) * ColourNumbers::kBlock + (colour & 0xFFF)];
+        if (n != 0) [[likely]] return n - 1;
+        if (!table.Add(colour, palette)) return -1;
+        blockOf = table.blockOf.data();
+        numbers = table.numbers.data();
+        return int(palette.size()) - 1;
+    };
+    // Eight pixels of one colour; false when the palette is full.
+    auto eight = [&](const uint8_t* p, uint8_t* out) {
+        if (OneColour<8>(p)) {
+            const int n = find(ColourAt(p));
+            if (n < 0) return false;
+            std::memset(out, n, 8);
+            return true;
+        }
+        for (int k = 0; k < 8; ++k) {
+            const int n = find(ColourBefore(p + k * kBytesPerPixel));
+            if (n < 0) return false;
+            out[k] = uint8_t(n);
+        }
+        return true;
+    };
+    uint8_t* out = indices.data();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* p = pixels + size_t(y) * pitch;
+        int x = 0;
+        // Most of a level is one colour 32 pixels at a time (sky, walls), most of the rest eight
+        // at a time (the insides of tiles). The row's last pixel goes below, as ColourBefore
+        // reads past its pixel.
+        for (; x + 32 < width; x += 32, p += 32 * kBytesPerPixel, out += 32) {
+            if (OneColour<32>(p)) {
+                const int n = find(ColourAt(p));
+                if (n < 0) return false;
+                std::memset(out, n, 32);
+                continue;
+            }
+            for (int k = 0; k < 32; k += 8) {
+                if (!eight(p + k * kBytesPerPixel, out + k)) return false;
+            }
+        }
+        for (; x + 8 < width; x += 8, p += 8 * kBytesPerPixel, out += 8) {
+            if (!eight(p, out)) return false;
+        }
+        for (; x < width; ++x, p += kBytesPerPixel, ++out) {
+            const int n = find(ColourAt(p));
+            if (n < 0) return false;
+            *out = uint8_t(n);
+        }
+    }
+    return true;
+}
+
+// The picture of `width` x `height` pixels at the top left of the surface, indexed when it
+// has at most 256 colours; false when the surface does not hold it in the screen format.
+bool TakePicture(SDL_Surface* surface, int width, int height, LevelPicture& picture) {
     if (!surface || surface->format->BytesPerPixel != kBytesPerPixel || surface->w < width ||
         surface->h < height) {
         return false;
     }
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-    // Appended row by row rather than resized and then copied: zeroing first would cost a pass.
-    rgb.clear();
-    rgb.reserve(size_t(width) * height * kBytesPerPixel);
+    SurfaceLock lock(surface);
+    if (!lock.Usable()) return false;
     const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
+    const size_t pitch = size_t(surface->pitch);
+    picture.width = width;
+    picture.height = height;
+    if (IndexColours(pixels, pitch, width, height, picture.palette, picture.pixels)) return true;
+    picture.palette.clear();
+    picture.pixels.clear();
     const size_t row = size_t(width) * kBytesPerPixel;
+    picture.pixels.reserve(row * size_t(height));
     for (int y = 0; y < height; ++y) {
-        const uint8_t* from = pixels + size_t(y) * size_t(surface->pitch);
-        rgb.insert(rgb.end(), from, from + row);
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    return true;
-}
-
-// The picture as palette entries and one entry number per pixel; false when it has more
-// colours than a palette holds.
-bool IndexColours(const LevelPicture& picture, std::vector<png_color>& palette, std::vector<uint8_t>& indices) {
-    constexpr uint32_t kSlots = 1024;  // open addressing, at most a quarter full
-    std::vector<uint32_t> keys(kSlots, 0);  // colour + 1; 0 is a free slot
-    std::vector<uint8_t> entries(kSlots, 0);
-    const size_t count = size_t(picture.width) * size_t(picture.height);
-    palette.clear();
-    indices.resize(count);
-    const uint8_t* p = picture.rgb.data();
-    uint32_t lastKey = 0;
-    uint8_t lastEntry = 0;
-    uint8_t lastEight[8 * kBytesPerPixel] = {};  // eight pixels of the last colour
-    size_t i = 0;
-    while (i < count) {
-        // Flat stretches (sky, walls) go eight pixels at a time while they keep the last colour.
-        if (count - i >= 8 && lastKey != 0 && std::memcmp(p, lastEight, sizeof lastEight) == 0) {
-            std::memset(&indices[i], lastEntry, 8);
-            i += 8, p += sizeof lastEight;
-            continue;
-        }
-        const uint32_t key = (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) + 1;
-        if (key != lastKey) {
-            uint32_t slot = (key * 2654435761u) >> 22;
-            while (keys[slot] != 0 && keys[slot] != key) slot = (slot + 1) & (kSlots - 1);
-            if (keys[slot] == 0) {
-                if (palette.size() == size_t(kPaletteLimit)) return false;
-                keys[slot] = key;
-                entries[slot] = uint8_t(palette.size());
-                palette.push_back(png_color{p[0], p[1], p[2]});
-            }
-            lastKey = key;
-            lastEntry = entries[slot];
-            for (size_t k = 0; k < sizeof lastEight; k += kBytesPerPixel) std::memcpy(lastEight + k, p, kBytesPerPixel);
-        }
-        indices[i] = lastEntry;
-        ++i, p += kBytesPerPixel;
+        const uint8_t* from = pixels + size_t(y) * pitch;
+        picture.pixels.insert(picture.pixels.end(), from, from + row);
     }
     return true;
 }
 
 struct PngErrorText {
-    char text[256] = "";
+    char text[256] = "libpng cannot start";
 };
 
 [[noreturn]] void PngError(png_structp png, png_const_charp message) {
@@ -104,56 +179,58 @@ void AppendToBuffer(png_structp png, png_bytep data, png_size_t length) {
 }
 void FlushNothing(png_structp) {}
 
-// What EncodeRows writes: source rows of `width` pixels of `bytesPerPixel` bytes, each pixel
-// widened to `scale` and each row repeated `scale` times through `rowBuffer`.
-struct PngRows {
-    int width = 0;
-    int height = 0;
-    int scale = 1;
-    int bytesPerPixel = kBytesPerPixel;
-    const uint8_t* pixels = nullptr;
-    const png_color* palette = nullptr;  // null: RGB pixels
-    int paletteSize = 0;
-    uint8_t* rowBuffer = nullptr;        // width * scale * bytesPerPixel bytes
-};
-
-const uint8_t* ScaledRow(const PngRows& rows, int y) {
-    const size_t stride = size_t(rows.width) * size_t(rows.bytesPerPixel);
-    const uint8_t* source = rows.pixels + size_t(y) * stride;
-    if (rows.scale == 1) return source;
-    uint8_t* out = rows.rowBuffer;
-    for (int x = 0; x < rows.width; ++x, source += rows.bytesPerPixel) {
-        for (int k = 0; k < rows.scale; ++k, out += rows.bytesPerPixel) std::memcpy(out, source, size_t(rows.bytesPerPixel));
+// Row y of the picture, whose pixels are `bytesPerPixel` bytes each, with each pixel widened to
+// `scale` pixels in `buffer` when scale is above 1.
+const uint8_t* ScaledRow(const LevelPicture& picture, int bytesPerPixel, int scale, int y, uint8_t* buffer) {
+    const size_t stride = size_t(picture.width) * size_t(bytesPerPixel);
+    const uint8_t* source = picture.pixels.data() + size_t(y) * stride;
+    if (scale == 1) return source;
+    uint8_t* out = buffer;
+    for (int x = 0; x < picture.width; ++x, source += bytesPerPixel) {
+        for (int k = 0; k < scale; ++k, out += bytesPerPixel) std::memcpy(out, source, size_t(bytesPerPixel));
     }
-    return rows.rowBuffer;
+    return buffer;
 }
 
-// Only plain locals in here: libpng leaves by longjmp on errors.
-bool EncodeRows(const PngRows& rows, std::vector<uint8_t>& out, PngErrorText& error) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
+// The PNG file of a picture whose pixels are `bytesPerPixel` bytes each (1: palette entries),
+// each pixel made a scale x scale square; false with libpng's reason in `error`.
+// Only plain locals and references in here: libpng leaves by longjmp on errors.
+bool EncodePng(const LevelPicture& picture, const std::vector<png_color>& palette, int bytesPerPixel, int scale,
+               uint8_t* rowBuffer, std::vector<uint8_t>& png, PngErrorText& error) {
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, PngWarning);
+    if (!writer) return false;
+    png_infop info = png_create_info_struct(writer);
+    if (!info || setjmp(png_jmpbuf(writer))) {
+        png_destroy_write_struct(&writer, info ? &info : nullptr);
         return false;
     }
-    png_set_write_fn(png, &out, AppendToBuffer, FlushNothing);
+    png_set_write_fn(writer, &png, AppendToBuffer, FlushNothing);
     // Adaptive filtering gains nothing on flat tile colours and costs most of the encoding time.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, kZlibLevel);
-    const png_uint_32 width = png_uint_32(rows.width) * png_uint_32(rows.scale);
-    const png_uint_32 height = png_uint_32(rows.height) * png_uint_32(rows.scale);
-    png_set_IHDR(png, info, width, height, 8, rows.palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+    png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(writer, kZlibLevel);
+    // Fewer, larger image data chunks: each costs a call to the output and a checksum pass.
+    png_set_compression_buffer_size(writer, 1 << 20);
+    const png_uint_32 width = png_uint_32(picture.width) * png_uint_32(scale);
+    const png_uint_32 height = png_uint_32(picture.height) * png_uint_32(scale);
+    png_set_IHDR(writer, info, width, height, 8, bytesPerPixel == 1 ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (rows.palette) png_set_PLTE(png, info, rows.palette, rows.paletteSize);
-    png_write_info(png, info);
-    for (int y = 0; y < rows.height; ++y) {
-        const uint8_t* row = ScaledRow(rows, y);
-        for (int k = 0; k < rows.scale; ++k) png_write_row(png, row);
+    if (bytesPerPixel == 1) png_set_PLTE(writer, info, palette.data(), int(palette.size()));
+    png_write_info(writer, info);
+    for (int y = 0; y < picture.height; ++y) {
+        const uint8_t* row = ScaledRow(picture, bytesPerPixel, scale, y, rowBuffer);
+        for (int k = 0; k < scale; ++k) png_write_row(writer, row);
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    png_write_end(writer, nullptr);
+    png_destroy_write_struct(&writer, &info);
     return true;
+}
+
+// EncodePng with the palette and row buffer it needs.
+bool Encode(const LevelPicture& picture, int bytesPerPixel, int scale, std::vector<uint8_t>& png, PngErrorText& error) {
+    std::vector<png_color> palette;
+    for (const Colour& c : picture.palette) palette.push_back(png_color{c[0], c[1], c[2]});
+    std::vector<uint8_t> rowBuffer(scale > 1 ? size_t(picture.width) * size_t(scale) * size_t(bytesPerPixel) : 0);
+    return EncodePng(picture, palette, bytesPerPixel, scale, rowBuffer.data(), png, error);
 }
 
 }  // namespace
@@ -166,7 +243,19 @@ LevelPainter::LevelPainter() : banks_(romImage.banks) {
 }
 
 void LevelPainter::FreshEditor() {
-    RestartEditor();
+    // RestartEditor, except that the map widget goes on as it does in the editor from level to
+    // level, with the memory of its pictures: mapping fresh pages for every picture cost more
+    // than drawing it. Its start-up size comes back when BuildWidgets finds it, and each load
+    // repaints all of its pixels. What no composition takes back here is dropped.
+    std::vector<Widget> map;
+    if (Widget* w = widgetSet.Find(levelState.widgetName)) {
+        w->transientRects.clear();
+        widgetSet.SetTransientDrawing(*w);
+        map.push_back(std::move(*w));
+    }
+    ResetEditorState();
+    widgetSet.widgets = std::move(map);
+    BuildWidgets();
     if (banks_.size() == size_t(kBankCount)) romImage.banks = banks_;
     if (!tiles_.empty()) patternTables.background = tiles_;
     MarkCartridgeUsable();
@@ -179,7 +268,9 @@ void LevelPainter::Reach(int level) {
     }
     if (reached_ == level) return;
     FreshEditor();
-    widgetSet.widgets.clear();  // the levels on the way are loaded, never drawn
+    // The levels on the way are loaded, never drawn; the widgets wait for the next picture.
+    std::vector<Widget> widgets = std::move(widgetSet.widgets);
+    widgetSet.widgets.clear();
     while (reached_ < level) {
         const int next = reached_ < 0 ? 0 : NextLevel(reached_, +1);
         if (next < 0) break;
@@ -187,6 +278,7 @@ void LevelPainter::Reach(int level) {
         reached_ = next;
     }
     tiles_ = patternTables.background;
+    widgetSet.widgets = std::move(widgets);
 }
 
 RenderStatus LevelPainter::Render(int n, bool withObjects, LevelPicture& picture) {
@@ -206,38 +298,45 @@ RenderStatus LevelPainter::Render(int n, bool withObjects, LevelPicture& picture
     if (width <= 0 || height <= 0) return RenderStatus::NoMap;
     Widget* widget = widgetSet.Find(levelState.widgetName);
     if (!widget) return RenderStatus::NoSurface;
-    // The objects are transient drawing: they exist only in the display window, which for a
-    // picture is widened to the whole content while they are drawn and copied.
-    const int32_t view[4] = {widget->scrollX, widget->scrollY, widget->viewWidth, widget->viewHeight};
     if (withObjects) {
-        widget->scrollX = widget->scrollY = 0;
-        widget->viewWidth = widget->contentWidth;
-        widget->viewHeight = widget->contentHeight;
+        // The editor draws the objects as transient drawing, into the display window alone;
+        // drawn persistently the same pixels reach the base too, which holds the whole content,
+        // and the next load repaints it all.
+        widgetSet.SetPersistentDrawing(*widget);
         objectList.ClearSelection();
         objectList.UpdateAndDraw();
     }
     widget = widgetSet.Find(levelState.widgetName);
-    bool copied = false;
     LevelPicture result;
-    if (widget && (!withObjects || widget->SyncWindow())) {
-        SDL_Surface* surface = withObjects ? widget->displaySurface.get() : widget->baseSurface.get();
-        copied = CopyArea(surface, width, height, result.rgb);
-    }
-    if (widget) {
-        widget->scrollX = view[0], widget->scrollY = view[1];
-        widget->viewWidth = view[2], widget->viewHeight = view[3];
-    }
+    const bool copied = widget && TakePicture(widget->baseSurface.get(), width, height, result);
+    if (widget) widgetSet.SetTransientDrawing(*widget);
     if (withObjects && !IsCartridgeUsable()) return RenderStatus::Damaged;
     if (!widget || !copied) return RenderStatus::NoSurface;
-    result.width = width;
-    result.height = height;
     picture = std::move(result);
     return RenderStatus::Rendered;
 }
 
+std::vector<uint8_t> LevelPicture::Rgb() const {
+    if (palette.empty()) return pixels;
+    std::vector<uint8_t> rgb;
+    rgb.reserve(pixels.size() * kBytesPerPixel);
+    for (uint8_t entry : pixels) {
+        const Colour colour = entry < palette.size() ? palette[entry] : Colour{};
+        rgb.insert(rgb.end(), colour.begin(), colour.end());
+    }
+    return rgb;
+}
+
 bool WritePng(const std::string& path, const LevelPicture& picture, int scale, std::string& error) {
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.rgb.size() != size_t(picture.width) * picture.height * kBytesPerPixel) {
+    const size_t count = size_t(std::max(picture.width, 0)) * size_t(std::max(picture.height, 0));
+    const bool indexed = !picture.palette.empty();
+    auto entriesFit = [&] {
+        uint8_t top = 0;
+        for (uint8_t entry : picture.pixels) top = std::max(top, entry);
+        return top < picture.palette.size();
+    };
+    if (count == 0 || picture.palette.size() > size_t(kPaletteLimit) ||
+        picture.pixels.size() != count * (indexed ? 1 : kBytesPerPixel) || (indexed && !entriesFit())) {
         error = path + ": the picture is empty or malformed";
         return false;
     }
@@ -245,27 +344,31 @@ bool WritePng(const std::string& path, const LevelPicture& picture, int scale, s
         error = path + ": the scale " + std::to_string(scale) + " is not 1 to " + std::to_string(kMaxScale);
         return false;
     }
-    std::vector<png_color> palette;
-    std::vector<uint8_t> indices;
-    PngRows rows;
-    rows.width = picture.width;
-    rows.height = picture.height;
-    rows.scale = scale;
-    if (IndexColours(picture, palette, indices)) {
-        rows.bytesPerPixel = 1;
-        rows.pixels = indices.data();
-        rows.palette = palette.data();
-        rows.paletteSize = int(palette.size());
-    } else {
-        rows.pixels = picture.rgb.data();
+    if (int64_t(picture.width) * scale > std::numeric_limits<int32_t>::max() ||
+        int64_t(picture.height) * scale > std::numeric_limits<int32_t>::max()) {
+        error = path + ": the picture is too large for a PNG file";
+        return false;
     }
-    std::vector<uint8_t> rowBuffer(size_t(picture.width) * size_t(scale) * size_t(rows.bytesPerPixel));
-    rows.rowBuffer = rowBuffer.data();
     std::vector<uint8_t> png;
-    png.reserve(size_t(picture.width) * size_t(picture.height) / 8 + 1024);
-    PngErrorText pngError;
-    if (!EncodeRows(rows, png, pngError)) {
-        error = path + ": " + pngError.text;
+    png.reserve(count / 8 + 1024);
+    PngErrorText reason;
+    bool encoded;
+    if (indexed) {
+        encoded = Encode(picture, 1, scale, png, reason);
+    } else {
+        // An RGB picture with few enough colours is written as a palette PNG all the same.
+        LevelPicture paletted;
+        paletted.width = picture.width;
+        paletted.height = picture.height;
+        if (IndexColours(picture.pixels.data(), size_t(picture.width) * kBytesPerPixel, picture.width, picture.height,
+                         paletted.palette, paletted.pixels)) {
+            encoded = Encode(paletted, 1, scale, png, reason);
+        } else {
+            encoded = Encode(picture, kBytesPerPixel, scale, png, reason);
+        }
+    }
+    if (!encoded) {
+        error = path + ": " + reason.text;
         return false;
     }
     return ReplaceFile(path, png, error);

@@ -6,10 +6,18 @@
 #include <string>
 #include <vector>
 
+// A picture as its PNG file holds it: with at most 256 colours a palette and one entry number
+// per pixel, else three bytes per pixel.
 struct LevelPicture {
+    using Colour = std::array<uint8_t, 3>;  // red, green, blue
+
     int width = 0;   // map width in squares * 32
     int height = 0;  // 192
-    std::vector<uint8_t> rgb;  // height rows of width pixels, each pixel red, green, blue
+    std::vector<Colour> palette;  // empty: the pixels are red, green, blue bytes
+    std::vector<uint8_t> pixels;  // height rows of width pixels
+
+    // The pixels as red, green, blue bytes whatever their form.
+    std::vector<uint8_t> Rgb() const;
 };
 
 enum class RenderStatus {

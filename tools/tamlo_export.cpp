@@ -189,11 +189,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    EditorSession session([](const char*, const char*) {});
-    if (!session.HasScreen()) {
-        std::fprintf(stderr, "tamlo-export: SDL cannot make the screen surface: %s\n", SDL_GetError());
-        return kFailed;
-    }
+    // No screen: a picture is the map widget's own, and the level's name and the cleared screen
+    // that each load draws there would only cost time.
+    EditorSession session([](const char*, const char*) {}, EditorSession::Screen::Borrowed);
     std::string reason;
     if (romImage.LoadCartridge(options.cartridge, &reason) != 0) {
         std::fprintf(stderr, "tamlo-export: %s: cannot be opened: %s\n", cartridge, reason.c_str());

@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "widgets/Surface.h"
@@ -52,9 +53,10 @@ FileIdentity IdentityOf(const struct stat& st) {
 // unchanged file keeps the font (FreeType's setup of a face is most of a typical level load).
 struct OpenedFont {
     const TTF_Font* font = nullptr;
-    std::string path;
-    FileIdentity file;
-    bool fromPath = false;  // read from `path` itself, not from a fallback copy
+    std::string asked;                // the name given to ReopenFont
+    std::vector<std::string> passed;  // names tried first, none of them a regular file then
+    std::string from;                 // the name that gave the font
+    FileIdentity file;                // and its file
 };
 OpenedFont opened;
 FileIdentity lastOpenedFile;  // what the last OpenFontFile read
@@ -83,20 +85,39 @@ void EnsureTtf() {
     if (!TTF_WasInit()) TTF_Init();
 }
 
+bool IsRegularFile(const std::string& name, struct stat& st) { return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode); }
+
 // Opens the first of `path` and the copies found from the running program that SDL_ttf accepts;
 // null when none does.
 void OpenFont(const char* path) {
     TextFont = nullptr;
     opened = OpenedFont{};
-    if (path) TextFont = OpenFontFile(path);
-    if (TextFont) opened = OpenedFont{TextFont, path, lastOpenedFile, true};
-    if (!TextFont) {
-        for (const std::string& fallback : FontSearchPaths(RunningProgramPath())) {
-            TextFont = OpenFontFile(fallback.c_str());
-            if (TextFont) break;
+    std::vector<std::string> names = FontSearchPaths(RunningProgramPath());
+    if (path) names.insert(names.begin(), path);
+    std::vector<std::string> passed;
+    bool onlyMissing = true;  // every name passed so far was no regular file
+    for (const std::string& name : names) {
+        TextFont = OpenFontFile(name.c_str());
+        if (TextFont) {
+            if (onlyMissing) opened = OpenedFont{TextFont, path ? path : "", std::move(passed), name, lastOpenedFile};
+            break;
         }
+        struct stat st {};
+        onlyMissing = onlyMissing && !IsRegularFile(name, st);
+        passed.push_back(name);
     }
     if (TextFont) TTF_SetFontStyle(TextFont, TTF_STYLE_NORMAL);
+}
+
+// Whether `path` would give the open font again: the names before it are still no regular files
+// and its file is the same, unchanged.
+bool GivesOpenedFont(const char* path) {
+    if (!TextFont || TextFont != opened.font || !path || opened.asked != path) return false;
+    struct stat st {};
+    for (const std::string& name : opened.passed) {
+        if (IsRegularFile(name, st)) return false;
+    }
+    return IsRegularFile(opened.from, st) && IdentityOf(st) == opened.file;
 }
 
 }  // namespace
@@ -118,13 +139,8 @@ void DrawScreenText(const char* text, int x, int y) {
 
 void ReopenFont(const char* path, int /*pointSize: the editor's text is always 18 points*/) {
     EnsureTtf();
-    // The same name still giving the same, unchanged regular file keeps the font it gave; any
-    // other answer (gone, replaced, rewritten, touched) reads the file anew.
-    struct stat st {};
-    if (TextFont && TextFont == opened.font && opened.fromPath && path && opened.path == path &&
-        stat(path, &st) == 0 && S_ISREG(st.st_mode) && IdentityOf(st) == opened.file) {
-        return;
-    }
+    // Any other answer (a file appeared before it, gone, replaced, rewritten, touched) reads anew.
+    if (GivesOpenedFont(path)) return;
     CloseFont();
     OpenFont(path);
 }
