@@ -40,6 +40,7 @@
 #include "objects/KindTable.h"
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
+#include "rom/FileIo.h"
 #include "rom/RomImage.h"
 #include "tools/CartridgeBuilder.h"
 #include "widgets/Surface.h"
@@ -74,21 +75,6 @@ Banks BanksOf(const std::vector<uint8_t>& file) {
     image.LoadCartridgeBytes(file.data(), file.size());
     return image.banks;
 }
-
-// A file descriptor closed when the scope ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The files a script's Save and Open name (FileKind), made in a folder of the input's own when
 // its first file action comes and removed at its end: libFuzzer may end the process without

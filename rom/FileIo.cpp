@@ -23,27 +23,6 @@ bool Fail(const std::string& path, const std::string& why, std::string& error, s
     return false;
 }
 
-// Closes the descriptor when the scope ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now, for callers that must see close's own failure.
-    int Close() {
-        const int result = close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
 std::string SizeText(size_t bytes) {
     constexpr size_t kMiB = size_t(1) << 20;
     if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
