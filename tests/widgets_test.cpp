@@ -633,8 +633,17 @@ TEST_F(WidgetTest, DashedFramePaintsTheClockwiseWalk) {
             EXPECT_EQ(Painted(w.displaySurface.get()), expected)
                 << "frame " << f.x << "," << f.y << " " << f.w << "x" << f.h << " phase " << phase;
             EXPECT_TRUE(AllBlack(w.baseSurface.get()));
-            // One recorded 1x1 rectangle per fill (a frame one pixel wide visits some pixels twice).
-            EXPECT_EQ(w.transientRects.size(), fills);
+            // The recorded rectangles, taken back after the composition, cover exactly the painted
+            // pixels; a run of them is one rectangle (a frame one pixel wide visits some pixels twice).
+            std::set<std::pair<int, int>> recorded;
+            for (const WidgetRect& r : w.transientRects) {
+                EXPECT_TRUE(r.width == 1 || r.height == 1);
+                for (int y = r.y; y < r.y + r.height; ++y) {
+                    for (int x = r.x; x < r.x + r.width; ++x) recorded.insert({x, y});
+                }
+            }
+            EXPECT_EQ(recorded, expected);
+            EXPECT_LE(w.transientRects.size(), fills);
         }
     }
     // The editor's 32x32 frames: 124 pixels walked, 64 painted from phase 8 and 60 to 64 otherwise.

@@ -73,15 +73,27 @@ void WalkEdge(Widget& w, Uint32 colour, bool horizontal, int64_t fixed, int64_t 
         return;
     }
     counter.Skip(first);
-    for (int64_t i = first; i < end; ++i) {
-        if (!counter.Step()) continue;
-        const int64_t along = start + step * i;
+    // Painted pixels in a row along the edge are filled as one run: at most four per dash.
+    int64_t runFrom = 0, runLength = 0;
+    const auto fillRun = [&] {
+        if (runLength == 0) return;
+        const int64_t low = step > 0 ? start + runFrom : start - runFrom - runLength + 1;
         if (horizontal) {
-            FillInWidget(w, colour, along, fixed, 1, 1);
+            FillInWidget(w, colour, low, fixed, runLength, 1);
         } else {
-            FillInWidget(w, colour, fixed, along, 1, 1);
+            FillInWidget(w, colour, fixed, low, 1, runLength);
         }
+        runLength = 0;
+    };
+    for (int64_t i = first; i < end; ++i) {
+        if (!counter.Step()) {
+            fillRun();
+            continue;
+        }
+        if (runLength == 0) runFrom = i;
+        ++runLength;
     }
+    fillRun();
     counter.Skip(count - end);
 }
 
