@@ -159,14 +159,18 @@ void ComposeAreas(Widget& w, const std::vector<ClipRect>& areas, RectList& drawn
 void ComposeChanges(Widget& w, const RectList& transient, const RectList& exposed, RectList& drawn) {
     const int64_t dx = int64_t(w.x) - w.scrollX;
     const int64_t dy = int64_t(w.y) - w.scrollY;
-    std::vector<ClipRect> areas;
-    auto onScreen = [&](const ClipRect& c) { areas.push_back(ClipRect{c.x + dx, c.y + dy, c.width, c.height}); };
+    // Transient drawing mostly lands where the last one was taken back: such areas join into one.
+    RectList areas;
+    auto onScreen = [&](const ClipRect& c) {
+        if (!c.Empty()) areas.Add(ClipRect{c.x + dx, c.y + dy, c.width, c.height});
+    };
     for (const ClipRect& c : transient.Rects()) onScreen(c);
     for (const ClipRect& c : w.restoredAtCompose.Rects()) onScreen(c);
     onScreen(w.drawnSinceCompose);
-    areas.insert(areas.end(), exposed.Rects().begin(), exposed.Rects().end());
-    areas.insert(areas.end(), drawn.Rects().begin(), drawn.Rects().end());
-    ComposeAreas(w, areas, drawn);
+    std::vector<ClipRect> all = areas.Rects();
+    all.insert(all.end(), exposed.Rects().begin(), exposed.Rects().end());
+    all.insert(all.end(), drawn.Rects().begin(), drawn.Rects().end());
+    ComposeAreas(w, all, drawn);
     // The bars come after the content, so content copied over them means drawing them again.
     for (const ClipRect& bar : w.shownBars) {
         if (exposed.Intersects(bar) || drawn.Intersects(bar)) {
