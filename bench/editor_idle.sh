@@ -1,26 +1,22 @@
 #!/usr/bin/env bash
 # The real editor's own CPU use while it sits idle with a level shown: opens the demo cartridge
 # through the File menu, waits until the first level shows, then reads the editor's CPU time from
-# /proc and its paint count over 10 s. Over the same 10 s, under the same X server, it measures
-# bench/min_repaint, a minimal wx frame repainting a small square about as often: the floor.
+# /proc and its paint count over 10 s. Then, under the same X server and with the editor stopped,
+# it measures bench/min_repaint, a minimal wx frame repainting a small square about as often: the
+# floor. One after the other, so that neither program's painting weighs on the other's figure.
 # Prints "idle_percent P", "paints_per_s N", "floor_percent F" and "floor_paints_per_s M" last.
 # Usage (under an X server): bench/editor_idle.sh BUILD_DIR [SECONDS]
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/window/lib.sh" "$1"
 seconds=${2:-10}
 floor_pid=""
-trap '[ -z "$floor_pid" ] || kill "$floor_pid" 2>/dev/null; cleanup' EXIT
+trap '[ -z "$floor_pid" ] || kill "$floor_pid" 2>/dev/null; [ -z "${app_pid:-}" ] || kill -CONT "$app_pid" 2>/dev/null; cleanup' EXIT
 
 "$build/tools/tamlo-make-demo" "$work/demo.nes" >/dev/null
 export TAMLO_REPORT_PAINTS=1
 start_app
 open_file "$work/demo.nes"
 expect_panel first "$work/demo.nes"
-"$build/bench/min_repaint" 2>"$work/floor.err" &
-floor_pid=$!
-sleep 1
-kill -0 "$floor_pid" 2>/dev/null || fail "the floor program ended at once: $(cat "$work/floor.err")"
-
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # The paint count a program writes to `file` on SIGUSR1.
 paints() {
@@ -31,26 +27,37 @@ paints() {
     awk '$1 == "paints" { n = $2 } END { print n }' "$file"
 }
 
+sleep 1
 p0=$(paints "$app_pid" "$work/stderr")
-f0=$(paints "$floor_pid" "$work/floor.err")
 t0=$(date +%s.%N)
 c0=$(cpu_ticks "$app_pid")
-d0=$(cpu_ticks "$floor_pid")
 sleep "$seconds"
 c1=$(cpu_ticks "$app_pid")
-d1=$(cpu_ticks "$floor_pid")
 t1=$(date +%s.%N)
 p1=$(paints "$app_pid" "$work/stderr")
+
+kill -STOP "$app_pid"
+"$build/bench/min_repaint" 2>"$work/floor.err" &
+floor_pid=$!
+sleep 1
+kill -0 "$floor_pid" 2>/dev/null || fail "the floor program ended at once: $(cat "$work/floor.err")"
+f0=$(paints "$floor_pid" "$work/floor.err")
+u0=$(date +%s.%N)
+d0=$(cpu_ticks "$floor_pid")
+sleep "$seconds"
+d1=$(cpu_ticks "$floor_pid")
+u1=$(date +%s.%N)
 f1=$(paints "$floor_pid" "$work/floor.err")
 kill "$floor_pid"
 wait "$floor_pid" 2>/dev/null || true
 floor_pid=""
+kill -CONT "$app_pid"
 menu_exit
 wait_app_end 30
-awk -v c0="$c0" -v c1="$c1" -v d0="$d0" -v d1="$d1" -v t0="$t0" -v t1="$t1" -v p0="$p0" -v p1="$p1" \
+awk -v c0="$c0" -v c1="$c1" -v d0="$d0" -v d1="$d1" -v t0="$t0" -v t1="$t1" -v u0="$u0" -v u1="$u1" -v p0="$p0" -v p1="$p1" \
     -v f0="$f0" -v f1="$f1" -v hz="$(getconf CLK_TCK)" 'BEGIN {
     printf "idle_percent %.2f\n", (c1 - c0) / hz / (t1 - t0) * 100
     printf "paints_per_s %.1f\n", (p1 - p0) / (t1 - t0)
-    printf "floor_percent %.2f\n", (d1 - d0) / hz / (t1 - t0) * 100
-    printf "floor_paints_per_s %.1f\n", (f1 - f0) / (t1 - t0)
+    printf "floor_percent %.2f\n", (d1 - d0) / hz / (u1 - u0) * 100
+    printf "floor_paints_per_s %.1f\n", (f1 - f0) / (u1 - u0)
 }'
