@@ -59,23 +59,23 @@ struct OpenedFont {
     FileIdentity file;                // and its file
 };
 OpenedFont opened;
-FileIdentity lastOpenedFile;  // what the last OpenFontFile read
 
-// SDL_ttf's font at `path`, or null. Only regular files are read (a named pipe would block).
-TTF_Font* OpenFontFile(const char* path) {
+// SDL_ttf's font at `path`, or null; `file` tells which file was read. Only regular files are
+// read (a named pipe would block).
+TTF_Font* OpenFontFile(const char* path, FileIdentity& file) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat st {};
-    FILE* file = nullptr;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(file = fdopen(fd, "rb"))) {
+    FILE* stream = nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(stream = fdopen(fd, "rb"))) {
         ::close(fd);
         return nullptr;
     }
-    lastOpenedFile = IdentityOf(st);
+    file = IdentityOf(st);
     // FreeType reads a few bytes at a time: stdio's buffer serves them.
-    SDL_RWops* rw = SDL_RWFromFP(file, 1);
+    SDL_RWops* rw = SDL_RWFromFP(stream, 1);
     if (!rw) {
-        fclose(file);
+        fclose(stream);
         return nullptr;
     }
     return TTF_OpenFontRW(rw, 1, kPointSize);  // closes the file itself when it fails
@@ -97,9 +97,10 @@ void OpenFont(const char* path) {
     std::vector<std::string> passed;
     bool onlyMissing = true;  // every name passed so far was no regular file
     for (const std::string& name : names) {
-        TextFont = OpenFontFile(name.c_str());
+        FileIdentity file;
+        TextFont = OpenFontFile(name.c_str(), file);
         if (TextFont) {
-            if (onlyMissing) opened = OpenedFont{TextFont, path ? path : "", std::move(passed), name, lastOpenedFile};
+            if (onlyMissing) opened = OpenedFont{TextFont, path ? path : "", std::move(passed), name, file};
             break;
         }
         struct stat st {};
