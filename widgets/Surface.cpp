@@ -265,26 +265,28 @@ void TileRowWriter::PutClipped(const TileRows& rows, uint64_t mask, int64_t x, i
     }
 }
 
+void ClipBlitSource(ClipRect& source, int64_t sourceWidth, int64_t sourceHeight, int64_t& dstX, int64_t& dstY) {
+    if (source.x < 0) {
+        source.width += source.x;
+        dstX -= source.x;
+        source.x = 0;
+    }
+    source.width = std::min<int64_t>(source.width, sourceWidth - source.x);
+    if (source.y < 0) {
+        source.height += source.y;
+        dstY -= source.y;
+        source.y = 0;
+    }
+    source.height = std::min<int64_t>(source.height, sourceHeight - source.y);
+}
+
 ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* target, int64_t dstX, int64_t dstY) {
     if (!source || !target) return ClipRect{dstX, dstY, sourceRect.width, sourceRect.height};
-    // The source rectangle against the source surface; cutting its left or top moves the
-    // destination by the same amount.
+    ClipBlitSource(sourceRect, source->w, source->h, dstX, dstY);
     int64_t srcX = sourceRect.x;
     int64_t srcY = sourceRect.y;
     int64_t w = sourceRect.width;
     int64_t h = sourceRect.height;
-    if (srcX < 0) {
-        w += srcX;
-        dstX -= srcX;
-        srcX = 0;
-    }
-    w = std::min<int64_t>(w, source->w - srcX);
-    if (srcY < 0) {
-        h += srcY;
-        dstY -= srcY;
-        srcY = 0;
-    }
-    h = std::min<int64_t>(h, source->h - srcY);
     // The destination against the target surface.
     if (dstX < 0) {
         w += dstX;

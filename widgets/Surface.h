@@ -84,6 +84,10 @@ struct ClipRect {
 // The part of `rect` inside a surface of the given size (empty when none is).
 ClipRect ClipToSurface(ClipRect rect, int64_t surfaceWidth, int64_t surfaceHeight);
 
+// A blit's source rectangle cut to a source of the given size; cutting its left or top moves the
+// destination (dstX, dstY) by the same amount.
+void ClipBlitSource(ClipRect& source, int64_t sourceWidth, int64_t sourceHeight, int64_t& dstX, int64_t& dstY);
+
 // Fills the part of the rectangle inside the surface with the pixel value, like SDL_FillRect
 // but without 16-bit wrap-around. Does nothing for a null surface.
 void FillSurfaceRect(SDL_Surface* surface, Uint32 colour, int64_t x, int64_t y, int64_t width, int64_t height);

@@ -74,19 +74,7 @@ ClipRect ShowContent(Widget& w, ClipRect source, int64_t dstX, int64_t dstY) {
         return BlitSurfaceRect(w.activeSurface, source, screenSurface, dstX, dstY);
     }
     // The clip against the content, as against the base; what remains lies in the window.
-    const int64_t contentW = w.baseSurface->w, contentH = w.baseSurface->h;
-    if (source.x < 0) {
-        source.width += source.x;
-        dstX -= source.x;
-        source.x = 0;
-    }
-    source.width = std::min<int64_t>(source.width, contentW - source.x);
-    if (source.y < 0) {
-        source.height += source.y;
-        dstY -= source.y;
-        source.y = 0;
-    }
-    source.height = std::min<int64_t>(source.height, contentH - source.y);
+    ClipBlitSource(source, w.baseSurface->w, w.baseSurface->h, dstX, dstY);
     return BlitSurfaceRect(w.displaySurface.get(),
                            ClipRect{source.x - w.windowX, source.y - w.windowY, source.width, source.height},
                            screenSurface, dstX, dstY);
