@@ -76,45 +76,6 @@ bool HasScreenLayout(const SDL_Surface* surface) {
 #endif
 }
 
-// The changed pixels of one area as a few rectangles, so that little more than they is sent to
-// the window: a row's runs of changed pixels (split where kGap unchanged pixels lie between)
-// grow a rectangle above them of the same columns, across up to kGap unchanged rows. A dashed
-// frame gives four thin ones. Past kMaxStrips, the box of all the changed pixels stands for them.
-class ChangedStrips {
-public:
-    static constexpr int64_t kGap = 8;
-    static constexpr size_t kMaxStrips = 8;
-
-    void AddRun(int64_t y, int64_t left, int64_t right) {
-        box_ = BoundingBox(box_, ClipRect{left, y, right - left, 1});
-        if (overflow_) return;
-        for (ClipRect& s : strips_) {
-            if (s.x == left && s.width == right - left && y - (s.y + s.height) < kGap) {
-                s.height = y + 1 - s.y;
-                return;
-            }
-        }
-        if (strips_.size() == kMaxStrips) {
-            overflow_ = true;
-            return;
-        }
-        strips_.push_back(ClipRect{left, y, right - left, 1});
-    }
-
-    void AppendTo(std::vector<ClipRect>& out) const {
-        if (!overflow_) {
-            out.insert(out.end(), strips_.begin(), strips_.end());
-        } else if (!box_.Empty()) {
-            out.push_back(box_);
-        }
-    }
-
-private:
-    std::vector<ClipRect> strips_;
-    ClipRect box_;
-    bool overflow_ = false;
-};
-
 }  // namespace
 
 SDLPanel::SDLPanel(wxWindow* parent)
@@ -202,29 +163,22 @@ std::vector<ClipRect> SDLPanel::SyncPicture() {
         unsigned char* data = cairo_image_surface_get_data(picture_.get());
         const int stride = cairo_image_surface_get_stride(picture_.get());
         // A written area often holds the same pixels as before (objects drawn again where they
-        // were): only the parts whose pixels really changed are shown again.
+        // were): only thin strips around the pixels that really changed are shown again.
         std::vector<ClipRect> changed;
+        ChangedStrips strips;
         for (const ClipRect& area : areas) {
             const ClipRect a = ClipToSurface(area, screen->w, screen->h);
-            ChangedStrips strips;
             for (int64_t y = a.y; y < a.y + a.height; ++y) {
                 const auto* from = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch + a.x * 3;
                 auto* to = reinterpret_cast<uint32_t*>(data + y * stride) + a.x;
-                int64_t first = -1, last = -1;
                 for (int64_t x = 0; x < a.width; ++x, from += 3) {
                     const uint32_t pixel = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
                     if (to[x] == pixel) continue;
                     to[x] = pixel;
-                    if (first >= 0 && x - last > ChangedStrips::kGap) {
-                        strips.AddRun(y, a.x + first, a.x + last + 1);
-                        first = -1;
-                    }
-                    if (first < 0) first = x;
-                    last = x;
+                    strips.Add(a.x + x, y);
                 }
-                if (first >= 0) strips.AddRun(y, a.x + first, a.x + last + 1);
             }
-            strips.AppendTo(changed);
+            strips.TakeInto(changed);
         }
         if (fresh) changed.assign(1, ClipRect{0, 0, screen->w, screen->h});
         for (const ClipRect& a : changed) {

@@ -58,6 +58,35 @@ void RectList::Add(const ClipRect& rect) {
     last_ = 0;
 }
 
+void ChangedStrips::EndRun() {
+    if (!runOpen_) return;
+    runOpen_ = false;
+    const ClipRect run{runLeft_, runY_, runRight_ - runLeft_, 1};
+    box_ = BoundingBox(box_, run);
+    if (overflow_) return;
+    for (ClipRect& s : strips_) {
+        if (s.x == run.x && s.width == run.width && run.y - (s.y + s.height) < kGap) {
+            s.height = run.y + 1 - s.y;
+            return;
+        }
+    }
+    if (strips_.size() == kMaxStrips) {
+        overflow_ = true;
+        return;
+    }
+    strips_.push_back(run);
+}
+
+void ChangedStrips::TakeInto(std::vector<ClipRect>& out) {
+    EndRun();
+    if (!overflow_) {
+        out.insert(out.end(), strips_.begin(), strips_.end());
+    } else if (!box_.Empty()) {
+        out.push_back(box_);
+    }
+    *this = ChangedStrips{};
+}
+
 bool RectList::Intersects(const ClipRect& rect) const {
     for (const ClipRect& r : rects_) {
         if (!Intersection(r, rect).Empty()) return true;

@@ -28,6 +28,40 @@ private:
     size_t last_ = 0;  // the rectangle the last area joined: the next one is usually near it
 };
 
+// The changed pixels of an area, given one by one in row order, as a few thin rectangles that a
+// window can be sent instead of the whole area. A row's changed pixels with fewer than kGap
+// unchanged ones between form a run; a run grows the rectangle above it that spans the same
+// columns, across fewer than kGap rows. A dashed frame's step gives four. Past kMaxStrips, the
+// box of every changed pixel stands for them all.
+class ChangedStrips {
+public:
+    static constexpr int64_t kGap = 8;
+    static constexpr size_t kMaxStrips = 8;
+
+    void Add(int64_t x, int64_t y) {
+        if (runOpen_ && y == runY_ && x - runRight_ < kGap) {
+            runRight_ = x + 1;
+            return;
+        }
+        EndRun();
+        runOpen_ = true;
+        runY_ = y;
+        runLeft_ = x;
+        runRight_ = x + 1;
+    }
+    // The rectangles that cover every pixel given since the last call.
+    void TakeInto(std::vector<ClipRect>& out);
+
+private:
+    void EndRun();
+
+    std::vector<ClipRect> strips_;
+    ClipRect box_;
+    bool overflow_ = false;
+    bool runOpen_ = false;
+    int64_t runY_ = 0, runLeft_ = 0, runRight_ = 0;
+};
+
 // The intersection of two rectangles (empty when they do not meet).
 ClipRect Intersection(const ClipRect& a, const ClipRect& b);
 // The smallest rectangle holding both (the other one when one is empty).
