@@ -27,37 +27,40 @@ paints() {
     awk '$1 == "paints" { n = $2 } END { print n }' "$file"
 }
 
+# Prints the CPU ticks a program took over `seconds`, those seconds as measured, and its paints.
+measure() {
+    local pid=$1 file=$2 p0 t0 c0 c1 t1 p1
+    p0=$(paints "$pid" "$file")
+    t0=$(date +%s.%N)
+    c0=$(cpu_ticks "$pid")
+    sleep "$seconds"
+    c1=$(cpu_ticks "$pid")
+    t1=$(date +%s.%N)
+    p1=$(paints "$pid" "$file")
+    echo "$((c1 - c0)) $(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $((p1 - p0))"
+}
+
 sleep 1
-p0=$(paints "$app_pid" "$work/stderr")
-t0=$(date +%s.%N)
-c0=$(cpu_ticks "$app_pid")
-sleep "$seconds"
-c1=$(cpu_ticks "$app_pid")
-t1=$(date +%s.%N)
-p1=$(paints "$app_pid" "$work/stderr")
+measure "$app_pid" "$work/stderr" >"$work/app.measure"
+read -r app_ticks app_seconds app_paints <"$work/app.measure"
 
 kill -STOP "$app_pid"
 "$build/bench/min_repaint" 2>"$work/floor.err" &
 floor_pid=$!
 sleep 1
 kill -0 "$floor_pid" 2>/dev/null || fail "the floor program ended at once: $(cat "$work/floor.err")"
-f0=$(paints "$floor_pid" "$work/floor.err")
-u0=$(date +%s.%N)
-d0=$(cpu_ticks "$floor_pid")
-sleep "$seconds"
-d1=$(cpu_ticks "$floor_pid")
-u1=$(date +%s.%N)
-f1=$(paints "$floor_pid" "$work/floor.err")
+measure "$floor_pid" "$work/floor.err" >"$work/floor.measure"
+read -r floor_ticks floor_seconds floor_paints <"$work/floor.measure"
 kill "$floor_pid"
 wait "$floor_pid" 2>/dev/null || true
 floor_pid=""
 kill -CONT "$app_pid"
 menu_exit
 wait_app_end 30
-awk -v c0="$c0" -v c1="$c1" -v d0="$d0" -v d1="$d1" -v t0="$t0" -v t1="$t1" -v u0="$u0" -v u1="$u1" -v p0="$p0" -v p1="$p1" \
-    -v f0="$f0" -v f1="$f1" -v hz="$(getconf CLK_TCK)" 'BEGIN {
-    printf "idle_percent %.2f\n", (c1 - c0) / hz / (t1 - t0) * 100
-    printf "paints_per_s %.1f\n", (p1 - p0) / (t1 - t0)
-    printf "floor_percent %.2f\n", (d1 - d0) / hz / (u1 - u0) * 100
-    printf "floor_paints_per_s %.1f\n", (f1 - f0) / (u1 - u0)
+awk -v at="$app_ticks" -v as="$app_seconds" -v ap="$app_paints" -v ft="$floor_ticks" -v fs="$floor_seconds" \
+    -v fp="$floor_paints" -v hz="$(getconf CLK_TCK)" 'BEGIN {
+    printf "idle_percent %.2f\n", at / hz / as * 100
+    printf "paints_per_s %.1f\n", ap / as
+    printf "floor_percent %.2f\n", ft / hz / fs * 100
+    printf "floor_paints_per_s %.1f\n", fp / fs
 }'
