@@ -70,15 +70,18 @@ shown_or_ended() { window_shown "$frame_title" || app_ended; }
 
 # Starts the editor in the work directory and waits for its frame.
 start_app() {
-    (cd "$work" && exec "$app" "$@" >"$work/stdout" 2>"$work/stderr") &
-    app_pid=$!
-    wait_until 30 "the main window did not appear" shown_or_ended
-    if app_ended; then
-        # A GTK that could not reach the fresh X server gets one more try.
-        echo "the editor ended before its window appeared; starting it again"
+    local tries=3
+    while :; do
         (cd "$work" && exec "$app" "$@" >"$work/stdout" 2>"$work/stderr") &
         app_pid=$!
-    fi
+        wait_until 30 "the main window did not appear" shown_or_ended
+        app_ended || break
+        # A GTK that could not reach the fresh X server gets more tries, a moment apart.
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "the editor ended before its window appeared, three times"
+        echo "the editor ended before its window appeared; starting it again"
+        sleep 1
+    done
     wait_until 30 "the main window did not appear" window_shown "$frame_title"
     frame=$(window_by_name "$frame_title")
     wait_until 20 "no panel in the main window" find_panel_top

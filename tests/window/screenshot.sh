@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the README's picture of the editor: the demo cartridge open at level 0, a cell selected,
-# the pointer over the map. Run under an X server: xvfb-run -a -s '-screen 0 1024x768x24' \
+# the pointer over the map. Run under an X server: xvfb-run -a -s '-screen 0 1024x768x24 -noreset' \
 #   bash tests/window/screenshot.sh BUILD_DIR OUT.png
 source "$(dirname "$0")/lib.sh"
 out=$(realpath -m "${2:?usage: $0 BUILD_DIR OUT.png}")
