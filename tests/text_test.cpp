@@ -189,9 +189,12 @@ TEST_F(TextTest, ReopenedFontDrawsAsSdlTtfsOwnFileReading) {
     InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
     ASSERT_NE(TextFont, nullptr);
     EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans Mono");
-    // An unchanged file keeps its font; one renamed over it (another inode) is read anew.
+    // An unchanged file keeps its font; one renamed over it (another inode) is read anew. A
+    // style set on the open font tells a kept font from one read again (which starts plain).
+    TTF_SetFontStyle(TextFont, TTF_STYLE_BOLD);
     InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
     EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans Mono");
+    EXPECT_EQ(TTF_GetFontStyle(TextFont), TTF_STYLE_BOLD) << "the unchanged file was read again";
     std::filesystem::copy_file(TAMLO_TEST_FONT, dir.Path("next.ttf"));
     std::filesystem::rename(dir.Path("next.ttf"), dir.Path(kFontFileName));
     InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
@@ -230,9 +233,13 @@ TEST_F(TextTest, AFontPutUnderTheAskedNameLaterIsReadInsteadOfTheProgramsCopy) {
     const std::string copy = reopenedFamily();
     ASSERT_NE(copy, "no font");
     ASSERT_NE(copy, "DejaVu Sans Mono");
+    // A style set on the open font tells a kept font from one read again (which starts plain).
+    TTF_SetFontStyle(TextFont, TTF_STYLE_BOLD);
     EXPECT_EQ(reopenedFamily(), copy);
+    EXPECT_EQ(TTF_GetFontStyle(TextFont), TTF_STYLE_BOLD) << "the program's copy was read again";
     std::filesystem::copy_file(kMonoFont, dir.Path(kFontFileName));
     EXPECT_EQ(reopenedFamily(), "DejaVu Sans Mono");
+    EXPECT_EQ(TTF_GetFontStyle(TextFont), TTF_STYLE_NORMAL);
     std::filesystem::remove(dir.Path(kFontFileName));
     EXPECT_EQ(reopenedFamily(), copy);
 }
