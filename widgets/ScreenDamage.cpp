@@ -84,7 +84,10 @@ void ChangedStrips::TakeInto(std::vector<ClipRect>& out) {
     } else if (!box_.Empty()) {
         out.push_back(box_);
     }
-    *this = ChangedStrips{};
+    // Kept capacity: the redraw cycle takes strips for every area it shows.
+    strips_.clear();
+    box_ = ClipRect{};
+    overflow_ = false;
 }
 
 bool RectList::Intersects(const ClipRect& rect) const {
