@@ -42,34 +42,35 @@ void RepaintSquares(LevelState& state, const std::string& name, Widget* widget, 
             using SquareTiles = std::array<const PatternTables::DrawnTile*, 16>;
             // Each square's definition is read and its tiles looked up once for all its places.
             std::vector<SquareTiles> tilesOf(256);
-            std::vector<bool> known(256);
+            std::vector<bool> looked(256);
             auto lookUp = [&header](int square, SquareTiles& tiles) {
                 // Unsigned: a damaged header may put the definition past 0xFFFF, where reads give 0.
-                const unsigned address = unsigned(header.squaresAddress) + kSquareBytes * unsigned(square);
-                const int paletteByte = romImage.ReadByte(address + 16);
+                uint8_t definition[kSquareBytes];
+                romImage.ReadBytes(unsigned(header.squaresAddress) + kSquareBytes * unsigned(square), definition,
+                                   kSquareBytes);
                 for (int i = 0; i < 16; ++i) {
                     // Null while the tables are not sized: DrawSquare paints nothing then either.
-                    tiles[size_t(i)] = patternTables.BatchTile(Background, romImage.ReadByte(address + unsigned(i)),
-                                                               SubPalette(paletteByte, i / 4, i % 4));
+                    tiles[size_t(i)] = patternTables.BatchTile(Background, definition[i],
+                                                               SubPalette(definition[16], i / 4, i % 4));
                 }
             };
             // Where each square was first painted whole: with squares that never overlap, a square
             // met again is a copy of those pixels.
             std::vector<std::pair<int, int>> paintedAt(disjoint ? 256 : 0, {-1, -1});
-            for (const PlacedSquare& placed : squares) {
-                const bool again = disjoint && placed.square >= 0 && placed.square < 256 &&
-                                   paintedAt[size_t(placed.square)].first >= 0;
-                if (again) {
+            // Paints one square; true when its pixels now lie whole inside, ready to be copied.
+            auto paint = [&](const PlacedSquare& placed) {
+                const bool known = placed.square >= 0 && placed.square < 256;
+                if (disjoint && known && paintedAt[size_t(placed.square)].first >= 0) {
                     const auto [fromX, fromY] = paintedAt[size_t(placed.square)];
-                    if (writer.CopyInside(fromX, fromY, placed.x, placed.y, kSquareSize, kSquareSize)) continue;
+                    if (writer.CopyInside(fromX, fromY, placed.x, placed.y, kSquareSize, kSquareSize)) return true;
                 }
                 SquareTiles uncached;
                 const SquareTiles* tiles = &uncached;
-                if (placed.square >= 0 && placed.square < 256) {
+                if (known) {
                     tiles = &tilesOf[size_t(placed.square)];
-                    if (!known[size_t(placed.square)]) {
+                    if (!looked[size_t(placed.square)]) {
                         lookUp(placed.square, tilesOf[size_t(placed.square)]);
-                        known[size_t(placed.square)] = true;
+                        looked[size_t(placed.square)] = true;
                     }
                 } else {
                     lookUp(placed.square, uncached);
@@ -83,11 +84,34 @@ void RepaintSquares(LevelState& state, const std::string& name, Widget* widget, 
                         whole = false;
                     }
                 }
-                if (disjoint && whole && !again && placed.square >= 0 && placed.square < 256 && placed.x >= 0 &&
-                    placed.y >= 0 && int64_t(placed.x) + kSquareSize <= base->w &&
-                    int64_t(placed.y) + kSquareSize <= base->h) {
-                    paintedAt[size_t(placed.square)] = {placed.x, placed.y};
+                whole = whole && placed.x >= 0 && placed.y >= 0 && int64_t(placed.x) + kSquareSize <= base->w &&
+                        int64_t(placed.y) + kSquareSize <= base->h;
+                if (disjoint && known && whole) paintedAt[size_t(placed.square)] = {placed.x, placed.y};
+                return whole;
+            };
+            for (size_t i = 0; i < squares.size();) {
+                const PlacedSquare& first = squares[i];
+                // A run of the same square side by side (sky, ground) is painted once and then
+                // copied in blocks that double each time: few copies however long the run.
+                size_t run = 1;
+                while (disjoint && i + run < squares.size() && squares[i + run].square == first.square &&
+                       squares[i + run].y == first.y &&
+                       int64_t(squares[i + run].x) == int64_t(first.x) + int64_t(kSquareSize) * int64_t(run)) {
+                    ++run;
                 }
+                size_t done = 1;
+                if (paint(first)) {
+                    while (done < run) {
+                        const size_t n = std::min(done, run - done);
+                        if (!writer.CopyInside(first.x, first.y, squares[i + done].x, first.y,
+                                               kSquareSize * int64_t(n), kSquareSize)) {
+                            break;
+                        }
+                        done += n;
+                    }
+                }
+                for (; done < run; ++done) paint(squares[i + done]);
+                i += run;
             }
             painted = true;
         }
@@ -138,10 +162,12 @@ void LevelState::DrawSquare(const std::string& name, int square, int x, int y) {
 void LevelState::DrawMap(const std::string& name) {
     std::vector<PlacedSquare> squares;
     romImage.SelectBank(header.mapBank);
-    for (int y = 0; y < header.height; ++y) {
-        for (int x = 0; x < header.width; ++x) {
-            const int cell = romImage.ReadByte(unsigned(header.mapAddress) + unsigned(x + y * header.width));
-            squares.push_back(PlacedSquare{cell, kSquareSize * x, kSquareSize * y});
+    const int columns = std::max(header.width, 0), rows = std::max(header.height, 0);
+    std::vector<uint8_t> cells(size_t(columns) * size_t(rows));
+    romImage.ReadBytes(unsigned(header.mapAddress), cells.data(), cells.size());
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            squares.push_back(PlacedSquare{cells[size_t(x + y * columns)], kSquareSize * x, kSquareSize * y});
         }
     }
     Widget* widget = widgetSet.Find(name);

@@ -46,6 +46,24 @@ int RomImage::ReadByte(unsigned address) const {
     return Locate(address, bank, offset) ? banks[bank][offset] : 0;
 }
 
+void RomImage::ReadBytes(unsigned address, uint8_t* out, size_t count) const {
+    while (count > 0) {
+        size_t bank, offset;
+        if (!Locate(address, bank, offset)) {
+            *out++ = 0;
+            ++address;
+            --count;
+            continue;
+        }
+        // To the end of the window the address lies in, or of its bank, whichever comes first.
+        const unsigned windowEnd = address < kFixedStart ? kFixedStart : kMapEnd;
+        const size_t n = std::min({count, size_t(windowEnd - address), banks[bank].size() - offset});
+        out = std::copy_n(banks[bank].begin() + ptrdiff_t(offset), n, out);
+        address += unsigned(n);
+        count -= n;
+    }
+}
+
 void RomImage::WriteByte(unsigned address, uint8_t value) {
     size_t bank, offset;
     if (!Locate(address, bank, offset)) return;

@@ -32,6 +32,8 @@ struct RomImage {
     bool PutBankByte(size_t bank, size_t offset, uint8_t value);
     // The bank and offset behind a CPU address; false where nothing is mapped.
     bool Locate(unsigned address, size_t& bank, size_t& offset) const;
+    // `count` bytes from address on, each as ReadByte gives it, with a copy per mapped stretch.
+    void ReadBytes(unsigned address, uint8_t* out, size_t count) const;
     // Little-endian word at address (two ReadByte calls).
     int ReadWord(unsigned address) const;
 

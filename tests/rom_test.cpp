@@ -118,6 +118,33 @@ TEST_F(RomTest, BankOutsideTheCartridgeReadsZeroAndDropsWrites) {
     EXPECT_EQ(romImage.banks, before);
 }
 
+// A run of bytes reads what ReadByte gives byte by byte, across the window's edges, the end of
+// the map, an unmapped selection and the end of the address range.
+TEST_F(RomTest, ReadBytesMatchesReadByteAcrossTheMap) {
+    FillBanksWithMarkers();
+    struct Case {
+        int bank;
+        unsigned address;
+        size_t count;
+    };
+    const Case cases[] = {
+        {3, 0x8100, 17},        {3, 0xBFF8, 16},    {3, 0xFFF8, 16},     {3, 0x7FF8, 16},
+        {-1, 0xBFF8, 16},       {16, 0x7FFF, 0x4002}, {15, 0xBFFF, 2},   {0, 0xFFFFFFF8u, 16},
+        {7, 0x8000, 0x8000},    {7, 0x9000, 0},
+    };
+    for (const Case& c : cases) {
+        romImage.SelectBank(c.bank);
+        std::vector<uint8_t> expected(c.count), read(c.count, 0xCC);
+        for (size_t i = 0; i < c.count; ++i) expected[i] = uint8_t(romImage.ReadByte(c.address + unsigned(i)));
+        romImage.ReadBytes(c.address, read.data(), c.count);
+        EXPECT_EQ(read, expected) << "bank " << c.bank << " address " << std::hex << c.address;
+    }
+    romImage = RomImage{};
+    std::vector<uint8_t> read(4, 0xCC);
+    romImage.ReadBytes(0xBFFE, read.data(), read.size());
+    EXPECT_EQ(read, std::vector<uint8_t>(4, 0));
+}
+
 TEST_F(RomTest, UnallocatedImageReadsZeroAndDropsWrites) {
     romImage = RomImage{};
     romImage.WriteByte(0x8000, 1);

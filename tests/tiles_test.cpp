@@ -322,7 +322,10 @@ protected:
             for (auto& b : def) b = uint8_t(random());
             plan.squares.push_back(def);
         }
-        for (int i = 0; i < width * 6; ++i) plan.map.push_back(uint8_t(random() % 90));
+        // Half the cells repeat the one before, so rows hold runs of one square, some across a row's end.
+        for (int i = 0; i < width * 6; ++i) {
+            plan.map.push_back(!plan.map.empty() && random() % 2 ? plan.map.back() : uint8_t(random() % 90));
+        }
         plan.objects = {{1, 0, {}}};
         return plan;
     }
