@@ -573,6 +573,29 @@ TEST_F(WidgetTest, ClippedFillAndCopyMatchSdlWhereSdlCanRepresentThem) {
     }
 }
 
+// Blocks of repeated rows, placed anywhere around a small picture, paint what one 1x1 fill per
+// pixel paints.
+TEST_F(WidgetTest, RepeatedRowsEqualOneFillPerPixel) {
+    std::mt19937 random(8);
+    for (int n = 0; n < 300; ++n) {
+        const int w = 1 + int(random() % 23), h = 1 + int(random() % 17);
+        SurfacePtr ours = CreateSurfaceLike(w, h);
+        SurfacePtr reference = CreateSurfaceLike(w, h);
+        const int width = int(random() % 14), height = int(random() % 30), rows = 1 + int(random() % 12);
+        const int x = int(random() % unsigned(w + 30)) - 15, y = int(random() % unsigned(h + 40)) - 20;
+        std::vector<Uint32> colours(size_t(width) * size_t(rows));
+        for (Uint32& c : colours) c = MapRGB(Uint8(random()), Uint8(random()), Uint8(random()));
+        PutSurfaceRows(ours.get(), colours.data(), rows, x, y, width, height);
+        for (int j = 0; j < height; ++j) {
+            for (int i = 0; i < width; ++i) {
+                FillSurfaceRect(reference.get(), colours[size_t(j % rows * width + i)], x + i, y + j, 1, 1);
+            }
+        }
+        ASSERT_EQ(SurfaceBytes(ours.get()), SurfaceBytes(reference.get()))
+            << n << ": " << width << "x" << height << " of " << rows << " rows at " << x << "," << y;
+    }
+}
+
 // The dash walk as a plain list of 1x1 fills, against which the drawing is compared: the
 // pixels painted inside a width x height content, and how many fills reach them.
 std::set<std::pair<int, int>> ReferenceFrame(int phase, int x, int y, int w, int h, int width, int height,

@@ -70,19 +70,19 @@ void FollowThumb(Widget& w) {
 // A 10x10 arrow button as five cells per line; `across` lines of cells run along the bar.
 // Horizontal arrows: rows r of 2x1 cells c; vertical arrows: columns k of 1x2 cells m.
 void DrawArrow(int64_t left, int64_t top, bool horizontal, bool lightCellsLast, bool held) {
+    Uint32 pixels[kBarSize][kBarSize];
     for (int line = 0; line < kBarSize; ++line) {
         const Uint8 blue = held ? 0 : Uint8(255 - 10 * line);
         for (int cell = 0; cell < 5; ++cell) {
             const int inward = lightCellsLast ? 4 - cell : cell;
             const Uint8 level = Uint8(200 - 10 * line - 20 * inward);
             const Uint32 colour = MapRGB(level, level, blue);
-            if (horizontal) {
-                Fill(colour, left + 2 * cell, top + line, 2, 1);
-            } else {
-                Fill(colour, left + line, top + 2 * cell, 1, 2);
+            for (int half = 0; half < 2; ++half) {
+                (horizontal ? pixels[line][2 * cell + half] : pixels[2 * cell + half][line]) = colour;
             }
         }
     }
+    PutSurfaceRows(screenSurface, &pixels[0][0], kBarSize, left, top, kBarSize, kBarSize);
 }
 
 void DrawHorizontalBar(Widget& w, int64_t vx, int64_t vy, int64_t vw, int64_t vh) {
@@ -101,7 +101,9 @@ void DrawHorizontalBar(Widget& w, int64_t vx, int64_t vy, int64_t vw, int64_t vh
 void DrawVerticalBar(Widget& w, int64_t vx, int64_t vy, int64_t vw, int64_t vh) {
     Scroll(w.scrollY, w.upArrowDown, w.downArrowDown, w.contentHeight, w.viewHeight);
     const int64_t right = vx + vw;
-    for (int column = 0; column < kBarSize; ++column) Fill(Grey(250 - 20 * column), right + column, vy, 1, vh);
+    Uint32 shades[kBarSize];
+    for (int column = 0; column < kBarSize; ++column) shades[column] = Grey(250 - 20 * column);
+    PutSurfaceRows(screenSurface, shades, 1, right, vy, kBarSize, vh);
     DrawArrow(right, vy, false, false, w.upArrowDown);
     DrawArrow(right, vy + vh - kBarSize, false, true, w.downArrowDown);
 }

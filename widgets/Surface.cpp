@@ -232,6 +232,28 @@ void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mas
     }
 }
 
+void PutSurfaceRows(SDL_Surface* surface, const Uint32* colours, int64_t rows, int64_t x, int64_t y, int64_t width,
+                    int64_t height) {
+    if (!surface || rows <= 0) return;
+    const ClipRect r = ClipToSurface(ClipRect{x, y, width, height}, surface->w, surface->h);
+    if (r.Empty()) return;
+    if (surface == screenSurface) screenWrites.Note(r);
+    SurfaceLock lock(surface);
+    if (!lock.Usable()) return;
+    const int bpp = surface->format->BytesPerPixel;
+    const size_t rowBytes = size_t(r.width) * size_t(bpp);
+    for (int64_t py = r.y; py < r.y + r.height; ++py) {
+        uint8_t* line = PixelAddress(surface, r.x, py);
+        // A row painted `rows` rows above holds the same colours.
+        if (py - rows >= r.y) {
+            std::memcpy(line, PixelAddress(surface, r.x, py - rows), rowBytes);
+            continue;
+        }
+        const Uint32* from = colours + (py - y) % rows * width + (r.x - x);
+        for (int64_t i = 0; i < r.width; ++i) StorePixel(line + i * bpp, bpp, from[i]);
+    }
+}
+
 void PutSurfaceTileRows(SDL_Surface* surface, const TileRows& rows, uint64_t mask, int64_t x, int64_t y) {
     if (!surface || mask == 0 || surface->format->BytesPerPixel != 3) return;
     TileRowWriter(surface).Put(rows, mask, x, y);

@@ -96,6 +96,12 @@ void FillSurfaceRect(SDL_Surface* surface, Uint32 colour, int64_t x, int64_t y, 
 // set, skipping pixels outside the surface: 64 one-pixel fills in one pass.
 void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mask, int64_t x, int64_t y);
 
+// Paints a width x height block at (x, y) whose rows repeat `rows` rows of colours: row j takes
+// colours[(j % rows) * width ...]. Pixels outside the surface are skipped: the same pixels as
+// one 1x1 fill each, in one pass.
+void PutSurfaceRows(SDL_Surface* surface, const Uint32* colours, int64_t rows, int64_t x, int64_t y, int64_t width,
+                    int64_t height);
+
 // Holds a surface's lock for a scope where SDL says its pixels need one.
 class SurfaceLock {
 public:
