@@ -193,8 +193,7 @@ std::vector<ClipRect> SDLPanel::SyncPicture() {
     return areas;
 }
 
-void SDLPanel::ShowChanges() {
-    std::vector<ClipRect> changed = SyncPicture();
+void SDLPanel::ShowChanges(std::vector<ClipRect> changed) {
     changed.erase(std::remove_if(changed.begin(), changed.end(), [](const ClipRect& a) { return a.Empty(); }),
                   changed.end());
     if (changed.empty() || DrawChanges(changed)) return;
@@ -263,9 +262,11 @@ void SDLPanel::OnIdle(wxIdleEvent&) {
     if (!screenSurface || !LockIfNeeded(screenSurface, locked)) return;
     SDL_Surface* surface = screenSurface;
     DrawFrame();
+    // Taken in while the cycle's pixels are still in the cache; shown after the sleep.
+    std::vector<ClipRect> changed = SyncPicture();
     wxMilliSleep(20);
     if (locked) SDL_UnlockSurface(surface);
-    ShowChanges();
+    ShowChanges(std::move(changed));
     // GTK 3 paints outside the event path that wakes wx's idle handling, so the paint alone
     // would not bring the next cycle. Not RequestMore: wx then asks GTK from inside this idle
     // call whether events wait, and in that nesting GLib kept the finished paint sources alive:

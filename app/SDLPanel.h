@@ -24,8 +24,8 @@ public:
     // The panel owns the screen surface from start-up until it is destroyed.
     void TakeScreenSurface(SurfacePtr surface);
 
-    // Takes the screen's changes into the shown picture and asks for their areas to be painted.
-    void ShowChanges();
+    // Shows the areas SyncPicture took in: straight on the window, or by asking for their paint.
+    void ShowChanges(std::vector<ClipRect> changed);
 
     void OnMouse(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
