@@ -17,7 +17,16 @@ export TAMLO_REPORT_PAINTS=1
 start_app
 open_file "$work/demo.nes"
 expect_panel first "$work/demo.nes"
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# A program's CPU time so far in ns, all its threads: the scheduler's own count, where the user
+# and system times of /proc/PID/stat come in whole clock ticks (a tenth of the figure per tick
+# over 10 s).
+cpu_ns() {
+    if [ -r "/proc/$1/schedstat" ]; then
+        cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%.0f\n", ns }'
+    else
+        awk -v hz="$(getconf CLK_TCK)" '{ printf "%.0f\n", ($14 + $15) * 1e9 / hz }' "/proc/$1/stat"
+    fi
+}
 # The paint count a program writes to `file` on SIGUSR1.
 paints() {
     local pid=$1 file=$2 before
@@ -27,14 +36,14 @@ paints() {
     awk '$1 == "paints" { n = $2 } END { print n }' "$file"
 }
 
-# Prints the CPU ticks a program took over `seconds`, those seconds as measured, and its paints.
+# Prints the CPU time (ns) a program took over `seconds`, those seconds as measured, and its paints.
 measure() {
     local pid=$1 file=$2 p0 t0 c0 c1 t1 p1
     p0=$(paints "$pid" "$file")
     t0=$(date +%s.%N)
-    c0=$(cpu_ticks "$pid")
+    c0=$(cpu_ns "$pid")
     sleep "$seconds"
-    c1=$(cpu_ticks "$pid")
+    c1=$(cpu_ns "$pid")
     t1=$(date +%s.%N)
     p1=$(paints "$pid" "$file")
     echo "$((c1 - c0)) $(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }') $((p1 - p0))"
@@ -42,7 +51,7 @@ measure() {
 
 sleep 1
 measure "$app_pid" "$work/stderr" >"$work/app.measure"
-read -r app_ticks app_seconds app_paints <"$work/app.measure"
+read -r app_ns app_seconds app_paints <"$work/app.measure"
 
 kill -STOP "$app_pid"
 "$build/bench/min_repaint" 2>"$work/floor.err" &
@@ -50,17 +59,17 @@ floor_pid=$!
 sleep 1
 kill -0 "$floor_pid" 2>/dev/null || fail "the floor program ended at once: $(cat "$work/floor.err")"
 measure "$floor_pid" "$work/floor.err" >"$work/floor.measure"
-read -r floor_ticks floor_seconds floor_paints <"$work/floor.measure"
+read -r floor_ns floor_seconds floor_paints <"$work/floor.measure"
 kill "$floor_pid"
 wait "$floor_pid" 2>/dev/null || true
 floor_pid=""
 kill -CONT "$app_pid"
 menu_exit
 wait_app_end 30
-awk -v at="$app_ticks" -v as="$app_seconds" -v ap="$app_paints" -v ft="$floor_ticks" -v fs="$floor_seconds" \
-    -v fp="$floor_paints" -v hz="$(getconf CLK_TCK)" 'BEGIN {
-    printf "idle_percent %.2f\n", at / hz / as * 100
+awk -v at="$app_ns" -v as="$app_seconds" -v ap="$app_paints" -v ft="$floor_ns" -v fs="$floor_seconds" \
+    -v fp="$floor_paints" 'BEGIN {
+    printf "idle_percent %.2f\n", at / 1e9 / as * 100
     printf "paints_per_s %.1f\n", ap / as
-    printf "floor_percent %.2f\n", ft / hz / fs * 100
+    printf "floor_percent %.2f\n", ft / 1e9 / fs * 100
     printf "floor_paints_per_s %.1f\n", fp / fs
 }'
