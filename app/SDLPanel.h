@@ -24,6 +24,8 @@ public:
     // The panel owns the screen surface from start-up until it is destroyed.
     void TakeScreenSurface(SurfacePtr surface);
 
+    // Takes the screen's changed pixels (screenWrites) into the shown picture; returns their areas.
+    std::vector<ClipRect> SyncPicture();
     // Shows the areas SyncPicture took in: straight on the window, or by asking for their paint.
     void ShowChanges(std::vector<ClipRect> changed);
 
@@ -35,8 +37,6 @@ public:
     void OnIdle(wxIdleEvent& event);
 
 private:
-    // Takes the screen's changed pixels (screenWrites) into the shown picture; returns their areas.
-    std::vector<ClipRect> SyncPicture();
     // Copies the pending areas of the picture to the kept picture the window is painted from.
     void UpdateShown();
     // Puts the changed areas on the window at once; false when it cannot (they wait for a paint).

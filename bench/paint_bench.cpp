@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         [panel, shown, &phase] {
             StepCursors(shown, phase++);
             return bench::Timed(CLOCK_PROCESS_CPUTIME_ID, [panel] {
-                panel->ShowChanges();  // as the redraw cycle does
+                panel->ShowChanges(panel->SyncPicture());  // as the redraw cycle does
                 panel->Refresh(false);
                 panel->Update();
             });
