@@ -23,6 +23,12 @@ struct PlacedSquare {
 // The sub-palette of tile (r, c) of a square from its palette byte.
 int SubPalette(int paletteByte, int r, int c) { return (paletteByte >> (2 * (c / 2) + 4 * (r / 2))) & 3; }
 
+// A square's definition (16 tile numbers, then the palette byte) from the selected squares bank.
+void ReadDefinition(const LevelHeader& header, int square, uint8_t (&definition)[kSquareBytes]) {
+    // Unsigned: a damaged header may put the definition past 0xFFFF, where reads give 0.
+    romImage.ReadBytes(unsigned(header.squaresAddress) + kSquareBytes * unsigned(square), definition, kSquareBytes);
+}
+
 // Repaints a widget's whole content: the squares, and black in the `uncovered` rectangles that
 // no square reaches. With 3-byte pictures the base is painted alone (each square definition
 // read and each tile decoded once; when squares never overlap, a square met again is copied from
@@ -44,10 +50,8 @@ void RepaintSquares(LevelState& state, const std::string& name, Widget* widget, 
             std::vector<SquareTiles> tilesOf(256);
             std::vector<bool> looked(256);
             auto lookUp = [&header](int square, SquareTiles& tiles) {
-                // Unsigned: a damaged header may put the definition past 0xFFFF, where reads give 0.
                 uint8_t definition[kSquareBytes];
-                romImage.ReadBytes(unsigned(header.squaresAddress) + kSquareBytes * unsigned(square), definition,
-                                   kSquareBytes);
+                ReadDefinition(header, square, definition);
                 for (int i = 0; i < 16; ++i) {
                     // Null while the tables are not sized: DrawSquare paints nothing then either.
                     tiles[size_t(i)] = patternTables.BatchTile(Background, definition[i],
@@ -146,14 +150,12 @@ void LevelState::DrawSquare(const std::string& name, int square, int x, int y) {
     Widget* widget = widgetSet.Find(name);
     if (!widget) return;
     widgetSet.SetPersistentDrawing(*widget);
-    // Unsigned: a damaged header may put the definition past 0xFFFF, where reads give 0.
-    const unsigned definition = unsigned(header.squaresAddress) + kSquareBytes * unsigned(square);
-    const int paletteByte = romImage.ReadByte(definition + 16);
+    uint8_t definition[kSquareBytes];
+    ReadDefinition(header, square, definition);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
-            const int tile = romImage.ReadByte(definition + unsigned(4 * r + c));
-            const int subPalette = (paletteByte >> (2 * (c / 2) + 4 * (r / 2))) & 3;
-            patternTables.PlotTile(Background, tile, subPalette, *widget, x + 8 * c, y + 8 * r);
+            patternTables.PlotTile(Background, definition[4 * r + c], SubPalette(definition[16], r, c), *widget,
+                                   x + 8 * c, y + 8 * r);
         }
     }
     widgetSet.SetTransientDrawing(*widget);
