@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-EditJournal editJournal;
-
 namespace {
 constexpr size_t kUnreachable = std::numeric_limits<size_t>::max();
 }  // namespace

@@ -64,4 +64,3 @@ private:
     int32_t openLevel_ = 0;
 };
 
-extern EditJournal editJournal;

@@ -1,36 +1,102 @@
-// The one owner of the editor core's start-up and shut-down. Every front end (the window, the
-// tools, the tests, the benchmarks, the fuzzer) makes one; the state holders stay the global
-// instances they are, and this object only owns their lifetime.
+// One editor: a document and the view that shows it, and the commands by which every front end
+// (the window, the tools, the tests, the benchmarks, the fuzzers) works on them. Sessions share
+// nothing: several can live side by side, each on its own thread.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/Document.h"
+#include "level/LevelView.h"
 #include "rom/Cartridge.h"
 #include "widgets/Surface.h"
 
 class EditorSession {
 public:
-    // Whether the session makes the screen surface itself (headless front ends) or the front
-    // end has made it and keeps it (the window's panel).
+    // Whether the session makes its screen surface itself (headless front ends) or the front
+    // end has made one and lends it (the window's panel, with SetScreen).
     enum class Screen { Owned, Borrowed };
 
-    // Puts every state holder to its start-up value, then does the start-up: banks, tables,
-    // the two widgets and their names, the message box and screen clearing hooks.
-    explicit EditorSession(MessageBoxHook messages, Screen screen = Screen::Owned);
-    // Puts every state holder back to its start-up value.
-    ~EditorSession();
-
+    // The start-up: banks, tables, the two widgets, the message sink.
+    explicit EditorSession(MessageSink messages = {}, Screen screen = Screen::Owned);
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
 
     // False when an owned screen surface could not be made.
-    bool HasScreen() const { return screenSurface != nullptr; }
+    bool HasScreen() const { return view_.widgets.screen.surface != nullptr; }
+    // The surface the view composes onto; it must outlive the session or be replaced first.
+    void SetScreen(SDL_Surface* surface);
+    SDL_Surface* ScreenSurface() const { return view_.widgets.screen.surface; }
+
+    Document& document() { return doc_; }
+    const Document& document() const { return doc_; }
+    LevelView& view() { return view_; }
+
+    // --- Commands
+
+    // Open reads a file (an empty journal; the first level shown); a file that cannot be read
+    // reports a damaged cartridge. OpenBytes takes a cartridge file's bytes in the same way but
+    // shows no level, for front ends that choose what to show.
+    void Open(const std::string& path);
+    void OpenBytes(const std::vector<uint8_t>& fileBytes);
+    // Writes the whole cartridge; true when every byte reached the file.
+    bool SaveAs(const std::string& path);
+
+    // Shows level n as the cursor keys and Open do: loads it, shows it, drops the object selection.
+    void ShowLevel(int n);
+    // Loads level n without showing it (for front ends that draw levels themselves); false when
+    // damage stopped the load.
+    bool LoadLevel(int n);
+    // The left (-1) or right (+1) cursor key.
+    void StepLevel(int direction);
+    // Shows the level a jump leads to, as the cursor keys would; nothing when it is the level shown.
+    void JumpLevel(int delta);
+    int Level() const { return doc_.level.level; }
+    bool Usable() const { return doc_.cart.usable; }
+    // Counts the cartridge as usable again after a damage report, keeping everything loaded.
+    void ClearDamage() { doc_.cart.usable = true; }
+
+    // Undo and redo of the journal's edit steps. A step of another level first shows that level, as
+    // the cursor keys would. False when there was nothing to do (no usable cartridge, a drag under
+    // way, or no step).
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // True when the bytes differ from what the last Open or Save as left in a file.
+    bool HasUnsavedEdits() const { return doc_.journal.HasUnsavedEdits(); }
+
+    // The left mouse button and the pointer over the editor's picture, in screen pixels. A press
+    // selects a cell, picks a square (writing it into the selected cell) or grabs an object, which
+    // then follows the pointer every redraw cycle until the release.
+    void PointerPress(int x, int y);
+    void PointerRelease(int x, int y);
+    void PointerMove(int x, int y);
+    // A wheel turned by `steps` notches (positive: up, or left) over the map or the picker scrolls it
+    // by one square a notch, vertically or sideways; nothing elsewhere.
+    void PointerWheel(int x, int y, int steps, bool sideways);
+
+    // The two widgets' presses, in content pixels.
+    int MapClick(int x, int y);
+    int PickerClick(int x, int y);
+
+    // One redraw cycle while the cartridge is usable: the pointer applied to a drag, then the
+    // objects, both cursors and the composition.
+    void DrawFrame();
+    // Draws the level's objects into the map widget as the cycle does (no drag step, no cursors).
+    void DrawObjects();
+    // A picture of level n: loads it and paints its map whole into the map widget's content, and
+    // with `withObjects` its objects too, to stay there (no name, picker, cursor or selection).
+    // False when damaged data stopped it.
+    bool PaintLevelPicture(int n, bool withObjects);
+
+    // The status line: the level shown, the cell under the pointer and the square it holds, the
+    // selected cell, the selected object and a mark while there are unsaved edits.
+    std::string StatusText();
 
 private:
+    Document doc_;
+    LevelView view_;
     SurfacePtr screen_;
 };
-
-// Puts every global state holder back to its start-up value; leaves the screen surface, the
-// font and the hooks alone, and the widgets are gone afterwards.
-void ResetEditorState();
-// ResetEditorState, then the start-up's banks, tables and widgets: a freshly started editor
-// for a front end that draws several things independently in one session.
-void RestartEditor();

@@ -7,8 +7,6 @@
 #include "level/ScreenLayout.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
-#include "widgets/TextFont.h"
-#include "widgets/WidgetSet.h"
 
 namespace {
 constexpr unsigned kLevelPointers = 0x8070;
@@ -24,45 +22,45 @@ constexpr std::array<uint8_t, 16> kSpritePalette = {0x00, 0x0D, 0x10, 0x20, 0x00
 
 bool IsTextEnd(int b) { return b == 0xFD || b == 0xFF; }
 
-// Draws the name text from p; false when it breaks the line or line limits (already reported).
-bool DrawName(unsigned p) {
+// Reads the name text from p into lines; false when it breaks the line or line limits (already
+// reported).
+bool ReadName(Cartridge& cart, unsigned p, std::vector<std::string>& lines) {
+    lines.clear();
     for (int line = 0;; ++line) {
         std::string text;
         int count = 0;
         int b;
-        while ((b = romImage.ReadByte(p++)) != 0xFE && !IsTextEnd(b)) {
+        while ((b = cart.rom.ReadByte(kHeaderBank, p++)) != 0xFE && !IsTextEnd(b)) {
             text += NameByteText(b);
             if (count >= kMaxLineBytes) {
-                ReportBadRom();
+                cart.ReportBadRom();
                 return false;
             }
             ++count;
         }
-        DrawScreenText(text.c_str(), kNameX, kNameY + kNameLineHeight * line);
+        lines.push_back(std::move(text));
         if (IsTextEnd(b)) return true;
         if (line + 1 >= kMaxLines) {
-            ReportBadRom();
+            cart.ReportBadRom();
             return false;
         }
     }
 }
 
 // Loads the level's background tiles; false when the list is too long (already reported).
-bool LoadTileList(unsigned t) {
+bool LoadTileList(Cartridge& cart, PatternTables& tables, unsigned t) {
+    const RomImage& rom = cart.rom;
     for (int entry = 0;; ++entry) {
-        const int bank = romImage.ReadByte(t);
+        const int bank = rom.ReadByte(kHeaderBank, t);
         if (bank == 0x00 || bank == 0xFF) return true;
-        const int count = romImage.ReadByte(t + 1);
-        const int first = romImage.ReadByte(t + 2);
-        const unsigned address = unsigned(romImage.ReadWord(t + 3));
-        const int saved = romImage.CurrentBank();
-        romImage.SelectBank(bank);
-        patternTables.LoadTiles(Background, address, first, count);
-        romImage.SelectBank(saved);
+        const int count = rom.ReadByte(kHeaderBank, t + 1);
+        const int first = rom.ReadByte(kHeaderBank, t + 2);
+        const unsigned address = unsigned(rom.ReadWord(kHeaderBank, t + 3));
+        tables.LoadTiles(rom, bank, Background, address, first, count);
         t += 5;
         // The entry over the limit is loaded before the list is refused.
         if (entry >= kMaxTileListEntries) {
-            ReportBadRom();
+            cart.ReportBadRom();
             return false;
         }
     }
@@ -83,54 +81,41 @@ std::string NameByteText(int byte) {
     return {};
 }
 
-bool LoadLevel(LevelState& state, int n) {
-    state.level = n;
-    ClearScreen();
-    romImage.SelectBank(kHeaderBank);
+void LoadPalette(const RomImage& rom, const LevelHeader& header, PatternTables& tables) {
+    const unsigned palette = unsigned(header.paletteAddress);
+    for (int j = 0; j < 16; ++j) {
+        const unsigned source = (j % 4 == 0) ? palette + 3 : palette + 4 + 3 * unsigned(j / 4) + unsigned(j % 4 - 1);
+        tables.SetPaletteEntry(j, rom.ReadByte(header.paletteBank, source));
+    }
+    for (int j = 0; j < 16; ++j) tables.SetPaletteEntry(16 + j, kSpritePalette[j]);
+}
 
-    const unsigned h = unsigned(romImage.ReadWord(kLevelPointers + 2u * unsigned(n)));
+bool LoadLevel(Cartridge& cart, PatternTables& tables, std::span<const SpriteLoad> spriteLoads, LevelState& state,
+               int n) {
+    const RomImage& rom = cart.rom;
+    state.level = n;
+    const unsigned h = unsigned(rom.ReadWord(kHeaderBank, kLevelPointers + 2u * unsigned(n)));
     LevelHeader& header = state.header;
-    header.width = romImage.ReadByte(h);
-    header.mapAddress = romImage.ReadWord(h + 20);
-    header.squaresAddress = romImage.ReadWord(h + 3);
-    header.squaresBank = romImage.ReadByte(h + 9);
+    header.width = rom.ReadByte(kHeaderBank, h);
+    header.mapAddress = rom.ReadWord(kHeaderBank, h + 20);
+    header.squaresAddress = rom.ReadWord(kHeaderBank, h + 3);
+    header.squaresBank = rom.ReadByte(kHeaderBank, h + 9);
     header.levelKey = n;
     header.height = kMapRows;
     header.mapBank = kMapBank;
-    const unsigned palette = unsigned(romImage.ReadWord(h + 12));
-    const unsigned tileList = unsigned(romImage.ReadWord(h + 14));
-    const unsigned nameBlock = unsigned(romImage.ReadWord(h + 16));
+    header.paletteBank = kHeaderBank;
+    header.paletteAddress = rom.ReadWord(kHeaderBank, h + 12);
+    const unsigned tileList = unsigned(rom.ReadWord(kHeaderBank, h + 14));
+    const unsigned nameBlock = unsigned(rom.ReadWord(kHeaderBank, h + 16));
 
     // Ends at 0x10000 (reads give 0) when the level has no entry.
     unsigned entry = kObjectTable;
-    while (entry <= 0xFFFE && romImage.ReadByte(entry) != n) entry += 3;
+    while (entry <= 0xFFFE && rom.ReadByte(kHeaderBank, entry) != n) entry += 3;
     header.objectEntry = int32_t(entry);
 
-    ReopenFont(kFontFileName, 18);
-    if (!DrawName(nameBlock + 2)) return false;
-
-    for (int j = 0; j < 16; ++j) {
-        const unsigned source = (j % 4 == 0) ? palette + 3 : palette + 4 + 3 * unsigned(j / 4) + unsigned(j % 4 - 1);
-        patternTables.SetPaletteEntry(j, romImage.ReadByte(source));
-    }
-    for (int j = 0; j < 16; ++j) patternTables.SetPaletteEntry(16 + j, kSpritePalette[j]);
-
-    if (!LoadTileList(tileList)) return false;
-
-    for (const SpriteLoad& load : state.spriteLoads) {
-        romImage.SelectBank(load.bank);
-        patternTables.LoadTiles(Sprites, load.address, load.first, load.count);
-    }
-
-    squaresList.DrawList("SquaresList");
-
-    const std::string& name = state.widgetName;
-    const int contentWidth = header.width * kSquareSize;
-    widgetSet.SetScrollX(name, 0);
-    widgetSet.SetViewWidth(name, kMapViewWidth);
-    // DrawMap repaints every pixel, black beside a narrow map, so none needs keeping.
-    Widget* map = widgetSet.Find(name);
-    if (map && map->contentWidth != contentWidth) widgetSet.ResizeContentForRepaint(*map, contentWidth, kMapPixelHeight);
-    state.DrawMap(name);
+    if (!ReadName(cart, nameBlock + 2, state.nameLines)) return false;
+    LoadPalette(rom, header, tables);
+    if (!LoadTileList(cart, tables, tileList)) return false;
+    for (const SpriteLoad& load : spriteLoads) tables.LoadTiles(rom, load.bank, Sprites, load.address, load.first, load.count);
     return true;
 }

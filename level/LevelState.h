@@ -1,4 +1,4 @@
-// The current level's map geometry, the map view and the square picker.
+// The current level's map geometry, the selected cell and the square picker's state.
 //
 // Map (bank mapBank): width * 6 bytes row by row; cell (x, y) at mapAddress + x + y * width.
 // Square definition (bank squaresBank), square s at squaresAddress + 17 * s:
@@ -8,10 +8,15 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
+#include <vector>
 
-#include "level/PatternTables.h"
+struct RomImage;
+
+constexpr unsigned kSquareBytes = 17;
+// The bytes of the background palette block that a level load reads, from P.
+constexpr int kPaletteFirstByte = 3;
+constexpr int kPaletteLastByte = 15;
 
 struct LevelHeader {
     int32_t width = 0;
@@ -20,43 +25,40 @@ struct LevelHeader {
     int32_t mapAddress = 0;
     int32_t squaresBank = 0;
     int32_t squaresAddress = 0;
+    int32_t paletteBank = 0;
+    int32_t paletteAddress = 0;  // P of the background palette block (bytes P+3 to P+15 are read)
     int32_t objectEntry = 0;
     int32_t levelKey = 0;
 };
 
+// The sub-palette of tile (r, c) of a square from its palette byte.
+inline int SubPalette(int paletteByte, int r, int c) { return (paletteByte >> (2 * (c / 2) + 4 * (r / 2))) & 3; }
+
 struct LevelState {
-    int32_t selectedX = 0;
-    int32_t selectedY = 0;
-    std::string widgetName;
     int32_t level = 0;
     LevelHeader header;
-    // The object kinds' fixed sprite tiles, loaded with every level; the editor sets them.
-    std::span<const SpriteLoad> spriteLoads;
+    std::vector<std::string> nameLines;  // the level's name, line by line, as loaded
+    int32_t selectedX = 0;
+    int32_t selectedY = 0;
 
-    void SetWidgetName(const char* name);
-    const LevelHeader& Header() const;
-    void DrawSquare(const std::string& widgetName, int square, int x, int y);
-    // Repaints the widget's whole content: every map cell, black beyond the map.
-    void DrawMap(const std::string& widgetName);
-    int SelectCellAt(int x, int y);  // click result: 0, the press is never counted as taken
-    void DrawCellCursor();
-    void PutSquare(uint8_t square);
-    // Repaints every map cell whose byte lies at this bank and offset (bytes put back by undo).
-    void RepaintCellsAt(size_t bank, size_t offset);
+    const LevelHeader& Header() const { return header; }
+    // The CPU address of cell (x, y) in the map bank; false outside the map.
+    bool CellAddress(int x, int y, unsigned& address) const;
+    // A square's definition (16 tile numbers, then the palette byte).
+    void ReadDefinition(const RomImage& rom, int square, uint8_t (&definition)[kSquareBytes]) const;
 };
-extern LevelState levelState;
 
+// The square picker: the level's squares in rows of `columns`, `spacing` pixels apart, and the
+// square selected in it.
 struct SquaresList {
     int32_t columns;
     uint8_t selected = 0;
     int32_t spacing = 2;
 
-    explicit SquaresList(int columnCount) : columns(columnCount) {}
+    explicit SquaresList(int columnCount = 10) : columns(columnCount) {}
     static int MaxSquareIndex(int level);
-    // Sizes the widget for the level's squares and repaints it: the squares, black gaps between.
-    void DrawList(const std::string& widgetName);
-    void SetSelected(int square);
-    void DrawListCursor(const std::string& widgetName);
-    int ClickSquare(int x, int y);  // click result: 0
+    int Pitch() const { return spacing + 32; }
+    // The square a press at content pixel (x, y) picks for `level`, or -1 outside the squares offered.
+    int SquareAt(int level, int x, int y) const;
+    void SetSelected(int square) { selected = uint8_t(square & 0xFF); }
 };
-extern SquaresList squaresList;

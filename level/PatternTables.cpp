@@ -7,8 +7,6 @@
 #include "widgets/Surface.h"
 #include "widgets/WidgetSet.h"
 
-PatternTables patternTables;
-
 namespace {
 constexpr int kTableSize = 256;
 constexpr int kTileBytes = 16;
@@ -122,13 +120,6 @@ void UpdateDrawnTileByQuads(PatternTables::DrawnTile& drawn, const std::array<ui
     }
 }
 
-// The screen format's identity as far as SDL_MapRGB depends on it (palettes aside).
-struct FormatKey {
-    bool screen = false;
-    Uint8 bits = 0;
-    Uint32 rmask = 0, gmask = 0, bmask = 0, amask = 0;
-    bool operator==(const FormatKey&) const = default;
-};
 }  // namespace
 
 PatternTables::DrawnTile& PatternTables::Drawn(int table, int tile, int paletteNumber) {
@@ -143,7 +134,7 @@ void PatternTables::AllocateTables() {
     palette.resize(kPaletteSize, 0);
 }
 
-void PatternTables::LoadTiles(int table, unsigned address, int firstIndex, int count) {
+void PatternTables::LoadTiles(const RomImage& rom, int bank, int table, unsigned address, int firstIndex, int count) {
     if (table != Background && table != Sprites) return;
     auto& tiles = table == Sprites ? sprites : background;
     size_t first = size_t(firstIndex & 0xFF);
@@ -152,7 +143,7 @@ void PatternTables::LoadTiles(int table, unsigned address, int firstIndex, int c
     // depend on them, so they are not even unpacked.
     size_t n = std::min(size_t(count), tiles.size() - first);
     std::vector<uint8_t> buffer(n * kTileBytes);
-    romImage.UnpackTiles(buffer.data(), address, int(n));
+    rom.UnpackTiles(bank, buffer.data(), address, int(n));
     for (size_t i = 0; i < n; ++i) {
         std::copy_n(buffer.begin() + ptrdiff_t(i * kTileBytes), kTileBytes, tiles[first + i].begin());
     }
@@ -163,9 +154,9 @@ void PatternTables::SetPaletteEntry(int index, int value) {
     palette[size_t(index)] = uint8_t(value);
 }
 
-void PatternTables::PlotTile(int table, int tile, int paletteNumber, const std::string& widgetName, int x,
-                             int y) {
-    if (Widget* widget = widgetSet.Find(widgetName)) PlotTile(table, tile, paletteNumber, *widget, x, y);
+void PatternTables::PlotTile(int table, int tile, int paletteNumber, WidgetSet& widgets, const std::string& widgetName,
+                             int x, int y) {
+    if (Widget* widget = widgets.Find(widgetName)) PlotTile(table, tile, paletteNumber, *widget, x, y);
 }
 
 void PatternTables::PlotTile(int table, int tile, int paletteNumber, Widget& widget, int x, int y) {
@@ -174,7 +165,7 @@ void PatternTables::PlotTile(int table, int tile, int paletteNumber, Widget& wid
         uint64_t mask = 0;
         // A tile with no painted pixel must not record a transient area either.
         if (!TilePixels(*this, table, tile, paletteNumber, colours, mask) || mask == 0) return;
-        widgetSet.PaintTile(widget, colours, mask, x, y);
+        WidgetSet::PaintTile(widget, colours, mask, x, y);
         return;
     }
     Uint32 shades[4];
@@ -182,7 +173,7 @@ void PatternTables::PlotTile(int table, int tile, int paletteNumber, Widget& wid
     const bool sprite = table == Sprites;
     DrawnTile& drawn = Drawn(table, tile, paletteNumber);
     UpdateDrawnTile(drawn, sprite ? sprites : background, tile, sprite, shades);
-    widgetSet.PaintTileRows(widget, drawn.rows, drawn.mask, x, y);
+    WidgetSet::PaintTileRows(widget, drawn.rows, drawn.mask, x, y);
 }
 
 void PatternTables::BeginBatch() {
@@ -231,13 +222,13 @@ const PatternTables::DrawnTile* PatternTables::BatchTile(int table, int tile, in
     return &drawn;
 }
 
-void PatternTables::PlotTileByPixels(int table, int tile, int paletteNumber, const std::string& widgetName,
-                                     int x, int y) {
+void PatternTables::PlotTileByPixels(int table, int tile, int paletteNumber, WidgetSet& widgets,
+                                     const std::string& widgetName, int x, int y) {
     Uint32 colours[64] = {};
     uint64_t mask = 0;
     if (!TilePixels(*this, table, tile, paletteNumber, colours, mask)) return;
     for (int i = 0; i < 64; ++i) {
-        if (mask >> i & 1) widgetSet.FillWidgetRect(widgetName, colours[i], x + i % 8, y + i / 8, 1, 1);
+        if (mask >> i & 1) widgets.FillWidgetRect(widgetName, colours[i], x + i % 8, y + i / 8, 1, 1);
     }
 }
 
@@ -247,17 +238,11 @@ Uint32 NesColor(int colour) {
 }
 
 const Uint32* NesColorTable() {
-    static Uint32 table[64];
-    static FormatKey made;
-    static bool filled = false;
-    FormatKey now;
-    const SDL_PixelFormat* f = screenSurface ? screenSurface->format : nullptr;
-    if (f) now = FormatKey{true, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask};
-    // A palette format maps through its colours, which may change at any time.
-    if (!filled || !(now == made) || (f && f->palette)) {
-        for (int i = 0; i < 64; ++i) table[i] = MapRGB(kNesColors[i].r, kNesColors[i].g, kNesColors[i].b);
-        made = now;
-        filled = true;
-    }
-    return table;
+    // One pixel format for every picture, so the table is made once.
+    static const std::array<Uint32, 64> table = [] {
+        std::array<Uint32, 64> made{};
+        for (int i = 0; i < 64; ++i) made[size_t(i)] = MapRGB(kNesColors[i].r, kNesColors[i].g, kNesColors[i].b);
+        return made;
+    }();
+    return table.data();
 }

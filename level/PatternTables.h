@@ -14,6 +14,8 @@
 #include "widgets/Surface.h"
 
 struct Widget;
+struct WidgetSet;
+struct RomImage;
 
 enum TileTable { Background = 0, Sprites = 1 };
 
@@ -52,11 +54,12 @@ struct PatternTables {
     DrawnTile& Drawn(int table, int tile, int paletteNumber);  // the entry of a sprite or background tile
 
     void AllocateTables();
-    void LoadTiles(int table, unsigned address, int firstIndex, int count);
+    // Unpacks tiles read with `bank` switched in.
+    void LoadTiles(const RomImage& rom, int bank, int table, unsigned address, int firstIndex, int count);
     void SetPaletteEntry(int index, int value);
     // Paints one 8x8 tile into a widget's content; sprite colour 0 is transparent, any table
     // other than Sprites is drawn as Background.
-    void PlotTile(int table, int tile, int paletteNumber, const std::string& widgetName, int x, int y);
+    void PlotTile(int table, int tile, int paletteNumber, WidgetSet& widgets, const std::string& widgetName, int x, int y);
     void PlotTile(int table, int tile, int paletteNumber, Widget& widget, int x, int y);
     // Starts painting many tiles while the tables and the palette stay as they are: the colours
     // are looked up once, and each tile is checked against the tables once per batch.
@@ -65,11 +68,11 @@ struct PatternTables {
     // have not been sized. Valid until the next BeginBatch or PlotTile.
     const DrawnTile* BatchTile(int table, int tile, int paletteNumber);
     // The same picture through one 1x1 FillWidgetRect per painted pixel: the slow reference.
-    void PlotTileByPixels(int table, int tile, int paletteNumber, const std::string& widgetName, int x, int y);
+    void PlotTileByPixels(int table, int tile, int paletteNumber, WidgetSet& widgets, const std::string& widgetName,
+                          int x, int y);
 };
-extern PatternTables patternTables;
 
 // Screen pixel value of a NES colour number; numbers above 63 use their low six bits.
 Uint32 NesColor(int colour);
-// The screen pixel values of colour numbers 0-63, valid until the screen's format changes.
+// The screen pixel values of colour numbers 0-63.
 const Uint32* NesColorTable();

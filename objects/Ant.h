@@ -14,10 +14,9 @@
 class Ant final : public Enemy {
 public:
     Ant();
-    void Draw(const std::string& widgetName, int index) override;
-    bool HitTest(int index, int x, int y, bool selected) override;
-    void Drag(int index) override;
-    void DrawSelection(int index) override;
-    std::string Describe(int index) override;
+    void Draw(const ObjectRecords& records, const ObjectCanvas& canvas, int index) const override;
+    bool HitTest(const ObjectRecords& records, int index, int x, int y, bool selected, Grab& grab) const override;
+    void Drag(const ObjectRecords& records, int index, const Grab& grab, int px, int py) const override;
+    void DrawSelection(const ObjectRecords& records, const ObjectCanvas& canvas, int index) const override;
+    std::string Describe(const ObjectRecords& records, int index) const override;
 };
-extern Ant antKind;

@@ -1,5 +1,3 @@
 #include "objects/Apple.h"
 
-Apple appleKind;
-
 Apple::Apple() : Item(2, 1) {}

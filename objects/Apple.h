@@ -7,4 +7,3 @@ class Apple final : public Item {
 public:
     Apple();
 };
-extern Apple appleKind;

@@ -1,5 +1,3 @@
 #include "objects/Cherry.h"
 
-Cherry cherryKind;
-
 Cherry::Cherry() : Item(3, 1) {}

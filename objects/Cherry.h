@@ -7,4 +7,3 @@ class Cherry final : public Item {
 public:
     Cherry();
 };
-extern Cherry cherryKind;

@@ -1,5 +1,3 @@
 #include "objects/Crystal.h"
 
-Crystal crystalKind;
-
 Crystal::Crystal() : Item(12, 0) {}

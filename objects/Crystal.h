@@ -7,4 +7,3 @@ class Crystal final : public Item {
 public:
     Crystal();
 };
-extern Crystal crystalKind;

@@ -1,21 +1,19 @@
 #include "objects/Drop.h"
 
-#include "level/PatternTables.h"
 #include "level/ScreenLayout.h"
-#include "widgets/WidgetSet.h"
+#include "widgets/Surface.h"
 
 namespace {
-void DrawDrop(const std::string& widgetName, int tile, int x, int top, int bottom) {
+void DrawDrop(const ObjectCanvas& canvas, int tile, int x, int top, int bottom) {
     const Uint32 magenta = MapRGB(255, 0, 255);
-    widgetSet.FillWidgetRect(widgetName, magenta, x, top, 8, 1);
-    widgetSet.FillWidgetRect(widgetName, magenta, x, top, 1, bottom - top + 8);
-    widgetSet.FillWidgetRect(widgetName, magenta, x + 8, top, 1, bottom - top + 8);
-    widgetSet.FillWidgetRect(widgetName, magenta, x, bottom + 8, 8, 1);
-    patternTables.PlotTile(Sprites, tile, 2, widgetName, x, top);
+    canvas.Fill(magenta, x, top, 8, 1);
+    canvas.Fill(magenta, x, top, 1, bottom - top + 8);
+    canvas.Fill(magenta, x + 8, top, 1, bottom - top + 8);
+    canvas.Fill(magenta, x, bottom + 8, 8, 1);
+    canvas.SpriteTile(tile, 2, x, top);
 }
 }  // namespace
 
-Drop dropKind;
 
 Drop::Drop()
     : VerticalRange(5, {.spriteSize = 8,

@@ -7,4 +7,3 @@ class Drop final : public VerticalRange {
 public:
     Drop();
 };
-extern Drop dropKind;

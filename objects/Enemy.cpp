@@ -4,44 +4,51 @@
 #include <cstdint>
 
 #include "level/LevelState.h"
+#include "level/PatternTables.h"
 #include "level/ScreenLayout.h"
-#include "objects/ObjectList.h"
 #include "rom/RomImage.h"
 #include "widgets/WidgetSet.h"
+
+namespace {
+constexpr int kRecordBank = 1;
+
+// The header's map size comes from one cartridge byte; the clamp only keeps a header set by
+// hand from overflowing.
+int SquaresToPixels(int32_t squares) { return int(std::clamp<int64_t>(int64_t(squares) * kSquareSize, 0, 0x7FFFFF)); }
+}  // namespace
 
 unsigned RecordAddress(const KindRow& kind, int index) {
     return kind.base + unsigned(index) * unsigned(kind.recordSize);
 }
 
-int RecordByte(unsigned address) { return romImage.ReadByte(address); }
+int ObjectRecords::Byte(unsigned address) const { return rom.ReadByte(kRecordBank, address); }
 
-int RecordWord(unsigned address) { return romImage.ReadWord(address); }
+int ObjectRecords::Word(unsigned address) const { return rom.ReadWord(kRecordBank, address); }
 
-void WriteRecordByte(unsigned address, int value) {
-    romImage.WriteByte(address, uint8_t(std::clamp(value, 0, 0xFF)));
+void ObjectRecords::WriteByte(unsigned address, int value) const {
+    rom.WriteByte(kRecordBank, address, uint8_t(std::clamp(value, 0, 0xFF)));
 }
 
-void WriteRecordWord(unsigned address, int value) {
+void ObjectRecords::WriteWord(unsigned address, int value) const {
     const int word = std::clamp(value, 0, 0xFFFF);
-    romImage.WriteByte(address, uint8_t(word & 0xFF));
-    romImage.WriteByte(address + 1, uint8_t(word >> 8));
+    rom.WriteByte(kRecordBank, address, uint8_t(word & 0xFF));
+    rom.WriteByte(kRecordBank, address + 1, uint8_t(word >> 8));
 }
 
-// The header's map size comes from one cartridge byte; the clamp only keeps a header set by
-// hand from overflowing.
-static int SquaresToPixels(int32_t squares) {
-    return int(std::clamp<int64_t>(int64_t(squares) * kSquareSize, 0, 0x7FFFFF));
+int ObjectRecords::LevelPixelWidth() const { return SquaresToPixels(header.width); }
+
+int ObjectRecords::LevelPixelHeight() const { return SquaresToPixels(header.height); }
+
+void ObjectCanvas::SpriteTile(int tile, int palette, int x, int y) const {
+    tables.PlotTile(Sprites, tile, palette, widgets, widgetName, x, y);
 }
 
-int LevelPixelWidth() { return SquaresToPixels(levelState.Header().width); }
+void ObjectCanvas::Fill(Uint32 colour, int x, int y, int width, int height) const {
+    widgets.FillWidgetRect(widgetName, colour, x, y, width, height);
+}
 
-int LevelPixelHeight() { return SquaresToPixels(levelState.Header().height); }
-
-bool DragPointer(Enemy& kind, int& px, int& py) {
-    if (pointerState.buttonDown == 0) kind.dragging = 0;
-    if (kind.dragging == 0) return false;
-    widgetSet.GetPointerInWidget(objectList.widgetName, px, py);
-    return true;
+void ObjectCanvas::DashedFrame(Uint32 colour, int x, int y, int width, int height) const {
+    widgets.DrawDashedFrame(widgetName, colour, x, y, width, height);
 }
 
 RangeEnds MoveRange(int anchor, int span, int limit) {

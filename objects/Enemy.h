@@ -1,7 +1,7 @@
 // An object kind of the game. One instance per kind carries out every operation for all
 // objects of that kind, given the index of the object's parameter record; an object of a
-// level is a (kind, index) pair, not an instance. Every operation reads the record again
-// through the bank-1 window, which the caller has selected.
+// level is a (kind, index) pair, not an instance, and a kind holds no state. Every operation
+// reads the record again through the bank-1 window.
 //
 // Object table (bank 1, from the level's first entry; a level's entries are consecutive):
 //   offset 0  1 byte  level key
@@ -11,26 +11,65 @@
 // The kinds, their codes and parameter tables: objects/KindTable.h.
 #pragma once
 
+#include <SDL/SDL.h>
+
 #include <cstdint>
 #include <string>
 
 #include "objects/KindTable.h"
 
+struct LevelHeader;
+struct RomImage;
+struct WidgetSet;
+struct PatternTables;
+
+// How the object under a press was grabbed; kept from the press until a drag step finds the
+// button up.
+struct Grab {
+    int32_t grabOffsetX = 0;
+    int32_t grabOffsetY = 0;
+    int32_t dragging = 0;     // 1 from a successful HitTest until the button is found up
+    int32_t grabbedPart = 0;  // 0 the whole object, 1-4 an end or edge (ranged kinds only)
+};
+
+// The records a kind works on: read and written through the bank-1 window, in a level of this
+// header's size.
+struct ObjectRecords {
+    RomImage& rom;
+    const LevelHeader& header;
+
+    int Byte(unsigned address) const;
+    int Word(unsigned address) const;                   // little-endian
+    void WriteByte(unsigned address, int value) const;  // clamped to 0-255
+    void WriteWord(unsigned address, int value) const;  // clamped to 0-65535, low byte first
+    // The level's size in pixels (width * 32, height * 32).
+    int LevelPixelWidth() const;
+    int LevelPixelHeight() const;
+};
+
+// Where a kind draws: one widget of a view, in level pixels, with the console's tiles.
+struct ObjectCanvas {
+    WidgetSet& widgets;
+    const std::string& widgetName;
+    PatternTables& tables;
+
+    void SpriteTile(int tile, int palette, int x, int y) const;
+    void Fill(Uint32 colour, int x, int y, int width, int height) const;
+    void DashedFrame(Uint32 colour, int x, int y, int width, int height) const;
+};
+
 class Enemy {
 public:
     const KindRow& info;  // this kind's row of the kind table
-    int32_t grabOffsetX = 0;
-    int32_t grabOffsetY = 0;
-    int32_t dragging = 0;     // 1 from a successful HitTest until a Drag finds the button up
-    int32_t grabbedPart = 0;  // 0 the whole object, 1-4 an end or edge (ranged kinds only)
 
-    virtual void Draw(const std::string& widgetName, int index) = 0;
-    // On true the drag state is set; on false nothing changed.
-    virtual bool HitTest(int index, int x, int y, bool selected) = 0;
-    virtual void Drag(int index) = 0;
-    virtual void DrawSelection(int index) = 0;
+    virtual void Draw(const ObjectRecords& records, const ObjectCanvas& canvas, int index) const = 0;
+    // On true `grab` is set; on false nothing changed.
+    virtual bool HitTest(const ObjectRecords& records, int index, int x, int y, bool selected, Grab& grab) const = 0;
+    // Writes the record for the pointer at level pixel (px, py) while `grab` holds it.
+    virtual void Drag(const ObjectRecords& records, int index, const Grab& grab, int px, int py) const = 0;
+    virtual void DrawSelection(const ObjectRecords& records, const ObjectCanvas& canvas, int index) const = 0;
     // Where the object lies, in level pixels, for the user: "x 12, y 40", "x 5-90, y 30".
-    virtual std::string Describe(int index) = 0;
+    virtual std::string Describe(const ObjectRecords& records, int index) const = 0;
 
 protected:
     // The row is looked up by code, so the table stays the one place that pairs them.
@@ -38,19 +77,8 @@ protected:
     ~Enemy() = default;
 };
 
-// Helpers shared by the kinds.
 // CPU address of record `index` of a kind's table; unsigned, so a stray index reads 0 instead of wrapping.
 unsigned RecordAddress(const KindRow& kind, int index);
-int RecordByte(unsigned address);
-int RecordWord(unsigned address);                   // little-endian
-void WriteRecordByte(unsigned address, int value);  // clamped to 0-255
-void WriteRecordWord(unsigned address, int value);  // clamped to 0-65535, low byte first
-// The current level's size in pixels (width * 32, height * 32).
-int LevelPixelWidth();
-int LevelPixelHeight();
-// The common start of every Drag: ends the drag when the button is up, and gives the pointer
-// in level pixels while the drag goes on (false: nothing is to be written).
-bool DragPointer(Enemy& kind, int& px, int& py);
 
 // The drag rules of a range (low end above or left of high end), limits applied in this order:
 // a range moved as a whole keeps its span; its low end follows `anchor`, at least 0, and its

@@ -11,6 +11,15 @@
 #include "objects/Spider.h"
 
 namespace {
+// The one instance of each kind; they hold no state.
+extern const Spider spiderKind;
+extern const Apple appleKind;
+extern const Cherry cherryKind;
+extern const Drop dropKind;
+extern const Ant antKind;
+extern const Bird birdKind;
+extern const Crystal crystalKind;
+
 // Constant-initialised, so the kinds may look themselves up while they are constructed.
 constexpr std::array<KindRow, 7> kKinds = {{
     {0, &spiderKind, "pająk", 0x8ACE, 4, {7, 0x9670, 0, 4}},
@@ -28,6 +37,14 @@ constexpr std::array<SpriteLoad, kKinds.size()> SpriteLoadsOf(const std::array<K
     return loads;
 }
 constinit const std::array<SpriteLoad, kKinds.size()> kSpriteLoads = SpriteLoadsOf(kKinds);
+
+const Spider spiderKind;
+const Apple appleKind;
+const Cherry cherryKind;
+const Drop dropKind;
+const Ant antKind;
+const Bird birdKind;
+const Crystal crystalKind;
 }  // namespace
 
 std::span<const KindRow> ObjectKinds() { return kKinds; }
@@ -39,7 +56,7 @@ const KindRow* KindRowForCode(int code) {
     return nullptr;
 }
 
-Enemy* KindForCode(int code) {
+const Enemy* KindForCode(int code) {
     const KindRow* row = KindRowForCode(code);
     return row ? row->kind : nullptr;
 }

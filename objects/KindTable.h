@@ -21,7 +21,7 @@ class Enemy;
 
 struct KindRow {
     int code;
-    Enemy* kind;
+    const Enemy* kind;
     const char* name;  // as the editor names the kind to the user
     unsigned base;
     int recordSize;
@@ -32,6 +32,6 @@ std::span<const KindRow> ObjectKinds();
 // The row of a kind code, or null for codes without a kind.
 const KindRow* KindRowForCode(int code);
 // The kind instance for a kind code, or null for codes without a kind.
-Enemy* KindForCode(int code);
+const Enemy* KindForCode(int code);
 // Every kind's sprite tiles, in table order.
 std::span<const SpriteLoad> KindSpriteLoads();

@@ -1,84 +1,78 @@
 #include "objects/ObjectList.h"
 
 #include "level/LevelState.h"
-#include "objects/Enemy.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
-
-ObjectList objectList;
 
 namespace {
 // A run still going after the entry at this offset (the 35th) means a damaged cartridge.
 constexpr int kLastEntryOffset = 100;
+constexpr int kTableBank = 1;
 
 struct Entry {
     int key, code, index;
 };
 
-Entry ReadEntry(int offset) {
-    const unsigned address = unsigned(levelState.Header().objectEntry) + unsigned(offset);
-    return {romImage.ReadByte(address), romImage.ReadByte(address + 1), romImage.ReadByte(address + 2)};
+Entry ReadEntry(const RomImage& rom, const LevelHeader& header, int offset) {
+    const unsigned address = unsigned(header.objectEntry) + unsigned(offset);
+    return {rom.ReadByte(kTableBank, address), rom.ReadByte(kTableBank, address + 1),
+            rom.ReadByte(kTableBank, address + 2)};
 }
-
-bool InRun(const Entry& entry) { return entry.key == levelState.Header().levelKey; }
 }  // namespace
 
-void ObjectList::SetWidgetName(const std::string& name) { widgetName = name; }
-
-void ObjectList::ClearSelection() { selectedOffset = -1; }
-
-int ObjectList::ClickAt(int x, int y) {
+int ObjectList::ClickAt(Cartridge& cart, const LevelHeader& header, int x, int y) {
     // Without a usable cartridge there are no objects to press, and a walk over
     // unloaded data would only end in a report of a damaged cartridge.
-    if (!IsCartridgeUsable()) return 0;
-    romImage.SelectBank(1);
+    if (!cart.usable) return 0;
+    const ObjectRecords records{cart.rom, header};
     for (int offset = 0;; offset += 3) {
-        const Entry entry = ReadEntry(offset);
-        if (!InRun(entry)) {
+        const Entry entry = ReadEntry(cart.rom, header, offset);
+        if (entry.key != header.levelKey) {
             selectedOffset = -1;
             return 0;
         }
-        Enemy* kind = KindForCode(entry.code);
-        if (kind && kind->HitTest(entry.index, x, y, offset == selectedOffset)) {
+        const Enemy* kind = KindForCode(entry.code);
+        if (kind && kind->HitTest(records, entry.index, x, y, offset == selectedOffset, grab)) {
             selectedOffset = offset;
             return 1;
         }
         if (offset > kLastEntryOffset) {
-            ReportBadRom();
+            cart.ReportBadRom();
             return 1;
         }
     }
 }
 
-std::string ObjectList::DescribeSelection() {
+std::string ObjectList::DescribeSelection(RomImage& rom, const LevelHeader& header) const {
     if (selectedOffset < 0) return {};
-    const int bank = romImage.CurrentBank();
-    romImage.SelectBank(1);
-    const Entry entry = ReadEntry(selectedOffset);
+    const Entry entry = ReadEntry(rom, header, selectedOffset);
     const KindRow* row = KindRowForCode(entry.code);
-    std::string text = row ? std::string(row->name) + ": " + row->kind->Describe(entry.index) : std::string();
-    romImage.SelectBank(bank);
-    return text;
+    return row ? std::string(row->name) + ": " + row->kind->Describe(ObjectRecords{rom, header}, entry.index)
+               : std::string();
 }
 
-void ObjectList::UpdateAndDraw() {
-    romImage.SelectBank(1);
-    if (selectedOffset >= 0) {
-        // The selected entry has a kind unless a drag has overwritten the table it lies in.
-        const Entry entry = ReadEntry(selectedOffset);
-        if (Enemy* kind = KindForCode(entry.code)) kind->Drag(entry.index);
-    }
+void ObjectList::ApplyPointer(RomImage& rom, const LevelHeader& header, bool buttonDown, int px, int py) {
+    // A grab ends with the button even when its object is no longer selected (another level shown).
+    if (!buttonDown) grab.dragging = 0;
+    if (selectedOffset < 0 || !grab.dragging) return;
+    // The selected entry has a kind unless a drag has overwritten the table it lies in.
+    const Entry entry = ReadEntry(rom, header, selectedOffset);
+    if (const Enemy* kind = KindForCode(entry.code)) kind->Drag(ObjectRecords{rom, header}, entry.index, grab, px, py);
+}
+
+void ObjectList::Draw(Cartridge& cart, const LevelHeader& header, const ObjectCanvas& canvas) const {
+    const ObjectRecords records{cart.rom, header};
     for (int offset = 0;; offset += 3) {
-        const Entry entry = ReadEntry(offset);
-        if (!InRun(entry)) break;
-        if (Enemy* kind = KindForCode(entry.code)) kind->Draw(widgetName, entry.index);
+        const Entry entry = ReadEntry(cart.rom, header, offset);
+        if (entry.key != header.levelKey) break;
+        if (const Enemy* kind = KindForCode(entry.code)) kind->Draw(records, canvas, entry.index);
         if (offset > kLastEntryOffset) {
-            ReportBadRom();
+            cart.ReportBadRom();
             return;
         }
     }
     if (selectedOffset >= 0) {
-        const Entry entry = ReadEntry(selectedOffset);
-        if (Enemy* kind = KindForCode(entry.code)) kind->DrawSelection(entry.index);
+        const Entry entry = ReadEntry(cart.rom, header, selectedOffset);
+        if (const Enemy* kind = KindForCode(entry.code)) kind->DrawSelection(records, canvas, entry.index);
     }
 }

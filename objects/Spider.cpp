@@ -1,19 +1,17 @@
 #include "objects/Spider.h"
 
-#include "level/PatternTables.h"
-#include "widgets/WidgetSet.h"
+#include "widgets/Surface.h"
 
 namespace {
-void DrawSpider(const std::string& widgetName, int tile, int x, int top, int bottom) {
-    widgetSet.FillWidgetRect(widgetName, NesColor(0x16), x + 7, top, 2, bottom - top);
-    patternTables.PlotTile(Sprites, tile, 2, widgetName, x, bottom);
-    patternTables.PlotTile(Sprites, tile + 1, 2, widgetName, x + 8, bottom);
-    patternTables.PlotTile(Sprites, tile + 2, 2, widgetName, x, bottom + 8);
-    patternTables.PlotTile(Sprites, tile + 3, 2, widgetName, x + 8, bottom + 8);
+void DrawSpider(const ObjectCanvas& canvas, int tile, int x, int top, int bottom) {
+    canvas.Fill(NesColor(0x16), x + 7, top, 2, bottom - top);
+    canvas.SpriteTile(tile, 2, x, bottom);
+    canvas.SpriteTile(tile + 1, 2, x + 8, bottom);
+    canvas.SpriteTile(tile + 2, 2, x, bottom + 8);
+    canvas.SpriteTile(tile + 3, 2, x + 8, bottom + 8);
 }
 }  // namespace
 
-Spider spiderKind;
 
 Spider::Spider()
     : VerticalRange(0, {.spriteSize = 16,

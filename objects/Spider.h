@@ -7,4 +7,3 @@ class Spider final : public VerticalRange {
 public:
     Spider();
 };
-extern Spider spiderKind;

@@ -18,18 +18,18 @@ struct VerticalRangeRow {
     int endLimitAboveH;   // the dragged bottom end stops this far above the level's foot
     bool selectionFrame;  // a red dashed frame around range and sprite, or nothing
     // Draws the object with the kind's sprite tiles from firstTile on.
-    void (*drawObject)(const std::string& widgetName, int firstTile, int x, int top, int bottom);
+    void (*drawObject)(const ObjectCanvas& canvas, int firstTile, int x, int top, int bottom);
 };
 
 class VerticalRange : public Enemy {
 public:
     VerticalRange(int code, const VerticalRangeRow& rangeRow) : Enemy(code), row(rangeRow) {}
 
-    void Draw(const std::string& widgetName, int index) override;
-    bool HitTest(int index, int x, int y, bool selected) override;
-    void Drag(int index) override;
-    void DrawSelection(int index) override;
-    std::string Describe(int index) override;
+    void Draw(const ObjectRecords& records, const ObjectCanvas& canvas, int index) const override;
+    bool HitTest(const ObjectRecords& records, int index, int x, int y, bool selected, Grab& grab) const override;
+    void Drag(const ObjectRecords& records, int index, const Grab& grab, int px, int py) const override;
+    void DrawSelection(const ObjectRecords& records, const ObjectCanvas& canvas, int index) const override;
+    std::string Describe(const ObjectRecords& records, int index) const override;
 
     VerticalRangeRow row;
 

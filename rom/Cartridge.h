@@ -13,26 +13,29 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+
+#include "rom/RomImage.h"
 
 constexpr std::array<uint8_t, 16> CartridgeHeader = {
     0x4E, 0x45, 0x53, 0x1A, 0x10, 0x00, 0x71, 0x40, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr long kCartridgeFileSize = 16 + 16L * 0x4000;
 
-extern bool cartridgeUsable;
+// Texts are UTF-8; the window shows a modal message box, tests record them.
+using MessageSink = std::function<void(const char* caption, const char* text)>;
 
-bool IsCartridgeUsable();
-void MarkCartridgeUsable();
-// Clears the usable flag, shows the "Error" box, blackens the screen surface (through the
-// hook the editor installs).
-void ReportBadRom();
-using ClearScreenHook = void (*)();
-void SetClearScreenHook(ClearScreenHook hook);
+// A cartridge as an editor holds it: its banks, whether they can be worked on (a file opened and
+// no damage met since), and where its reports go.
+struct Cartridge {
+    RomImage rom;
+    bool usable = false;
+    MessageSink messages;
+    std::function<void()> damaged;  // after a damage report: the views blacken the screen
 
-// The window installs a function that shows a modal message box; tests install a recorder.
-// Texts are UTF-8.
-using MessageBoxHook = void (*)(const char* caption, const char* text);
-void SetMessageBoxHook(MessageBoxHook hook);
-void ShowMessageBox(const char* caption, const char* text);
+    // Clears the usable flag, shows the "Error" box, then tells `damaged`.
+    void ReportBadRom();
+    void ShowMessageBox(const char* caption, const char* text) const;
+};
 
 extern const char* const kBadRomText;
 extern const char* const kSaveFailedText;

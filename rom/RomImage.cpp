@@ -5,14 +5,6 @@
 #include "rom/Cartridge.h"
 #include "rom/FileIo.h"
 
-RomImage romImage;
-
-namespace {
-ByteWriteHook byteWriteHook = nullptr;
-}  // namespace
-
-void SetByteWriteHook(ByteWriteHook hook) { byteWriteHook = hook; }
-
 namespace {
 constexpr unsigned kWindowStart = 0x8000;
 constexpr unsigned kFixedStart = 0xC000;
@@ -26,30 +18,36 @@ void RomImage::AllocateBanks() {
     for (auto& bank : banks) bank.resize(kBankSize, 0);
 }
 
-void RomImage::SelectBank(int bank) { selectedBank = bank; }
-
-int RomImage::CurrentBank() const { return selectedBank; }
-
-// A selected bank outside 0-15 (damaged data can ask for one) maps nothing, as do banks never
+// A switched bank outside 0-15 (damaged data can ask for one) maps nothing, as do banks never
 // allocated.
-bool RomImage::Locate(unsigned address, size_t& bank, size_t& offset) const {
+bool RomImage::Locate(int switched, unsigned address, size_t& bank, size_t& offset) const {
     if (address < kWindowStart || address >= kMapEnd) return false;
-    int number = address < kFixedStart ? selectedBank : kFixedBank;
+    int number = address < kFixedStart ? switched : kFixedBank;
     offset = address < kFixedStart ? address - kWindowStart : address - kFixedStart;
     if (number < 0 || size_t(number) >= banks.size()) return false;
     bank = size_t(number);
     return offset < banks[bank].size();
 }
 
-int RomImage::ReadByte(unsigned address) const {
-    size_t bank, offset;
-    return Locate(address, bank, offset) ? banks[bank][offset] : 0;
+std::vector<unsigned> RomImage::AddressesOf(int switched, size_t bank, size_t offset) const {
+    std::vector<unsigned> addresses;
+    for (const unsigned windowStart : {kWindowStart, kFixedStart}) {
+        size_t b, o;
+        const unsigned address = windowStart + unsigned(offset);
+        if (offset < kBankSize && Locate(switched, address, b, o) && b == bank && o == offset) addresses.push_back(address);
+    }
+    return addresses;
 }
 
-void RomImage::ReadBytes(unsigned address, uint8_t* out, size_t count) const {
+int RomImage::ReadByte(int switched, unsigned address) const {
+    size_t bank, offset;
+    return Locate(switched, address, bank, offset) ? banks[bank][offset] : 0;
+}
+
+void RomImage::ReadBytes(int switched, unsigned address, uint8_t* out, size_t count) const {
     while (count > 0) {
         size_t bank, offset;
-        if (!Locate(address, bank, offset)) {
+        if (!Locate(switched, address, bank, offset)) {
             *out++ = 0;
             ++address;
             --count;
@@ -64,12 +62,12 @@ void RomImage::ReadBytes(unsigned address, uint8_t* out, size_t count) const {
     }
 }
 
-void RomImage::WriteByte(unsigned address, uint8_t value) {
+void RomImage::WriteByte(int switched, unsigned address, uint8_t value) {
     size_t bank, offset;
-    if (!Locate(address, bank, offset)) return;
+    if (!Locate(switched, address, bank, offset)) return;
     const uint8_t before = banks[bank][offset];
     banks[bank][offset] = value;
-    if (byteWriteHook) byteWriteHook(bank, offset, before, value);
+    if (writeHook) writeHook(bank, offset, before, value);
 }
 
 bool RomImage::PutBankByte(size_t bank, size_t offset, uint8_t value) {
@@ -78,19 +76,21 @@ bool RomImage::PutBankByte(size_t bank, size_t offset, uint8_t value) {
     return true;
 }
 
-int RomImage::ReadWord(unsigned address) const { return ReadByte(address) | (ReadByte(address + 1) << 8); }
+int RomImage::ReadWord(int bank, unsigned address) const {
+    return ReadByte(bank, address) | (ReadByte(bank, address + 1) << 8);
+}
 
-void RomImage::UnpackTiles(uint8_t* out, unsigned address, int count) const {
+void RomImage::UnpackTiles(int bank, uint8_t* out, unsigned address, int count) const {
     unsigned p = address;
     for (int tile = 0; tile < count; ++tile) {
-        int control = ReadByte(p);
+        int control = ReadByte(bank, p);
         int repeated = (control >> 4) + 1;
         int copies = control & 0x0F;
         int remaining = 16;
         int literals = 0;
         while (remaining > 0) {
             ++p;
-            uint8_t literal = uint8_t(ReadByte(p));
+            uint8_t literal = uint8_t(ReadByte(bank, p));
             *out++ = literal;
             ++literals;
             --remaining;

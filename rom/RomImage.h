@@ -1,8 +1,8 @@
 // The cartridge's sixteen 16 KiB program banks, seen through the game's CPU address map.
 //
-// CPU address map:
-//   0x8000-0xBFFF  banks[selectedBank][address - 0x8000]   (0 / dropped while selectedBank is not 0-15)
-//   0xC000-0xFFFF  banks[15][address - 0xC000]              (whatever bank is selected)
+// CPU address map, for the bank B that a read or write names as switched in:
+//   0x8000-0xBFFF  banks[B][address - 0x8000]   (0 / dropped while B is not 0-15)
+//   0xC000-0xFFFF  banks[15][address - 0xC000]  (whatever B is)
 //   anything else  reads 0, writes are dropped
 //
 // Packed tile data (read by UnpackTiles), tiles one after the other from the given address:
@@ -12,33 +12,39 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 constexpr int kBankCount = 16;
 constexpr int kBankSize = 0x4000;
 
+// Every byte written through WriteByte, as (bank, offset, old and new value).
+using ByteWriteHook = std::function<void(size_t bank, size_t offset, uint8_t before, uint8_t after)>;
+
 struct RomImage {
     std::vector<std::vector<uint8_t>> banks;
-    int32_t selectedBank = 0;
+    ByteWriteHook writeHook;  // the owner's journal and change notices
 
     void AllocateBanks();
-    void SelectBank(int bank);
-    int CurrentBank() const;
-    int ReadByte(unsigned address) const;
-    // Writes through the address map and tells the write hook (bank, offset, old and new value).
-    void WriteByte(unsigned address, uint8_t value);
+    // Every read and write names the bank switched into 0x8000-0xBFFF for it.
+    int ReadByte(int bank, unsigned address) const;
+    // Writes through the address map and tells the write hook.
+    void WriteByte(int bank, unsigned address, uint8_t value);
     // Puts a byte straight into a bank, unseen by the write hook; false outside the banks.
     bool PutBankByte(size_t bank, size_t offset, uint8_t value);
     // The bank and offset behind a CPU address; false where nothing is mapped.
-    bool Locate(unsigned address, size_t& bank, size_t& offset) const;
+    bool Locate(int bank, unsigned address, size_t& located, size_t& offset) const;
+    // The CPU addresses (none, one, or one in each window) at which the byte at this bank and
+    // offset is seen with `switched` switched in.
+    std::vector<unsigned> AddressesOf(int switched, size_t bank, size_t offset) const;
     // `count` bytes from address on, each as ReadByte gives it, with a copy per mapped stretch.
-    void ReadBytes(unsigned address, uint8_t* out, size_t count) const;
+    void ReadBytes(int bank, unsigned address, uint8_t* out, size_t count) const;
     // Little-endian word at address (two ReadByte calls).
-    int ReadWord(unsigned address) const;
+    int ReadWord(int bank, unsigned address) const;
 
-    // Writes count * 16 bytes to out; reads through ReadByte with the caller's bank.
-    void UnpackTiles(uint8_t* out, unsigned address, int count) const;
+    // Writes count * 16 bytes to out, read through ReadByte with `bank` switched in.
+    void UnpackTiles(int bank, uint8_t* out, unsigned address, int count) const;
 
     // Allocates the banks and fills them from a cartridge file's bytes: the first 16 bytes
     // are skipped unexamined, bytes past the end of `data` read as 0xFF, bytes past the
@@ -56,9 +62,3 @@ struct RomImage {
     // A read-only file is refused.
     int SaveCartridge(const std::string& path, std::string* reason = nullptr) const;
 };
-
-extern RomImage romImage;
-
-// Every byte written through WriteByte is reported here (the editor's journal installs it).
-using ByteWriteHook = void (*)(size_t bank, size_t offset, uint8_t before, uint8_t after);
-void SetByteWriteHook(ByteWriteHook hook);

@@ -14,12 +14,12 @@
 namespace {
 
 std::vector<Tile> Unpack(const std::vector<uint8_t>& packed, int count) {
-    romImage.AllocateBanks();
-    std::fill(romImage.banks[3].begin(), romImage.banks[3].end(), 0xAA);
-    std::copy(packed.begin(), packed.end(), romImage.banks[3].begin());
-    romImage.SelectBank(3);
+    RomImage rom;
+    rom.AllocateBanks();
+    std::fill(rom.banks[3].begin(), rom.banks[3].end(), 0xAA);
+    std::copy(packed.begin(), packed.end(), rom.banks[3].begin());
     std::vector<uint8_t> out(size_t(count) * 16);
-    romImage.UnpackTiles(out.data(), 0x8000, count);
+    rom.UnpackTiles(3, out.data(), 0x8000, count);
     auto tiles = std::vector<Tile>(size_t(count));
     for (int i = 0; i < count; ++i) std::copy(out.begin() + 16 * i, out.begin() + 16 * i + 16, tiles[size_t(i)].begin());
     return tiles;
@@ -114,61 +114,57 @@ TEST_F(FixtureCartridgeTest, SmallCartridgeReadsBackThroughTheAddressMap) {
     const std::vector<ObjectSpec> objects = {{12, 4, {40, 0, 100}}, {1, 0, {}}, {6, 2, {10, 0, 90, 0, 60}}};
     CartridgeBuilder b = SmallCartridge(40, objects);
     ASSERT_TRUE(b.error.empty()) << b.error;
-    b.LoadIntoRom();
-    EXPECT_TRUE(IsCartridgeUsable());
+    b.LoadInto(Doc().cart);
+    EXPECT_TRUE(Doc().cart.usable);
 
-    romImage.SelectBank(1);
+    const RomImage& rom = Rom();
     for (int n = 0; n < kCartridgeLevels; ++n) {
-        const unsigned h = unsigned(romImage.ReadWord(0x8070 + 2 * n));
+        const unsigned h = unsigned(rom.ReadWord(1, 0x8070 + 2 * n));
         ASSERT_GE(h, 0x9400u) << n;
-        EXPECT_EQ(romImage.ReadByte(h), 40) << n;
-        EXPECT_EQ(romImage.ReadByte(h + 9), 4);
-        const unsigned p = unsigned(romImage.ReadWord(h + 12));
-        EXPECT_EQ(romImage.ReadByte(p + 3), 0x21);
-        EXPECT_EQ(romImage.ReadByte(p + 15), 0x31);
-        const unsigned x = unsigned(romImage.ReadWord(h + 16));
-        EXPECT_EQ(romImage.ReadByte(x + 2), 'T');
-        EXPECT_EQ(romImage.ReadByte(x + 6), 0xFF);
-        const unsigned t = unsigned(romImage.ReadWord(h + 14));
-        EXPECT_EQ(romImage.ReadByte(t), 3);
-        EXPECT_EQ(romImage.ReadByte(t + 1), 4);
-        EXPECT_EQ(romImage.ReadByte(t + 5), 0) << "tile list ends after one entry";
+        EXPECT_EQ(rom.ReadByte(1, h), 40) << n;
+        EXPECT_EQ(rom.ReadByte(1, h + 9), 4);
+        const unsigned p = unsigned(rom.ReadWord(1, h + 12));
+        EXPECT_EQ(rom.ReadByte(1, p + 3), 0x21);
+        EXPECT_EQ(rom.ReadByte(1, p + 15), 0x31);
+        const unsigned x = unsigned(rom.ReadWord(1, h + 16));
+        EXPECT_EQ(rom.ReadByte(1, x + 2), 'T');
+        EXPECT_EQ(rom.ReadByte(1, x + 6), 0xFF);
+        const unsigned t = unsigned(rom.ReadWord(1, h + 14));
+        EXPECT_EQ(rom.ReadByte(1, t), 3);
+        EXPECT_EQ(rom.ReadByte(1, t + 1), 4);
+        EXPECT_EQ(rom.ReadByte(1, t + 5), 0) << "tile list ends after one entry";
     }
 
     // Background tiles unpack from the tile list's bank, squares and map from theirs.
-    const unsigned h = unsigned(romImage.ReadWord(0x8070));
-    const unsigned t = unsigned(romImage.ReadWord(h + 14));
-    const unsigned tiles = unsigned(romImage.ReadWord(t + 3));
-    const unsigned squares = unsigned(romImage.ReadWord(h + 3));
-    const unsigned map = unsigned(romImage.ReadWord(h + 20));
-    romImage.SelectBank(3);
+    const unsigned h = unsigned(rom.ReadWord(1, 0x8070));
+    const unsigned t = unsigned(rom.ReadWord(1, h + 14));
+    const unsigned tiles = unsigned(rom.ReadWord(1, t + 3));
+    const unsigned squares = unsigned(rom.ReadWord(1, h + 3));
+    const unsigned map = unsigned(rom.ReadWord(1, h + 20));
     std::vector<uint8_t> out(64);
-    romImage.UnpackTiles(out.data(), tiles, 4);
+    rom.UnpackTiles(3, out.data(), tiles, 4);
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::equal(out.begin() + 16 * i, out.begin() + 16 * i + 16, UniformTile(i).begin()));
-    romImage.SelectBank(4);
-    EXPECT_EQ(romImage.ReadByte(squares + 17 * 2 + 5), 2);
-    EXPECT_EQ(romImage.ReadByte(squares + 17 * 3 + 16), SmallSquarePalette(3));
-    romImage.SelectBank(2);
+    EXPECT_EQ(rom.ReadByte(4, squares + 17 * 2 + 5), 2);
+    EXPECT_EQ(rom.ReadByte(4, squares + 17 * 3 + 16), SmallSquarePalette(3));
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 40; ++x) ASSERT_EQ(romImage.ReadByte(map + x + 40 * y), SmallCartridgeCell(x, y)) << x << "," << y;
+        for (int x = 0; x < 40; ++x) ASSERT_EQ(rom.ReadByte(2, map + x + 40 * y), SmallCartridgeCell(x, y)) << x << "," << y;
 
     // The object table: level 0's run as given, then one kindless entry per level, then key 0xFF.
-    romImage.SelectBank(1);
     const uint8_t expected[] = {0, 12, 4, 0, 1, 0, 0, 6, 2, 1, 1, 0, 2, 1, 0};
-    for (size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(romImage.ReadByte(0x86E0 + unsigned(i)), expected[i]) << i;
-    EXPECT_EQ(romImage.ReadByte(0x86E0 + 3 * (3 + 49)), 0xFF);
-    EXPECT_EQ(romImage.ReadWord(0x908F + 3 * 4), 40);
-    EXPECT_EQ(romImage.ReadByte(0x908F + 3 * 4 + 2), 100);
-    EXPECT_EQ(romImage.ReadWord(0x8EAF + 8 * 2 + 2), 90);
+    for (size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(rom.ReadByte(1, 0x86E0 + unsigned(i)), expected[i]) << i;
+    EXPECT_EQ(rom.ReadByte(1, 0x86E0 + 3 * (3 + 49)), 0xFF);
+    EXPECT_EQ(rom.ReadWord(1, 0x908F + 3 * 4), 40);
+    EXPECT_EQ(rom.ReadByte(1, 0x908F + 3 * 4 + 2), 100);
+    EXPECT_EQ(rom.ReadWord(1, 0x8EAF + 8 * 2 + 2), 90);
 }
 
 TEST_F(FixtureCartridgeTest, SmallCartridgeLevelsLoadWithTheirOwnRuns) {
-    SmallCartridge().LoadIntoRom();
+    SmallCartridge().LoadInto(Doc().cart);
     for (int n = 0; n < kCartridgeLevels; ++n) {
-        LoadLevel(levelState, n);
+        ASSERT_TRUE(S().LoadLevel(n)) << "level " << n;
         ASSERT_TRUE(recordedMessages.empty()) << "level " << n;
-        EXPECT_EQ(unsigned(levelState.header.objectEntry), 0x86E0u + 3 * unsigned(n)) << n;
-        EXPECT_EQ(levelState.header.width, 12);
+        EXPECT_EQ(unsigned(Doc().level.header.objectEntry), 0x86E0u + 3 * unsigned(n)) << n;
+        EXPECT_EQ(Doc().level.header.width, 12);
     }
 }
 
@@ -407,13 +403,12 @@ TEST(DemoCartridgeTest, EveryLevelIsItsOwnWithObjectsOfEveryKindInside) {
 }
 
 TEST_F(FixtureCartridgeTest, EveryDemoLevelLoadsAndDrawsWithoutAReport) {
-    DemoCartridge().LoadIntoRom();
+    DemoCartridge().LoadInto(Doc().cart);
     for (int n = 0; n < kCartridgeLevels; ++n) {
-        LoadLevel(levelState, n);
-        romImage.SelectBank(1);
-        EXPECT_EQ(romImage.ReadByte(unsigned(levelState.header.objectEntry)), n) << "level " << n << " found no run of its own";
-        objectList.UpdateAndDraw();
+        S().ShowLevel(n);
+        EXPECT_EQ(Rom().ReadByte(1, unsigned(Doc().level.header.objectEntry)), n) << "level " << n << " found no run of its own";
+        S().DrawFrame();
         ASSERT_TRUE(recordedMessages.empty()) << "level " << n;
-        ASSERT_TRUE(IsCartridgeUsable());
+        ASSERT_TRUE(Doc().cart.usable);
     }
 }

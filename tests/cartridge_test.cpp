@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/Editor.h"
+#include "editor/EditorSession.h"
 #include "level/LevelState.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
@@ -45,20 +46,20 @@ unsigned ModeOf(const std::string& path) {
 class CartridgeTest : public CoreTest {
 protected:
     // Every bank byte against the file: byte k of the file past the header, 0xFF past its end.
-    static void ExpectBanksFromFile(const std::vector<uint8_t>& file) {
+    void ExpectBanksFromFile(const std::vector<uint8_t>& file) {
         for (int b = 0; b < kBankCount; ++b) {
             for (int i = 0; i < kBankSize; ++i) {
                 size_t k = 16 + size_t(b) * kBankSize + size_t(i);
                 int expected = k < file.size() ? file[k] : 0xFF;
-                if (romImage.banks[b][i] != expected) {
-                    FAIL() << "bank " << b << " offset " << i << ": " << int(romImage.banks[b][i]) << " not "
+                if (Rom().banks[b][i] != expected) {
+                    FAIL() << "bank " << b << " offset " << i << ": " << int(Rom().banks[b][i]) << " not "
                            << expected;
                 }
             }
         }
     }
-    static void FillBanks(uint8_t value) {
-        for (auto& bank : romImage.banks) bank.assign(kBankSize, value);
+    void FillBanks(uint8_t value) {
+        for (auto& bank : Rom().banks) bank.assign(kBankSize, value);
     }
 
     TempDir dir_;
@@ -71,7 +72,7 @@ TEST_F(CartridgeTest, LoadTakesSixteenBanksAfterTheHeaderWhateverTheLength) {
         FillBanks(0x42);
         auto file = PatternFile(size);
         WriteFileBytes(dir_.Path("game.nes"), file);
-        EXPECT_EQ(romImage.LoadCartridge(dir_.Path("game.nes")), 0);
+        EXPECT_EQ(Rom().LoadCartridge(dir_.Path("game.nes")), 0);
         ExpectBanksFromFile(file);
     }
 }
@@ -81,10 +82,8 @@ TEST_F(CartridgeTest, LoadOfUnreadablePathLeavesBanksAsTheyWere) {
     for (const std::string& path : {dir_.Path("missing.nes"), dir_.Path("folder.nes"), std::string()}) {
         SCOPED_TRACE(path);
         FillBanks(0x42);
-        romImage.SelectBank(6);
-        EXPECT_EQ(romImage.LoadCartridge(path), 1);
-        EXPECT_EQ(romImage.banks, std::vector<std::vector<uint8_t>>(kBankCount, std::vector<uint8_t>(kBankSize, 0x42)));
-        EXPECT_EQ(romImage.CurrentBank(), 6);
+        EXPECT_EQ(Rom().LoadCartridge(path), 1);
+        EXPECT_EQ(Rom().banks, std::vector<std::vector<uint8_t>>(kBankCount, std::vector<uint8_t>(kBankSize, 0x42)));
     }
 }
 
@@ -92,11 +91,10 @@ TEST_F(CartridgeTest, SaveWritesTheFixedHeaderAndTheBanks) {
     auto file = PatternFile(size_t(kCartridgeFileSize));
     std::fill(file.begin(), file.begin() + 16, uint8_t('X'));  // not an iNES header at all
     WriteFileBytes(dir_.Path("in.nes"), file);
-    ASSERT_EQ(romImage.LoadCartridge(dir_.Path("in.nes")), 0);
-    romImage.SelectBank(2);
-    romImage.WriteByte(0x8010, 0x99);
+    ASSERT_EQ(Rom().LoadCartridge(dir_.Path("in.nes")), 0);
+    Rom().WriteByte(2, 0x8010, 0x99);
 
-    ASSERT_EQ(romImage.SaveCartridge(dir_.Path("out.nes")), 0);
+    ASSERT_EQ(Rom().SaveCartridge(dir_.Path("out.nes")), 0);
     auto saved = ReadFileBytes(dir_.Path("out.nes"));
     auto expected = file;
     std::copy(kHeaderBytes.begin(), kHeaderBytes.end(), expected.begin());
@@ -116,7 +114,7 @@ TEST_F(CartridgeTest, SaveReplacesAnExistingFileKeepingItsMode) {
     WriteFileBytes(target, std::vector<uint8_t>(300000, 0xAA));  // longer than a cartridge
     chmod(target.c_str(), 0640);
     FillBanks(0x05);
-    ASSERT_EQ(romImage.SaveCartridge(target), 0);
+    ASSERT_EQ(Rom().SaveCartridge(target), 0);
     auto saved = ReadFileBytes(target);
     ASSERT_EQ(saved.size(), size_t(kCartridgeFileSize));
     EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.begin() + 16), kHeaderBytes);
@@ -152,7 +150,7 @@ TEST_F(CartridgeTest, SaveThroughASymlinkReplacesTheFileItNames) {
     const std::string real = dir_.Path("real.nes");
     WriteFileBytes(real, {1, 2, 3});
     fs::create_symlink(real, dir_.Path("link.nes"));
-    ASSERT_EQ(romImage.SaveCartridge(dir_.Path("link.nes")), 0);
+    ASSERT_EQ(Rom().SaveCartridge(dir_.Path("link.nes")), 0);
     EXPECT_TRUE(fs::is_symlink(dir_.Path("link.nes")));
     EXPECT_EQ(ReadFileBytes(real).size(), size_t(kCartridgeFileSize));
 }
@@ -185,7 +183,7 @@ TEST_F(CartridgeTest, FailedSaveLeavesTheTargetAsItWasAndReportsOnce) {
     WriteFileBytes(dir_.Path("readonly/game.nes"), original);
     chmod(dir_.Path("readonly").c_str(), 0555);
 
-    MarkCartridgeUsable();
+    Doc().cart.usable = true;
     FillBanks(0x33);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,8 +194,8 @@ TEST_F(CartridgeTest, FailedSaveLeavesTheTargetAsItWasAndReportsOnce) {
         int result;
         {
             FileSizeLimit limit(std::string(c.what) == "write fails midway" ? 4096 : RLIM_INFINITY);
-            result = romImage.SaveCartridge(c.target);
-            SaveAsCartridgeCommand(c.target);
+            result = Rom().SaveCartridge(c.target);
+            EXPECT_FALSE(S().SaveAs(c.target));
         }
         EXPECT_EQ(result, 1);
         ASSERT_EQ(recordedMessages.size(), 1u);
@@ -216,10 +214,11 @@ TEST_F(CartridgeTest, FailedSaveLeavesTheTargetAsItWasAndReportsOnce) {
 }
 
 TEST_F(CartridgeTest, ReportBadRomClearsTheFlagTellsOnceAndBlackensTheScreen) {
-    MarkCartridgeUsable();
-    SDL_FillRect(screenSurface, nullptr, SDL_MapRGB(screenSurface->format, 255, 255, 255));
-    ReportBadRom();
-    EXPECT_FALSE(IsCartridgeUsable());
+    Doc().cart.usable = true;
+    SDL_FillRect(Screen(), nullptr, MapRGB(255, 255, 255));
+    Doc().cart.ReportBadRom();
+    EXPECT_FALSE(Doc().cart.usable);
+    EXPECT_FALSE(S().Usable());
     ASSERT_EQ(recordedMessages.size(), 1u);
     EXPECT_EQ(recordedMessages[0].first, "Error");
     EXPECT_EQ(recordedMessages[0].second, "Skopany plik.\n\nJesteś pewien, że to\nrom z Tamlo?");
@@ -227,23 +226,66 @@ TEST_F(CartridgeTest, ReportBadRomClearsTheFlagTellsOnceAndBlackensTheScreen) {
     EXPECT_EQ(ScreenRGB(639, 459), 0u);
 }
 
+// A cartridge on its own: the flag cleared, the message, then the damage notice, each only where given.
+TEST(CartridgeReportTest, ReportBadRomTellsTheSinkThenTheDamageNotice) {
+    std::vector<std::string> told;
+    Cartridge cart;
+    cart.usable = true;
+    cart.messages = [&](const char* caption, const char* text) {
+        told.push_back(std::string(caption) + ": " + text);
+    };
+    cart.damaged = [&] { told.push_back("damaged"); };
+    cart.ReportBadRom();
+    EXPECT_FALSE(cart.usable);
+    EXPECT_EQ(told, (std::vector<std::string>{std::string("Error: ") + kBadRomText, "damaged"}));
+
+    told.clear();
+    cart.ShowMessageBox("Info", "text");
+    EXPECT_EQ(told, std::vector<std::string>{"Info: text"}) << "a message box alone is no damage";
+
+    Cartridge silent;
+    silent.usable = true;
+    silent.ReportBadRom();
+    silent.ShowMessageBox("Info", "text");
+    EXPECT_FALSE(silent.usable);
+}
+
+// Sessions share nothing: damage in another session neither reaches this one's messages nor its screen.
+TEST_F(CartridgeTest, ADamageReportStaysInItsOwnSession) {
+    std::vector<std::string> otherMessages;
+    EditorSession other([&](const char*, const char* text) { otherMessages.push_back(text); });
+    ASSERT_TRUE(other.HasScreen());
+    Doc().cart.usable = true;
+    other.document().cart.usable = true;
+    SDL_FillRect(Screen(), nullptr, MapRGB(255, 255, 255));
+    SDL_FillRect(other.ScreenSurface(), nullptr, MapRGB(255, 255, 255));
+
+    other.document().cart.ReportBadRom();
+    EXPECT_EQ(otherMessages, std::vector<std::string>{kBadRomText});
+    EXPECT_FALSE(other.Usable());
+    EXPECT_EQ(RGBAt(other.ScreenSurface(), 0, 0), 0u);
+    EXPECT_TRUE(recordedMessages.empty());
+    EXPECT_TRUE(Doc().cart.usable);
+    EXPECT_EQ(ScreenRGB(0, 0), 0xFFFFFFu);
+}
+
 TEST_F(CartridgeTest, OpenOfAMissingFileReportsOnceAndDisablesSaveAs) {
     // A usable cartridge was open before: its banks stay, but it can no longer be saved.
-    MarkCartridgeUsable();
+    Doc().cart.usable = true;
     FillBanks(0x42);
-    OpenCartridgeCommand(dir_.Path("missing.nes"));
-    EXPECT_FALSE(IsCartridgeUsable());
+    S().Open(dir_.Path("missing.nes"));
+    EXPECT_FALSE(Doc().cart.usable);
     ASSERT_EQ(recordedMessages.size(), 1u);
     EXPECT_EQ(recordedMessages[0].second, kBadRomText);
-    EXPECT_EQ(romImage.banks[9][100], 0x42);
+    EXPECT_EQ(Rom().banks[9][100], 0x42);
 
-    SaveAsCartridgeCommand(dir_.Path("out.nes"));
+    EXPECT_FALSE(S().SaveAs(dir_.Path("out.nes")));
     EXPECT_FALSE(fs::exists(dir_.Path("out.nes")));
     EXPECT_EQ(recordedMessages.size(), 1u);
 }
 
 TEST_F(CartridgeTest, SaveAsBeforeAnyOpenDoesNothing) {
-    SaveAsCartridgeCommand(dir_.Path("out.nes"));
+    EXPECT_FALSE(S().SaveAs(dir_.Path("out.nes")));
     EXPECT_FALSE(fs::exists(dir_.Path("out.nes")));
     EXPECT_TRUE(recordedMessages.empty());
 }
@@ -251,13 +293,13 @@ TEST_F(CartridgeTest, SaveAsBeforeAnyOpenDoesNothing) {
 TEST_F(CartridgeTest, OpenShowsTheFirstLevelAndSaveAsWritesTheSameCartridge) {
     CartridgeBuilder builder = SmallCartridge();
     ASSERT_TRUE(builder.Write(dir_.Path("game.nes"))) << builder.error;
-    levelState.level = 7;
-    OpenCartridgeCommand(dir_.Path("game.nes"));
+    Doc().level.level = 7;
+    S().Open(dir_.Path("game.nes"));
     EXPECT_TRUE(recordedMessages.empty());
-    EXPECT_TRUE(IsCartridgeUsable());
-    EXPECT_EQ(levelState.level, 0);
+    EXPECT_TRUE(Doc().cart.usable);
+    EXPECT_EQ(Doc().level.level, 0);
 
-    SaveAsCartridgeCommand(dir_.Path("copy.nes"));
+    EXPECT_TRUE(S().SaveAs(dir_.Path("copy.nes")));
     EXPECT_TRUE(recordedMessages.empty());
     EXPECT_EQ(ReadFileBytes(dir_.Path("copy.nes")), builder.FileBytes());
 }

@@ -29,10 +29,10 @@ protected:
         std::vector<std::string> uncovered;         // changed pixels outside every reported area
     };
 
-    static void TakeScreen(std::vector<uint8_t>& to) {
+    void TakeScreen(std::vector<uint8_t>& to) {
         const size_t row = size_t(kScreenWidth) * 3;
         for (int y = 0; y < kScreenHeight; ++y) {
-            const auto* from = static_cast<const uint8_t*>(screenSurface->pixels) + y * screenSurface->pitch;
+            const auto* from = static_cast<const uint8_t*>(Screen()->pixels) + y * Screen()->pitch;
             std::copy_n(from, row, to.begin() + ptrdiff_t(size_t(y) * row));
         }
     }
@@ -42,7 +42,7 @@ protected:
     }
 
     // Widgets that overlap each other, reach past the screen's edge and carry scroll bars.
-    static void MakeWidgets() {
+    void MakeWidgets() {
         const uint32_t bars = HorizontalScrollBar | VerticalScrollBar;
         struct Layout {
             const char* name;
@@ -53,11 +53,11 @@ protected:
                                   {"B", bars, 300, 80, 100, 40, 200, 70},
                                   {"C", 0, 50, 50, 610, 430, 50, 50}};
         for (const Layout& s : layouts) {
-            widgetSet.CreateWidget(s.name, s.flags, s.width, s.height, nullptr);
-            widgetSet.SetWidgetX(s.name, s.x);
-            widgetSet.SetWidgetY(s.name, s.y);
-            widgetSet.SetViewWidth(s.name, s.viewWidth);
-            widgetSet.SetViewHeight(s.name, s.viewHeight);
+            Widgets().CreateWidget(s.name, s.flags, s.width, s.height, nullptr);
+            Widgets().SetWidgetX(s.name, s.x);
+            Widgets().SetWidgetY(s.name, s.y);
+            Widgets().SetViewWidth(s.name, s.viewWidth);
+            Widgets().SetViewHeight(s.name, s.viewHeight);
         }
     }
 
@@ -69,54 +69,54 @@ protected:
         auto pick = [&random](int low, int high) { return low + int(random() % unsigned(high - low + 1)); };
         auto colour = [&random] { return MapRGB(Uint8(random()), Uint8(random()), Uint8(random())); };
         Run run;
-        screenWrites.Take();
-        std::vector<uint8_t> before = SurfaceBytes(screenSurface);
+        Widgets().screen.Take();
+        std::vector<uint8_t> before = SurfaceBytes(Screen());
         std::vector<uint8_t> now = before;
         for (int step = 0; step < 300; ++step) {
-            Widget& w = widgetSet.widgets[size_t(pick(0, 2))];
+            Widget& w = Widgets().widgets[size_t(pick(0, 2))];
             const int cw = w.contentWidth, ch = w.contentHeight;
             switch (pick(0, 15)) {
             case 0:
             case 1:
-                widgetSet.FillWidgetRect(w.name, colour(), pick(-20, cw), pick(-20, ch), pick(1, 40), pick(1, 40));
+                Widgets().FillWidgetRect(w.name, colour(), pick(-20, cw), pick(-20, ch), pick(1, 40), pick(1, 40));
                 break;
             case 2:
-                widgetSet.SetPersistentDrawing(w);
-                widgetSet.FillWidgetRect(w.name, colour(), pick(-20, cw), pick(-20, ch), pick(1, 60), pick(1, 60));
-                widgetSet.SetTransientDrawing(w);
+                Widgets().SetPersistentDrawing(w);
+                Widgets().FillWidgetRect(w.name, colour(), pick(-20, cw), pick(-20, ch), pick(1, 60), pick(1, 60));
+                Widgets().SetTransientDrawing(w);
                 break;
             case 3:
-                widgetSet.DrawDashedFrame(w.name, colour(), pick(-10, cw), pick(-10, ch), pick(1, 50), pick(1, 50));
+                Widgets().DrawDashedFrame(w.name, colour(), pick(-10, cw), pick(-10, ch), pick(1, 50), pick(1, 50));
                 break;
             case 4: {
                 Uint32 colours[64];
                 for (Uint32& c : colours) c = colour();
                 const uint64_t mask = uint64_t(random()) << 32 | random();
-                if (pick(0, 1)) widgetSet.SetPersistentDrawing(w);
-                widgetSet.PaintTile(w, colours, mask, pick(-8, cw), pick(-8, ch));
-                widgetSet.SetTransientDrawing(w);
+                if (pick(0, 1)) Widgets().SetPersistentDrawing(w);
+                Widgets().PaintTile(w, colours, mask, pick(-8, cw), pick(-8, ch));
+                Widgets().SetTransientDrawing(w);
                 break;
             }
             case 5:
-                widgetSet.SetScrollX(w.name, pick(-5, cw));
-                widgetSet.SetScrollY(w.name, pick(-5, ch));
+                Widgets().SetScrollX(w.name, pick(-5, cw));
+                Widgets().SetScrollY(w.name, pick(-5, ch));
                 break;
             case 6:
-                widgetSet.SetWidgetX(w.name, pick(-30, 640));
-                widgetSet.SetWidgetY(w.name, pick(-30, 460));
+                Widgets().SetWidgetX(w.name, pick(-30, 640));
+                Widgets().SetWidgetY(w.name, pick(-30, 460));
                 break;
             case 7:
-                widgetSet.SetViewWidth(w.name, pick(0, 250));
-                widgetSet.SetViewHeight(w.name, pick(0, 120));
+                Widgets().SetViewWidth(w.name, pick(0, 250));
+                Widgets().SetViewHeight(w.name, pick(0, 120));
                 break;
             case 8:
-                widgetSet.ResizeContent(w.name, pick(10, 320), pick(10, 160));
+                Widgets().ResizeContent(w.name, pick(10, 320), pick(10, 160));
                 break;
             case 9:
-                widgetSet.ClearWidget(w.name);
+                Widgets().ClearWidget(w.name);
                 break;
             case 10:
-                ClearScreenRect(pick(-20, 640), pick(-20, 460), pick(1, 100), pick(1, 100));
+                Widgets().ClearScreenRect(pick(-20, 640), pick(-20, 460), pick(1, 100), pick(1, 100));
                 break;
             case 11:
                 // Held arrows scroll during the composition; a release comes with the next press.
@@ -125,15 +125,15 @@ protected:
                 break;
             case 12:
                 // Composed from the base picture: transient drawing stays out of sight.
-                widgetSet.SetPersistentDrawing(w);
+                Widgets().SetPersistentDrawing(w);
                 break;
             default:
-                if (whole) widgetSet.composeAll = true;
-                widgetSet.Compose();
-                widgetSet.SetTransientDrawing(w);
+                if (whole) Widgets().composeAll = true;
+                Widgets().Compose(Doc().pointer);
+                Widgets().SetTransientDrawing(w);
                 TakeScreen(now);
                 run.screens.push_back(Hash(now));
-                const std::vector<ClipRect> areas = screenWrites.Take();
+                const std::vector<ClipRect> areas = Widgets().screen.Take();
                 const size_t row = size_t(kScreenWidth) * 3;
                 for (int y = 0; y < kScreenHeight && run.uncovered.size() < 5; ++y) {
                     const size_t start = size_t(y) * row;
@@ -180,15 +180,37 @@ TEST_F(ComposeTest, RedrawingOnlyWhatChangedEqualsComposingEverything) {
 // this composition and of the last one, not the whole views.
 TEST_F(ComposeTest, AQuietCycleWritesOnlyTheTransientAreas) {
     MakeWidgets();
-    widgetSet.Compose();
-    screenWrites.Take();
-    widgetSet.FillWidgetRect("A", MapRGB(255, 0, 0), 20, 10, 4, 4);  // at 30,20 on the screen
-    widgetSet.Compose();
-    EXPECT_EQ(Corners(screenWrites.Take()), (std::vector<std::array<int64_t, 4>>{{30, 20, 4, 4}}));
-    widgetSet.Compose();  // the red square is gone again
-    EXPECT_EQ(Corners(screenWrites.Take()), (std::vector<std::array<int64_t, 4>>{{30, 20, 4, 4}}));
-    widgetSet.Compose();
-    EXPECT_TRUE(screenWrites.Take().empty());
+    Widgets().Compose(Doc().pointer);
+    Widgets().screen.Take();
+    Widgets().FillWidgetRect("A", MapRGB(255, 0, 0), 20, 10, 4, 4);  // at 30,20 on the screen
+    Widgets().Compose(Doc().pointer);
+    EXPECT_EQ(Corners(Widgets().screen.Take()), (std::vector<std::array<int64_t, 4>>{{30, 20, 4, 4}}));
+    Widgets().Compose(Doc().pointer);  // the red square is gone again
+    EXPECT_EQ(Corners(Widgets().screen.Take()), (std::vector<std::array<int64_t, 4>>{{30, 20, 4, 4}}));
+    Widgets().Compose(Doc().pointer);
+    EXPECT_TRUE(Widgets().screen.Take().empty());
+}
+
+// Each session keeps the record of its own screen: writes to another surface, another session's
+// composition among them, are not noted, and a noted write outside Compose makes the next one
+// draw every view again.
+TEST_F(ComposeTest, OnlyWritesToItsOwnScreenAreNoted) {
+    MakeWidgets();
+    Widgets().Compose(Doc().pointer);
+    Widgets().screen.Take();
+    EditorSession other;
+    ASSERT_TRUE(other.HasScreen());
+    other.view().widgets.FillWidgetRect(kMapWidget, MapRGB(255, 0, 0), 20, 10, 4, 4);
+    other.view().widgets.Compose(other.document().pointer);
+    SurfacePtr picture = CreateSurfaceLike(kScreenWidth, kScreenHeight);
+    FillSurfaceRect(picture.get(), MapRGB(255, 0, 0), 30, 20, 4, 4, &Widgets().screen);
+    EXPECT_TRUE(Widgets().screen.Take().empty());
+    EXPECT_FALSE(other.view().widgets.screen.Take().empty());
+
+    FillSurfaceRect(Screen(), MapRGB(255, 0, 0), 30, 20, 4, 4, &Widgets().screen);
+    EXPECT_EQ(Corners(Widgets().screen.Take()), (std::vector<std::array<int64_t, 4>>{{30, 20, 4, 4}}));
+    Widgets().Compose(Doc().pointer);
+    EXPECT_EQ(ScreenRGB(30, 20), 0u) << "the view was not drawn again over the write";
 }
 
 }  // namespace

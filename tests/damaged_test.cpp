@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "editor/Editor.h"
+#include "editor/EditorSession.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
 #include "tests/support/TestSupport.h"
@@ -10,16 +10,16 @@
 
 namespace {
 
-std::vector<uint8_t> BankBytes() {
-    std::vector<uint8_t> bytes;
-    for (const auto& bank : romImage.banks) bytes.insert(bytes.end(), bank.begin(), bank.end());
-    return bytes;
-}
-
 class DamagedTest : public CoreTest {
 protected:
-    static bool ScreenIsBlack() {
-        const std::vector<uint8_t> pixels = SurfaceBytes(screenSurface);
+    std::vector<uint8_t> BankBytes() {
+        std::vector<uint8_t> bytes;
+        for (const auto& bank : Rom().banks) bytes.insert(bytes.end(), bank.begin(), bank.end());
+        return bytes;
+    }
+
+    bool ScreenIsBlack() {
+        const std::vector<uint8_t> pixels = SurfaceBytes(Screen());
         return std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0; });
     }
 
@@ -29,26 +29,26 @@ protected:
         ASSERT_FALSE(recordedMessages.empty());
         EXPECT_EQ(recordedMessages[0].first, "Error");
         EXPECT_EQ(recordedMessages[0].second, kBadRomText);
-        EXPECT_FALSE(IsCartridgeUsable());
+        EXPECT_FALSE(Doc().cart.usable);
         EXPECT_EQ(BankBytes(), banksBefore);
 
-        DrawFrame();
-        DrawFrame();
+        S().DrawFrame();
+        S().DrawFrame();
         EXPECT_TRUE(ScreenIsBlack());
         EXPECT_EQ(recordedMessages.size(), 1u);
 
-        SaveAsCartridgeCommand(dir_.Path("saved.nes"));
+        EXPECT_FALSE(S().SaveAs(dir_.Path("saved.nes")));
         EXPECT_FALSE(std::filesystem::exists(dir_.Path("saved.nes")));
 
         const CartridgeBuilder good = SmallCartridge();
         ASSERT_TRUE(good.error.empty()) << good.error;
         ASSERT_TRUE(good.Write(dir_.Path("good.nes")));
-        OpenCartridgeCommand(dir_.Path("good.nes"));
-        EXPECT_TRUE(IsCartridgeUsable());
-        DrawFrame();
+        S().Open(dir_.Path("good.nes"));
+        EXPECT_TRUE(Doc().cart.usable);
+        S().DrawFrame();
         EXPECT_FALSE(ScreenIsBlack());
         EXPECT_EQ(recordedMessages.size(), 1u);
-        SaveAsCartridgeCommand(dir_.Path("saved.nes"));
+        EXPECT_TRUE(S().SaveAs(dir_.Path("saved.nes")));
         EXPECT_EQ(ReadFileBytes(dir_.Path("saved.nes")), good.FileBytes());
     }
 
@@ -63,9 +63,9 @@ TEST_F(DamagedTest, EachDamageIsReportedOnceAndStopsDrawingAndSaving) {
         const std::string path = dir_.Path(damaged.name + ".nes");
         WriteFileBytes(path, damaged.file);
 
-        OpenCartridgeCommand(path);
+        S().Open(path);
         EXPECT_EQ(recordedMessages.size(), damaged.reportedOnOpen ? 1u : 0u);
-        if (!damaged.reportedOnOpen) DrawFrame();
+        if (!damaged.reportedOnOpen) S().DrawFrame();
         const std::vector<uint8_t> banks(damaged.file.begin() + 16, damaged.file.end());
         ExpectDamagedState(banks);
         std::filesystem::remove(dir_.Path("saved.nes"));
@@ -76,10 +76,10 @@ TEST_F(DamagedTest, APressOnALongObjectRunIsReportedOnce) {
     for (const DamagedCartridge& damaged : DamagedCartridges()) {
         if (damaged.name != "object-run-35-entries") continue;
         WriteFileBytes(dir_.Path("objects.nes"), damaged.file);
-        OpenCartridgeCommand(dir_.Path("objects.nes"));
+        S().Open(dir_.Path("objects.nes"));
         ASSERT_TRUE(recordedMessages.empty());
         // A press on empty map walks the whole run before handing the press on.
-        EXPECT_EQ(LevelClick(5, 180, 0), 1);
+        EXPECT_EQ(S().MapClick(5, 180), 1);
         ExpectDamagedState(std::vector<uint8_t>(damaged.file.begin() + 16, damaged.file.end()));
         return;
     }
@@ -89,17 +89,17 @@ TEST_F(DamagedTest, APressOnALongObjectRunIsReportedOnce) {
 TEST_F(DamagedTest, AnUnreadableFileKeepsTheBanksOfTheCartridgeBefore) {
     const CartridgeBuilder good = SmallCartridge(20);
     ASSERT_TRUE(good.Write(dir_.Path("before.nes")));
-    OpenCartridgeCommand(dir_.Path("before.nes"));
-    ASSERT_TRUE(IsCartridgeUsable());
+    S().Open(dir_.Path("before.nes"));
+    ASSERT_TRUE(Doc().cart.usable);
     const std::vector<uint8_t> banks = BankBytes();
 
     for (const std::string& path : {dir_.Path("missing.nes"), dir_.path()}) {
         SCOPED_TRACE(path);
         recordedMessages.clear();
-        OpenCartridgeCommand(path);
+        S().Open(path);
         ExpectDamagedState(banks);
         std::filesystem::remove(dir_.Path("saved.nes"));
-        OpenCartridgeCommand(dir_.Path("before.nes"));
+        S().Open(dir_.Path("before.nes"));
     }
 }
 

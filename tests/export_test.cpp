@@ -5,12 +5,11 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/Editor.h"
-#include "level/LevelLoader.h"
 #include "level/LevelState.h"
-#include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
 #include "tests/support/TestSupport.h"
 #include "tools/CartridgeBuilder.h"
@@ -32,41 +31,16 @@ std::vector<ObjectSpec> AllKindsOfObjects() {
     };
 }
 
-// The map widget's picture, cropped to the map: with objects the display window after one
-// cycle's object drawing in a view that holds the whole content, without them the base.
-LevelPicture MapWidgetPicture(bool objects) {
-    Widget* level = widgetSet.Find("Level");
-    if (objects) {
-        level->scrollX = level->scrollY = 0;
-        level->viewWidth = level->contentWidth;
-        level->viewHeight = level->contentHeight;
-        objectList.UpdateAndDraw();
-        level = widgetSet.Find("Level");
-        EXPECT_TRUE(level->SyncWindow());
-    }
-    SDL_Surface* surface = objects ? level->displaySurface.get() : level->baseSurface.get();
-    LevelPicture picture;
-    picture.width = levelState.header.width * 32;
-    picture.height = 192;
-    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
-    for (int y = 0; y < picture.height; ++y) {
-        const uint8_t* row = pixels + y * surface->pitch;
-        picture.pixels.insert(picture.pixels.end(), row, row + picture.width * 3);
-    }
-    return picture;
-}
-
 class ExportTest : public CoreTest {
 protected:
-    // Opens the cartridge as the editor would, in a freshly reset core.
+    // Puts the cartridge into a fresh session, as a file read but not yet shown.
     void Open(const CartridgeBuilder& builder) {
         ResetCore(true);
-        builder.LoadIntoRom();
+        builder.LoadInto(Doc().cart);
     }
 
-    LevelPicture Render(const CartridgeBuilder& builder, int n, bool objects) {
-        Open(builder);
-        LevelPainter painter;
+    static LevelPicture Render(const CartridgeBuilder& builder, int n, bool objects) {
+        LevelPainter painter(builder.Banks());
         LevelPicture picture;
         EXPECT_EQ(painter.Render(n, objects, picture), RenderStatus::Rendered);
         return picture;
@@ -81,33 +55,57 @@ protected:
     };
     std::vector<KeysView> KeysViews(const CartridgeBuilder& builder) {
         std::vector<KeysView> views(kCartridgeLevels);
-        auto look = [](KeysView& view) {
-            view.usable = IsCartridgeUsable();
+        auto look = [this](KeysView& view) {
+            view.usable = S().Usable();
             if (!view.usable) return;
             view.bare = MapWidgetPicture(false);
             view.withObjects = MapWidgetPicture(true);
-            view.usable = IsCartridgeUsable();
-            widgetSet.Compose();  // the cycle's end: transient drawing is gone
+            view.usable = S().Usable();
+            Widgets().Compose(Doc().pointer);  // the cycle's end: transient drawing is gone
         };
         // Right from 0 to 49, then a second run to 15 and on to 16.
         for (int detour : {-1, 16}) {
             Open(builder);
-            ShowLevel(0);
+            S().ShowLevel(0);
             for (;;) {
-                if (detour < 0) look(views[size_t(levelState.level)]);
-                const int next = NextLevel(levelState.level, +1);
+                if (detour < 0) look(views[size_t(S().Level())]);
+                const int next = NextLevel(S().Level(), +1);
                 if (detour >= 0 && next > detour) {
-                    MarkCartridgeUsable();
-                    ShowLevel(detour);
+                    S().ClearDamage();
+                    S().ShowLevel(detour);
                     look(views[size_t(detour)]);
                     break;
                 }
                 if (next < 0) break;
-                MarkCartridgeUsable();  // so that each level's view shows its own damage only
-                StepLevel(+1);
+                S().ClearDamage();  // so that each level's view shows its own damage only
+                S().StepLevel(+1);
             }
         }
         return views;
+    }
+
+    // The map widget's picture, cropped to the map: with objects the display window after one
+    // cycle's object drawing in a view that holds the whole content, without them the base.
+    LevelPicture MapWidgetPicture(bool objects) {
+        Widget* level = Widgets().Find("Level");
+        if (objects) {
+            level->scrollX = level->scrollY = 0;
+            level->viewWidth = level->contentWidth;
+            level->viewHeight = level->contentHeight;
+            S().DrawObjects();
+            level = Widgets().Find("Level");
+            EXPECT_TRUE(level->SyncWindow());
+        }
+        SDL_Surface* surface = objects ? level->displaySurface.get() : level->baseSurface.get();
+        LevelPicture picture;
+        picture.width = Doc().level.header.width * 32;
+        picture.height = 192;
+        const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
+        for (int y = 0; y < picture.height; ++y) {
+            const uint8_t* row = pixels + y * surface->pitch;
+            picture.pixels.insert(picture.pixels.end(), row, row + picture.width * 3);
+        }
+        return picture;
     }
 };
 
@@ -134,7 +132,7 @@ TEST_F(ExportTest, PicturesAreTheEditorsOwnContentCroppedToTheMap) {
             EXPECT_EQ(picture.width, c.width * 32);
             EXPECT_EQ(picture.height, 192);
             Open(builder);
-            LoadLevel(levelState, 0);
+            S().ShowLevel(0);
             EXPECT_TRUE(picture.Rgb() == MapWidgetPicture(objects).Rgb());
         }
         EXPECT_FALSE(Render(builder, 0, true).Rgb() == Render(builder, 0, false).Rgb()) << "no object was drawn";
@@ -152,8 +150,7 @@ TEST_F(ExportTest, APictureDoesNotDependOnThePicturesDrawnBeforeIt) {
         SCOPED_TRACE(objects ? "with objects" : "without objects");
         std::map<int, LevelPicture> alone;
         for (int n : order) alone[n] = Render(demo, n, objects);
-        Open(demo);
-        LevelPainter painter;
+        LevelPainter painter(demo.Banks());
         for (int n : order) {
             SCOPED_TRACE(n);
             LevelPicture picture;
@@ -164,29 +161,57 @@ TEST_F(ExportTest, APictureDoesNotDependOnThePicturesDrawnBeforeIt) {
     }
 }
 
-TEST_F(ExportTest, PicturesMadeWithoutAScreenAreThoseMadeWithOne) {
-    // tamlo-export runs without a screen: the level's name and the cleared screen, which each
-    // load draws there, never reach a picture either way.
+TEST_F(ExportTest, PicturesMadeWithoutAScreenAreThoseTheEditorShows) {
+    // tamlo-export's painters have no screen: the level's name and the cleared screen, which
+    // each showing draws there, never reach a picture. The editor here has one.
     const CartridgeBuilder demo = DemoCartridge();
     ASSERT_TRUE(demo.error.empty()) << demo.error;
-    const int levels[] = {0, 8, 20, 29};
-    std::vector<LevelPicture> withScreen;
-    Open(demo);
-    ASSERT_NE(screenSurface, nullptr);
-    LevelPainter painter;
-    for (int n : levels) ASSERT_EQ(painter.Render(n, true, withScreen.emplace_back()), RenderStatus::Rendered);
+    const std::vector<KeysView> keys = KeysViews(demo);
+    ASSERT_NE(Screen(), nullptr);
+    LevelPainter screenless(demo.Banks());
+    for (int n : {0, 8, 20, 29}) {
+        SCOPED_TRACE(n);
+        for (bool objects : {true, false}) {
+            LevelPicture picture;
+            ASSERT_EQ(screenless.Render(n, objects, picture), RenderStatus::Rendered);
+            EXPECT_TRUE(picture.Rgb() == (objects ? keys[size_t(n)].withObjects : keys[size_t(n)].bare).Rgb());
+        }
+    }
+}
 
-    session_.reset();
-    session_.emplace([](const char*, const char*) {}, EditorSession::Screen::Borrowed);
-    ASSERT_EQ(screenSurface, nullptr);
-    demo.LoadIntoRom();
-    LevelPainter screenless;
-    for (size_t i = 0; i < std::size(levels); ++i) {
-        SCOPED_TRACE(levels[i]);
-        LevelPicture picture;
-        ASSERT_EQ(screenless.Render(levels[i], true, picture), RenderStatus::Rendered);
-        EXPECT_TRUE(picture.Rgb() == withScreen[i].Rgb());
-        EXPECT_TRUE(picture.palette == withScreen[i].palette);
+TEST_F(ExportTest, PaintersOnTwoThreadsDrawWhatEachDrawsAlone) {
+    // Two cartridges at once, each painter with its own session: the demo, and a small one whose
+    // objects and map differ. Each thread draws its levels while the other draws.
+    const CartridgeBuilder demo = DemoCartridge();
+    const CartridgeBuilder small = SmallCartridge(40, AllKindsOfObjects());
+    ASSERT_TRUE(demo.error.empty() && small.error.empty()) << demo.error << small.error;
+    struct Job {
+        const CartridgeBuilder* cartridge;
+        std::vector<int> levels;
+        std::vector<LevelPicture> pictures;
+    };
+    std::vector<int> all;
+    for (int n = 0; n < 50; ++n) all.push_back(n);
+    Job jobs[] = {{&demo, all, {}}, {&small, {0, 0, 0, 0, 0, 0, 0, 0}, {}}};
+    auto draw = [](Job& job) {
+        LevelPainter painter(job.cartridge->Banks());
+        for (int n : job.levels) {
+            LevelPicture& picture = job.pictures.emplace_back();
+            if (painter.Render(n, true, picture) != RenderStatus::Rendered) picture = LevelPicture{};
+        }
+    };
+    std::thread other(draw, std::ref(jobs[1]));
+    draw(jobs[0]);
+    other.join();
+    for (const Job& job : jobs) {
+        LevelPainter alone(job.cartridge->Banks());
+        for (size_t i = 0; i < job.levels.size(); ++i) {
+            SCOPED_TRACE(job.levels[i]);
+            LevelPicture picture;
+            if (alone.Render(job.levels[i], true, picture) != RenderStatus::Rendered) picture = LevelPicture{};
+            EXPECT_EQ(picture.width, job.pictures[i].width);
+            EXPECT_TRUE(picture.Rgb() == job.pictures[i].Rgb());
+        }
     }
 }
 
@@ -267,8 +292,7 @@ TEST_F(TileHistoryTest, EveryLevelIsDrawnAsTheKeysReachIt) {
             {"ascending", ascending}, {"descending", descending}, {"jumping", {17, 2, 16, 18, 6, 0, 15, 4, 1}}};
         for (const auto& [name, order] : orders) {
             SCOPED_TRACE(name);
-            Open(history_);
-            LevelPainter painter;
+            LevelPainter painter(history_.Banks());
             for (int n : order) {
                 SCOPED_TRACE(n);
                 LevelPicture picture;
@@ -293,8 +317,7 @@ TEST_F(TileHistoryTest, AnEmptyTileListShowsTheTilesTheLevelsBeforeLeft) {
         {16, {0, 0, 3, 1}},  // drawn after 15, with its own tile 1
         {18, {0, 3, 3, 1}},  // drawn after 16 here, yet 16 is never on the keys' way
     };
-    Open(history_);
-    LevelPainter painter;
+    LevelPainter painter(history_.Banks());
     for (const auto& [n, solids] : cases) {
         SCOPED_TRACE(n);
         LevelPicture picture;
@@ -325,8 +348,7 @@ TEST_F(ExportTest, LevelsThatCannotBePicturedGiveNoPicture) {
         {0, RenderStatus::Damaged}, {1, RenderStatus::NoMap}, {2, RenderStatus::Damaged}};
     for (const auto& [level, status] : cases) {
         SCOPED_TRACE(level);
-        Open(builder);
-        LevelPainter painter;
+        LevelPainter painter(builder.Banks());
         LevelPicture picture;
         picture.width = 7;
         EXPECT_EQ(painter.Render(level, true, picture), status);
@@ -338,8 +360,7 @@ TEST_F(ExportTest, LevelsThatCannotBePicturedGiveNoPicture) {
     endless[0].record = {40, 0, 60};
     const CartridgeBuilder crowded = SmallCartridge(12, endless);
     ASSERT_TRUE(crowded.error.empty()) << crowded.error;
-    Open(crowded);
-    LevelPainter painter;
+    LevelPainter painter(crowded.Banks());
     LevelPicture picture;
     EXPECT_EQ(painter.Render(0, true, picture), RenderStatus::Damaged);
     EXPECT_EQ(painter.Render(0, false, picture), RenderStatus::Rendered);

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "editor/Editor.h"
-#include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
 #include "objects/ObjectList.h"
@@ -20,12 +19,12 @@ protected:
     // A 12-square level 0 (with these objects) loaded as after opening the file.
     void OpenSmall(const std::vector<ObjectSpec>& objects = {}) {
         CartridgeBuilder builder = SmallCartridge(12, objects);
-        builder.LoadIntoRom();
-        LoadLevel(levelState, 0);
-        ASSERT_TRUE(IsCartridgeUsable());
+        builder.LoadInto(Doc().cart);
+        S().ShowLevel(0);
+        ASSERT_TRUE(Doc().cart.usable);
     }
-    static bool ScreenIsBlack() {
-        const auto bytes = SurfaceBytes(screenSurface);
+    bool ScreenIsBlack() {
+        const auto bytes = SurfaceBytes(Screen());
         return bytes == std::vector<uint8_t>(bytes.size(), 0);
     }
 };
@@ -41,96 +40,94 @@ TEST(NextLevelTest, StepsThroughZeroToFortyNineSkippingSixteen) {
 }
 
 TEST_F(EditorTest, BuildWidgetsMakesTheEditorScreen) {
-    ASSERT_EQ(widgetSet.widgets.size(), 2u);
-    const Widget& level = widgetSet.widgets[0];
-    const Widget& picker = widgetSet.widgets[1];
+    ASSERT_EQ(Widgets().widgets.size(), 2u);
+    const Widget& level = Widgets().widgets[0];
+    const Widget& picker = Widgets().widgets[1];
     EXPECT_EQ(level.name, "Level");
     EXPECT_EQ(level.flags, 15u);
     EXPECT_EQ((std::vector<int>{level.x, level.y, level.viewWidth, level.viewHeight, level.contentWidth,
                                 level.contentHeight}),
               (std::vector<int>{16, 16, 380, 192, 380, 192}));
-    EXPECT_EQ(level.callback, &LevelClick);
+    // The press routing itself: PressesOnTheScreenEditTheMap.
+    EXPECT_TRUE(level.callback);
     EXPECT_EQ(picker.name, "SquaresList");
     EXPECT_EQ(picker.flags, 15u);
     EXPECT_EQ((std::vector<int>{picker.x, picker.y, picker.viewWidth, picker.viewHeight, picker.contentWidth,
                                 picker.contentHeight}),
               (std::vector<int>{16, 232, 338, 200, 338, 1}));
-    EXPECT_EQ(picker.callback, &SquaresListClick);
-    EXPECT_EQ(levelState.widgetName, "Level");
-    EXPECT_EQ(objectList.widgetName, "Level");
-    ASSERT_EQ(romImage.banks.size(), 16u);
-    EXPECT_EQ(romImage.banks[15].size(), 0x4000u);
-    EXPECT_EQ(patternTables.background.size(), 256u);
-    EXPECT_EQ(patternTables.palette.size(), 32u);
+    EXPECT_TRUE(picker.callback);
+    ASSERT_EQ(Rom().banks.size(), 16u);
+    EXPECT_EQ(Rom().banks[15].size(), 0x4000u);
+    EXPECT_EQ(Doc().tables.background.size(), 256u);
+    EXPECT_EQ(Doc().tables.palette.size(), 32u);
 }
 
 TEST_F(EditorTest, PressesOnTheScreenEditTheMap) {
     OpenSmall();
-    widgetSet.DispatchMouseDown(16 + 95, 16 + 40, 0);  // content (95, 40): cell (2, 1)
-    EXPECT_EQ(levelState.selectedX, 2);
-    EXPECT_EQ(levelState.selectedY, 1);
+    Widgets().DispatchMouseDown(16 + 95, 16 + 40, 0);  // content (95, 40): cell (2, 1)
+    EXPECT_EQ(Doc().level.selectedX, 2);
+    EXPECT_EQ(Doc().level.selectedY, 1);
 
-    widgetSet.DispatchMouseDown(16 + 34, 232 + 2, 0);  // the picker's square 1
-    EXPECT_EQ(squaresList.selected, 1);
-    romImage.SelectBank(2);
-    EXPECT_EQ(romImage.ReadByte(unsigned(levelState.header.mapAddress) + 2 + 12), 1);
+    Widgets().DispatchMouseDown(16 + 34, 232 + 2, 0);  // the picker's square 1
+    EXPECT_EQ(Doc().picker.selected, 1);
+    EXPECT_EQ(Rom().ReadByte(2, unsigned(Doc().level.header.mapAddress) + 2 + 12), 1);
 }
 
 TEST_F(EditorTest, ObjectsTakeAPressBeforeTheMap) {
     OpenSmall({ObjectSpec{12, 0, {100, 0, 50}}});  // a crystal covering (100..116, 42..58)
-    levelState.selectedX = 1;
-    levelState.selectedY = 1;
+    Doc().level.selectedX = 1;
+    Doc().level.selectedY = 1;
 
-    EXPECT_NE(LevelClick(105, 45, 0), 0);
-    EXPECT_EQ(objectList.selectedOffset, 0);
-    EXPECT_EQ(levelState.selectedX, 1);
-    EXPECT_EQ(levelState.selectedY, 1);
+    EXPECT_NE(S().MapClick(105, 45), 0);
+    EXPECT_EQ(Doc().objects.selectedOffset, 0);
+    EXPECT_EQ(Doc().level.selectedX, 1);
+    EXPECT_EQ(Doc().level.selectedY, 1);
 
-    EXPECT_EQ(LevelClick(200, 100, 0), 0);
-    EXPECT_EQ(objectList.selectedOffset, -1);
-    EXPECT_EQ(levelState.selectedX, 6);
-    EXPECT_EQ(levelState.selectedY, 3);
+    EXPECT_EQ(S().MapClick(200, 100), 0);
+    EXPECT_EQ(Doc().objects.selectedOffset, -1);
+    EXPECT_EQ(Doc().level.selectedX, 6);
+    EXPECT_EQ(Doc().level.selectedY, 3);
 }
 
 TEST_F(EditorTest, PressOnAScrollArrowReachesNoCallback) {
     OpenSmall();
-    levelState.selectedX = 4;
-    widgetSet.DispatchMouseDown(20, 16 + 192 + 2, 0);  // under the view's last row: the left arrow
-    EXPECT_EQ(widgetSet.Find("Level")->leftArrowDown, 1);
-    EXPECT_EQ(levelState.selectedX, 4);
-    widgetSet.DispatchMouseDown(600, 450, 0);  // outside every widget
-    EXPECT_EQ(levelState.selectedX, 4);
+    Doc().level.selectedX = 4;
+    Widgets().DispatchMouseDown(20, 16 + 192 + 2, 0);  // under the view's last row: the left arrow
+    EXPECT_EQ(Widgets().Find("Level")->leftArrowDown, 1);
+    EXPECT_EQ(Doc().level.selectedX, 4);
+    Widgets().DispatchMouseDown(600, 450, 0);  // outside every widget
+    EXPECT_EQ(Doc().level.selectedX, 4);
 }
 
 TEST_F(EditorTest, FrameDrawsNothingWithoutAUsableCartridge) {
-    DrawFrame();
-    EXPECT_EQ(widgetSet.dashPhase, 0);
+    S().DrawFrame();
+    EXPECT_EQ(Widgets().dashPhase, 0);
     EXPECT_TRUE(ScreenIsBlack());
 }
 
 TEST_F(EditorTest, FrameShowsBothCursorsForOneComposition) {
     OpenSmall();
-    levelState.selectedX = 1;
-    squaresList.selected = 12;
-    widgetSet.dashPhase = 8;  // frames start with a dash at their top-left corner
-    ClearScreen();
-    DrawFrame();
-    EXPECT_EQ(widgetSet.dashPhase, 7);
+    Doc().level.selectedX = 1;
+    Doc().picker.selected = 12;
+    Widgets().dashPhase = 8;  // frames start with a dash at their top-left corner
+    Widgets().ClearScreen();
+    S().DrawFrame();
+    EXPECT_EQ(Widgets().dashPhase, 7);
     EXPECT_EQ(ScreenRGB(16 + 32, 16), 0xFFFF00u);
     EXPECT_EQ(ScreenRGB(16 + 2 * 34, 232 + 34), 0x00C800u);
     EXPECT_NE(ScreenRGB(16 + 100, 16 + 100), 0u) << "map not composed";
     // Composition restores the content under the transient cursors.
-    const Widget* level = widgetSet.Find("Level");
+    const Widget* level = Widgets().Find("Level");
     EXPECT_EQ(DisplayBytes(*level), SurfaceBytes(level->baseSurface.get()));
 }
 
 TEST_F(EditorTest, DamagedObjectTableStopsTheFrameAtOnce) {
     OpenSmall(std::vector<ObjectSpec>(35, ObjectSpec{1, 0, {}}));  // 35 entries without a kind
-    ClearScreen();
-    DrawFrame();
+    Widgets().ClearScreen();
+    S().DrawFrame();
     ASSERT_EQ(recordedMessages.size(), 1u);
-    EXPECT_FALSE(IsCartridgeUsable());
-    EXPECT_EQ(widgetSet.dashPhase, 0) << "composed after the report";
+    EXPECT_FALSE(Doc().cart.usable);
+    EXPECT_EQ(Widgets().dashPhase, 0) << "composed after the report";
     EXPECT_TRUE(ScreenIsBlack());
 }
 

@@ -37,19 +37,19 @@ protected:
         Byte(record + 1) = uint8_t(x >> 8);
         Byte(record + 2) = uint8_t(y);
     }
-    static std::array<int, 2> Stored(const ItemKind& kind, uint8_t index) {
+    std::array<int, 2> Stored(const ItemKind& kind, uint8_t index) {
         const unsigned record = kind.base + 3 * index;
         return {Byte(record) | Byte(record + 1) << 8, Byte(record + 2)};
     }
-};
 
-// Tile `tile` gets a single pixel of value `value` at its top-left corner.
-void CornerTile(int tile, int value) {
-    auto& t = patternTables.sprites[size_t(tile)];
-    t.fill(0);
-    t[0] = value & 1 ? 0x80 : 0;
-    t[8] = value & 2 ? 0x80 : 0;
-}
+    // Tile `tile` gets a single pixel of value `value` at its top-left corner.
+    void CornerTile(int tile, int value) {
+        auto& t = Doc().tables.sprites[size_t(tile)];
+        t.fill(0);
+        t[0] = value & 1 ? 0x80 : 0;
+        t[8] = value & 2 ? 0x80 : 0;
+    }
+};
 
 TEST_F(ItemsTest, EachKindPaintsItsFourTilesWithItsOwnPalette) {
     for (const ItemKind& kind : kItems) {
@@ -58,12 +58,12 @@ TEST_F(ItemsTest, EachKindPaintsItsFourTilesWithItsOwnPalette) {
         for (int i = 0; i < 4; ++i) CornerTile(kind.firstTile + i, i == 3 ? 1 : i + 1);
         // Four sprite palettes with colours that tell them apart.
         for (int p = 0; p < 4; ++p) {
-            for (int v = 1; v < 4; ++v) patternTables.SetPaletteEntry(16 + 4 * p + v, 0x10 * (v - 1) + p + 1);
+            for (int v = 1; v < 4; ++v) Doc().tables.SetPaletteEntry(16 + 4 * p + v, 0x10 * (v - 1) + p + 1);
         }
         AddItem(kind, 4, 100, 50);
-        objectList.UpdateAndDraw();
+        UpdateAndDraw();
 
-        auto colour = [&](int v) { return RGB(NesColor(patternTables.palette[size_t(16 + 4 * kind.palette + v)])); };
+        auto colour = [&](int v) { return RGB(NesColor(Doc().tables.palette[size_t(16 + 4 * kind.palette + v)])); };
         EXPECT_EQ(Pixel(100, 42), colour(1));
         EXPECT_EQ(Pixel(108, 42), colour(2));
         EXPECT_EQ(Pixel(100, 50), colour(3));
@@ -86,16 +86,16 @@ TEST_F(ItemsTest, HitAreaIsTheSpritePlusOneRowAndColumn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
-        objectList.ClearSelection();
+        Objects().ClearSelection();
         EXPECT_EQ(Press(c.x, c.y), c.hit ? 1 : 0);
-        EXPECT_EQ(objectList.selectedOffset, c.hit ? 0 : -1);
+        EXPECT_EQ(Objects().selectedOffset, c.hit ? 0 : -1);
     }
     // The grab remembers where the sprite was taken.
     Press(110, 45);
-    Enemy* apple = KindForCode(kApple.code);
-    EXPECT_EQ(apple->grabOffsetX, 10);
-    EXPECT_EQ(apple->grabOffsetY, -5);
-    EXPECT_EQ(apple->dragging, 1);
+    const Grab& grab = Objects().grab;
+    EXPECT_EQ(grab.grabOffsetX, 10);
+    EXPECT_EQ(grab.grabOffsetY, -5);
+    EXPECT_EQ(grab.dragging, 1);
 }
 
 TEST_F(ItemsTest, DraggingFollowsThePointerWithinTheLevel) {
@@ -119,7 +119,7 @@ TEST_F(ItemsTest, DraggingFollowsThePointerWithinTheLevel) {
         AddItem(kApple, 9, c.startX, c.startY);
         ASSERT_EQ(Press(c.startX + 5, c.startY + 3), 1);
         PointAt(c.toX, c.toY);
-        objectList.UpdateAndDraw();
+        UpdateAndDraw();
         EXPECT_EQ(Stored(kApple, 9), (std::array<int, 2>{c.x, c.y}));
     }
 }
@@ -128,35 +128,35 @@ TEST_F(ItemsTest, ReleasingTheButtonEndsTheDrag) {
     AddItem(kApple, 0, 100, 50);
     Press(104, 50);
     PointAt(150, 60);
-    objectList.UpdateAndDraw();
+    UpdateAndDraw();
     EXPECT_EQ(Stored(kApple, 0), (std::array<int, 2>{146, 60}));
 
-    pointerState.buttonDown = 0;
+    Doc().pointer.buttonDown = 0;
     PointAt(30, 30);
-    objectList.UpdateAndDraw();
+    UpdateAndDraw();
     EXPECT_EQ(Stored(kApple, 0), (std::array<int, 2>{146, 60}));
-    EXPECT_EQ(KindForCode(kApple.code)->dragging, 0);
+    EXPECT_EQ(Objects().grab.dragging, 0);
     // Pressing the button again elsewhere without a new grab does not resume the drag.
-    pointerState.buttonDown = 1;
-    objectList.UpdateAndDraw();
+    Doc().pointer.buttonDown = 1;
+    UpdateAndDraw();
     EXPECT_EQ(Stored(kApple, 0), (std::array<int, 2>{146, 60}));
 }
 
 TEST_F(ItemsTest, LevelWithoutWidthStoresXZeroInsteadOfWrapping) {
     // W - 8 is negative when the header says width 0; the word must not wrap to 65528.
-    levelState.header.width = 0;
+    Doc().level.header.width = 0;
     AddItem(kApple, 0, 100, 50);
     Press(100, 50);
     PointAt(300, 50);
-    objectList.UpdateAndDraw();
+    UpdateAndDraw();
     EXPECT_EQ(Stored(kApple, 0), (std::array<int, 2>{0, 50}));
 }
 
 TEST_F(ItemsTest, SelectionFrameIsTheSpriteOutlineInGreen) {
     AddItem(kApple, 0, 100, 50);
     ASSERT_EQ(Press(100, 50), 1);
-    widgetSet.dashPhase = 8;
-    objectList.UpdateAndDraw();
+    Widgets().dashPhase = 8;
+    UpdateAndDraw();
 
     const uint32_t green = 0x00FF00;
     int onEdge[4] = {};  // top, right, bottom, left

@@ -33,24 +33,24 @@ protected:
         CoreTest::SetUp();
         CartridgeBuilder demo = DemoCartridge();
         ASSERT_TRUE(demo.error.empty()) << demo.error;
-        demo.LoadIntoRom();
-        ShowLevel(0);
+        demo.LoadInto(Doc().cart);
+        S().ShowLevel(0);
     }
-    static Widget& Map() { return *widgetSet.Find("Level"); }
-    static Widget& Picker() { return *widgetSet.Find("SquaresList"); }
+    Widget& Map() { return *Widgets().Find("Level"); }
+    Widget& Picker() { return *Widgets().Find("SquaresList"); }
 };
 
 TEST_F(NavigationTest, JumpKeysShowTheLevelAsTheCursorKeysDo) {
-    objectList.selectedOffset = 3;
-    JumpLevel(50);
-    EXPECT_EQ(levelState.level, 49);
-    EXPECT_EQ(objectList.selectedOffset, -1);
-    JumpLevel(-10);
-    EXPECT_EQ(levelState.level, 39);
+    Doc().objects.selectedOffset = 3;
+    S().JumpLevel(50);
+    EXPECT_EQ(Doc().level.level, 49);
+    EXPECT_EQ(Doc().objects.selectedOffset, -1);
+    S().JumpLevel(-10);
+    EXPECT_EQ(Doc().level.level, 39);
     Map().scrollX = 64;
-    JumpLevel(10);  // already as far as the jump leads after the next one
-    JumpLevel(10);
-    EXPECT_EQ(levelState.level, 49);
+    S().JumpLevel(10);  // already as far as the jump leads after the next one
+    S().JumpLevel(10);
+    EXPECT_EQ(Doc().level.level, 49);
     EXPECT_EQ(Map().scrollX, 0);
 }
 
@@ -60,52 +60,52 @@ TEST_F(NavigationTest, WheelScrollsTheWidgetUnderThePointerBySquares) {
     const int pickerEnd = Picker().contentHeight - Picker().viewHeight;
     ASSERT_GT(mapEnd, 64);
     ASSERT_GT(pickerEnd, 68);
-    PointerWheel(100, 100, -2, true);
+    S().PointerWheel(100, 100, -2, true);
     EXPECT_EQ(Map().scrollX, 64);
-    PointerWheel(100, 100, 1, true);
+    S().PointerWheel(100, 100, 1, true);
     EXPECT_EQ(Map().scrollX, 32);
-    PointerWheel(100, 100, 5, true);
+    S().PointerWheel(100, 100, 5, true);
     EXPECT_EQ(Map().scrollX, 0);
-    PointerWheel(100, 100, -100, true);
+    S().PointerWheel(100, 100, -100, true);
     EXPECT_EQ(Map().scrollX, mapEnd);
-    PointerWheel(100, 100, -3, false);
+    S().PointerWheel(100, 100, -3, false);
     EXPECT_EQ(Map().scrollY, 0) << "the map is exactly as high as its view";
 
-    PointerWheel(100, 300, -2, false);
+    S().PointerWheel(100, 300, -2, false);
     EXPECT_EQ(Picker().scrollY, 68);
-    PointerWheel(100, 300, -100, false);
+    S().PointerWheel(100, 300, -100, false);
     EXPECT_EQ(Picker().scrollY, pickerEnd);
-    PointerWheel(100, 300, 100, false);
+    S().PointerWheel(100, 300, 100, false);
     EXPECT_EQ(Picker().scrollY, 0);
 
-    PointerWheel(500, 100, -2, false);  // over neither widget
-    PointerWheel(8, 8, -2, true);
+    S().PointerWheel(500, 100, -2, false);  // over neither widget
+    S().PointerWheel(8, 8, -2, true);
     EXPECT_EQ(Map().scrollX, mapEnd);
     EXPECT_EQ(Picker().scrollY, 0);
 }
 
 TEST_F(NavigationTest, TroughPressesPageTheView) {
-    widgetSet.Compose();
+    Widgets().Compose(Doc().pointer);
     const int bottom = Map().y + Map().viewHeight + 5;
     const int mapEnd = Map().contentWidth - Map().viewWidth;
-    PointerPress(Map().x + 300, bottom);  // right of the thumb
-    PointerRelease(Map().x + 300, bottom);
+    S().PointerPress(Map().x + 300, bottom);  // right of the thumb
+    S().PointerRelease(Map().x + 300, bottom);
     EXPECT_EQ(Map().scrollX, std::min(Map().viewWidth, mapEnd));
-    PointerPress(Map().x + 15, bottom);   // left of it
-    PointerRelease(Map().x + 15, bottom);
+    S().PointerPress(Map().x + 15, bottom);   // left of it
+    S().PointerRelease(Map().x + 15, bottom);
     EXPECT_EQ(Map().scrollX, 0);
 
     const int right = Picker().x + Picker().viewWidth + 5;
-    PointerPress(right, Picker().y + 150);  // below the shown part
-    PointerRelease(right, Picker().y + 150);
+    S().PointerPress(right, Picker().y + 150);  // below the shown part
+    S().PointerRelease(right, Picker().y + 150);
     EXPECT_EQ(Picker().scrollY, std::min(Picker().viewHeight, Picker().contentHeight - Picker().viewHeight));
-    PointerPress(right, Picker().y + 12);   // above it
-    PointerRelease(right, Picker().y + 12);
+    S().PointerPress(right, Picker().y + 12);   // above it
+    S().PointerRelease(right, Picker().y + 12);
     EXPECT_EQ(Picker().scrollY, 0);
     // The arrows still step by 5 per composition.
-    PointerPress(right, Picker().y + Picker().viewHeight - 3);
-    widgetSet.Compose();
-    PointerRelease(right, Picker().y + Picker().viewHeight - 3);
+    S().PointerPress(right, Picker().y + Picker().viewHeight - 3);
+    Widgets().Compose(Doc().pointer);
+    S().PointerRelease(right, Picker().y + Picker().viewHeight - 3);
     EXPECT_EQ(Picker().scrollY, 5);
 }
 
@@ -113,49 +113,49 @@ TEST_F(NavigationTest, DraggedThumbMovesTheViewWithIt) {
     const int bottom = Map().y + Map().viewHeight + 5;
     const int mapEnd = Map().contentWidth - Map().viewWidth;
     // The thumb starts right after the left arrow.
-    PointerPress(Map().x + 12, bottom);
+    S().PointerPress(Map().x + 12, bottom);
     ASSERT_EQ(Map().thumbHeld, 1);
     for (int x : {60, 120, 200}) {
-        PointerMove(Map().x + x, bottom);
-        widgetSet.Compose();
+        S().PointerMove(Map().x + x, bottom);
+        Widgets().Compose(Doc().pointer);
     }
     const int middle = Map().scrollX;
     EXPECT_GT(middle, 0);
     EXPECT_LT(middle, mapEnd);
-    PointerMove(Map().x + 2000, bottom);
-    widgetSet.Compose();
+    S().PointerMove(Map().x + 2000, bottom);
+    Widgets().Compose(Doc().pointer);
     EXPECT_EQ(Map().scrollX, mapEnd);
-    PointerMove(Map().x - 500, bottom);
-    widgetSet.Compose();
+    S().PointerMove(Map().x - 500, bottom);
+    Widgets().Compose(Doc().pointer);
     EXPECT_EQ(Map().scrollX, 0);
-    PointerRelease(Map().x - 500, bottom);
-    PointerMove(Map().x + 200, bottom);
-    widgetSet.Compose();
+    S().PointerRelease(Map().x - 500, bottom);
+    S().PointerMove(Map().x + 200, bottom);
+    Widgets().Compose(Doc().pointer);
     EXPECT_EQ(Map().scrollX, 0) << "a released thumb stays";
 }
 
 TEST_F(NavigationTest, StatusLineSaysWhereTheUserIs) {
     // Cell (2, 1) of level 0 under the pointer, nothing selected yet.
-    PointerMove(Map().x + 2 * 32 + 5, Map().y + 32 + 5);
-    romImage.SelectBank(levelState.header.mapBank);
-    const int square = romImage.ReadByte(unsigned(levelState.header.mapAddress) + 2 + unsigned(levelState.header.width));
-    EXPECT_EQ(StatusText(), "Plansza 0 z 50 | pole 2, 1: kwadrat " + std::to_string(square) + " | zaznaczone pole 0, 0");
+    S().PointerMove(Map().x + 2 * 32 + 5, Map().y + 32 + 5);
+    const LevelHeader& header = Doc().level.header;
+    const int square = Rom().ReadByte(header.mapBank, unsigned(header.mapAddress) + 2 + unsigned(header.width));
+    EXPECT_EQ(S().StatusText(), "Plansza 0 z 50 | pole 2, 1: kwadrat " + std::to_string(square) + " | zaznaczone pole 0, 0");
 
-    PointerMove(500, 300);  // off the map
-    EXPECT_EQ(StatusText(), "Plansza 0 z 50 | zaznaczone pole 0, 0");
+    S().PointerMove(500, 300);  // off the map
+    EXPECT_EQ(S().StatusText(), "Plansza 0 z 50 | zaznaczone pole 0, 0");
 
     // Select the level's spider, put a square: the object and the unsaved mark show.
-    romImage.SelectBank(1);
-    objectList.selectedOffset = 6;  // the third entry of level 0's run
-    levelState.selectedX = 3;
-    levelState.PutSquare(1);
-    const std::string text = StatusText();
+    Doc().objects.selectedOffset = 6;  // the third entry of level 0's run
+    Doc().level.selectedX = 3;
+    Doc().picker.SetSelected(1);
+    S().PickerClick(-1, -1);  // outside the offered squares: the selected square is written
+    const std::string text = S().StatusText();
     EXPECT_NE(text.find("zaznaczone pole 3, 0"), std::string::npos) << text;
     EXPECT_NE(text.find("pająk: x "), std::string::npos) << text;
     EXPECT_NE(text.find("niezapisane zmiany"), std::string::npos) << text;
 
-    ReportBadRom();
-    EXPECT_EQ(StatusText(), "Brak otwartego pliku");
+    Doc().cart.ReportBadRom();
+    EXPECT_EQ(S().StatusText(), "Brak otwartego pliku");
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <array>
 #include <vector>
 
-#include "editor/Editor.h"
-#include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
 #include "objects/Enemy.h"
@@ -27,13 +25,12 @@ protected:
     void SetUp() override {
         ObjectTest::SetUp();
         // Sprite tiles 0-22 solid in colour 1; sprite palettes 0 and 1 tell crystals from apples.
-        for (auto& tile : patternTables.sprites) {
+        for (auto& tile : Doc().tables.sprites) {
             tile.fill(0);
             for (int r = 0; r < 8; ++r) tile[size_t(r)] = 0xFF;
         }
-        patternTables.SetPaletteEntry(17, 0x21);  // palette 0, colour 1: crystal
-        patternTables.SetPaletteEntry(21, 0x27);  // palette 1, colour 1: apple, cherry
-        romImage.SelectBank(4);  // the object code must select bank 1 itself
+        Doc().tables.SetPaletteEntry(17, 0x21);  // palette 0, colour 1: crystal
+        Doc().tables.SetPaletteEntry(21, 0x27);  // palette 1, colour 1: apple, cherry
     }
 
     static unsigned RecordAt(uint8_t code, uint8_t index) {
@@ -47,14 +44,14 @@ protected:
         Byte(record + 1) = uint8_t(x >> 8);
         Byte(record + 2) = uint8_t(y);
     }
-    static std::array<int, 2> ItemAt(uint8_t code, uint8_t index) {
+    std::array<int, 2> ItemAt(uint8_t code, uint8_t index) {
         const unsigned record = RecordAt(code, index);
         return {Byte(record) | Byte(record + 1) << 8, Byte(record + 2)};
     }
 
     static uint32_t AppleColour() { return RGB(NesColor(0x27)); }
     static uint32_t CrystalColour() { return RGB(NesColor(0x21)); }
-    static bool AnyPixel(uint32_t colour) {
+    bool AnyPixel(uint32_t colour) {
         for (int y = 0; y < 192; ++y)
             for (int x = 0; x < kWidth * 32; ++x)
                 if (Pixel(x, y) == colour) return true;
@@ -64,9 +61,9 @@ protected:
 
 TEST_F(ObjectsTest, KindCodesSelectOneInstancePerKind) {
     const int kinds[] = {0, 2, 3, 5, 6, 8, 12};
-    std::vector<Enemy*> seen;
+    std::vector<const Enemy*> seen;
     for (int code = 0; code < 256; ++code) {
-        Enemy* kind = KindForCode(code);
+        const Enemy* kind = KindForCode(code);
         const bool hasKind = std::find(std::begin(kinds), std::end(kinds), code) != std::end(kinds);
         EXPECT_EQ(kind != nullptr, hasKind) << "code " << code;
         if (kind) {
@@ -80,13 +77,12 @@ TEST_F(ObjectsTest, KindCodesSelectOneInstancePerKind) {
 TEST_F(ObjectsTest, LevelWithoutEntriesDrawsNothingAndTakesNoPress) {
     AddEntry(kApple, 0, kKey + 1);  // the first entry already belongs to another level
     Byte(RecordAt(kApple, 0) + 2) = 50;
-    objectList.selectedOffset = 3;
+    Objects().selectedOffset = 3;
     EXPECT_EQ(Press(4, 50), 0);
-    EXPECT_EQ(objectList.selectedOffset, -1);
-    objectList.UpdateAndDraw();
-    EXPECT_TRUE(widgetSet.Find("Level")->transientRects.empty());
+    EXPECT_EQ(Objects().selectedOffset, -1);
+    UpdateAndDraw();
+    EXPECT_TRUE(Widgets().Find("Level")->transientRects.empty());
     EXPECT_TRUE(recordedMessages.empty());
-    EXPECT_EQ(romImage.CurrentBank(), 1);
 }
 
 TEST_F(ObjectsTest, RunOf34EntriesIsDrawnAndOf35IsReportedAfterDrawing) {
@@ -96,10 +92,10 @@ TEST_F(ObjectsTest, RunOf34EntriesIsDrawnAndOf35IsReportedAfterDrawing) {
         auto place = [](int i) { return std::array<int, 2>{(i % 20) * 18, 20 + (i / 20) * 40}; };
         for (int i = 0; i < count; ++i) AddItem(kApple, uint8_t(i), place(i)[0], place(i)[1]);
         ASSERT_EQ(Press(place(0)[0], place(0)[1]), 1);  // the first entry is hit before any report
-        pointerState.buttonDown = 0;
-        widgetSet.dashPhase = 8;
+        Doc().pointer.buttonDown = 0;
+        Widgets().dashPhase = 8;
 
-        objectList.UpdateAndDraw();
+        UpdateAndDraw();
         for (int i = 0; i < count; ++i) EXPECT_EQ(Pixel(place(i)[0] + 1, place(i)[1]), AppleColour()) << "object " << i;
         if (count == 34) {
             EXPECT_TRUE(recordedMessages.empty());
@@ -107,7 +103,7 @@ TEST_F(ObjectsTest, RunOf34EntriesIsDrawnAndOf35IsReportedAfterDrawing) {
         } else {
             ASSERT_EQ(recordedMessages.size(), 1u);
             EXPECT_EQ(recordedMessages[0].first, "Error");
-            EXPECT_FALSE(IsCartridgeUsable());
+            EXPECT_FALSE(Doc().cart.usable);
         }
     }
 }
@@ -115,9 +111,9 @@ TEST_F(ObjectsTest, RunOf34EntriesIsDrawnAndOf35IsReportedAfterDrawing) {
 TEST_F(ObjectsTest, ReportAfter35EntriesStopsTheWalkBeforeTheSelectionFrame) {
     // The frame would be painted onto the blackened screen's widget after the report.
     for (int i = 0; i < 36; ++i) AddItem(kApple, uint8_t(i), 100, 50);
-    objectList.selectedOffset = 0;
-    widgetSet.dashPhase = 8;
-    objectList.UpdateAndDraw();
+    Objects().selectedOffset = 0;
+    Widgets().dashPhase = 8;
+    UpdateAndDraw();
     EXPECT_EQ(recordedMessages.size(), 1u);
     EXPECT_FALSE(AnyPixel(0x00FF00));
 }
@@ -128,12 +124,12 @@ TEST_F(ObjectsTest, EntriesWithoutKindAreInvisibleButCountToward35) {
 
     // The entry at offset 102 can still be hit.
     EXPECT_EQ(Press(104, 50), 1);
-    EXPECT_EQ(objectList.selectedOffset, 102);
+    EXPECT_EQ(Objects().selectedOffset, 102);
     EXPECT_TRUE(recordedMessages.empty());
 
     // A press elsewhere walks past it: the press is taken, reported, the selection kept.
     EXPECT_EQ(Press(300, 150), 1);
-    EXPECT_EQ(objectList.selectedOffset, 102);
+    EXPECT_EQ(Objects().selectedOffset, 102);
     EXPECT_EQ(recordedMessages.size(), 1u);
 }
 
@@ -143,22 +139,22 @@ TEST_F(ObjectsTest, WalkEndsAtTheFirstEntryOfAnotherLevel) {
     AddEntry(kApple, 1, kKey + 1);
     AddItem(kApple, 2, 200, 50);  // after the end of the run
     Byte(RecordAt(kApple, 1) + 2) = 50;
-    objectList.UpdateAndDraw();
+    UpdateAndDraw();
     EXPECT_EQ(Pixel(101, 50), AppleColour());
     EXPECT_EQ(Pixel(201, 50), 0u);
     EXPECT_EQ(Press(204, 50), 0);
     EXPECT_EQ(Press(104, 50), 1);
-    EXPECT_EQ(objectList.selectedOffset, 3);
+    EXPECT_EQ(Objects().selectedOffset, 3);
 }
 
 TEST_F(ObjectsTest, LaterEntriesAreDrawnOverEarlierOnesAndEarlierOnesWinThePress) {
     AddItem(kCrystal, 0, 100, 50);
     AddItem(kApple, 0, 104, 50);
     EXPECT_EQ(Press(110, 50), 1);
-    EXPECT_EQ(objectList.selectedOffset, 0);  // the crystal, drawn underneath
-    pointerState.buttonDown = 0;
-    widgetSet.dashPhase = 8;
-    objectList.UpdateAndDraw();
+    EXPECT_EQ(Objects().selectedOffset, 0);  // the crystal, drawn underneath
+    Doc().pointer.buttonDown = 0;
+    Widgets().dashPhase = 8;
+    UpdateAndDraw();
     EXPECT_EQ(Pixel(101, 50), CrystalColour());
     EXPECT_EQ(Pixel(110, 50), AppleColour());
     // The crystal's frame lies on top of the apple drawn after it.
@@ -171,7 +167,7 @@ TEST_F(ObjectsTest, PressOnEmptyMapClearsTheSelection) {
     AddItem(kApple, 0, 100, 50);
     ASSERT_EQ(Press(100, 50), 1);
     EXPECT_EQ(Press(300, 150), 0);
-    EXPECT_EQ(objectList.selectedOffset, -1);
+    EXPECT_EQ(Objects().selectedOffset, -1);
     EXPECT_TRUE(recordedMessages.empty());
 }
 
@@ -185,11 +181,11 @@ TEST_F(ObjectsTest, SelectedFlagGoesOnlyToTheSelectedEntry) {
         Byte(RecordAt(kAnt, 1) + unsigned(i)) = second[i];
     }
     ASSERT_EQ(Press(140, 140), 1);
-    ASSERT_EQ(objectList.selectedOffset, 3);
+    ASSERT_EQ(Objects().selectedOffset, 3);
     EXPECT_EQ(Press(80, 100), 0);  // in the first ant's range strip
     ASSERT_EQ(Press(140, 140), 1);
     EXPECT_EQ(Press(80, 140), 1);  // the selected ant's strip grabs
-    EXPECT_EQ(objectList.selectedOffset, 3);
+    EXPECT_EQ(Objects().selectedOffset, 3);
 }
 
 TEST_F(ObjectsTest, DragWritesTheRecordEveryCycleWhileTheButtonIsHeld) {
@@ -197,7 +193,7 @@ TEST_F(ObjectsTest, DragWritesTheRecordEveryCycleWhileTheButtonIsHeld) {
     AddItem(kApple, 1, 200, 50);
     ASSERT_EQ(Press(205, 52), 1);
     PointAt(155, 92);
-    objectList.UpdateAndDraw();
+    UpdateAndDraw();
     EXPECT_EQ(ItemAt(kApple, 1), (std::array<int, 2>{150, 90}));
     EXPECT_EQ(ItemAt(kApple, 0), (std::array<int, 2>{100, 50}));  // only the selected object moves
 
@@ -206,32 +202,31 @@ TEST_F(ObjectsTest, DragWritesTheRecordEveryCycleWhileTheButtonIsHeld) {
     Byte(record) = 7;
     Byte(record + 1) = 1;
     Byte(record + 2) = 9;
-    objectList.UpdateAndDraw();
+    UpdateAndDraw();
     EXPECT_EQ(ItemAt(kApple, 1), (std::array<int, 2>{150, 90}));
 
     // Released: nothing is written any more.
-    pointerState.buttonDown = 0;
+    Doc().pointer.buttonDown = 0;
     Byte(record + 2) = 9;
-    objectList.UpdateAndDraw();
+    UpdateAndDraw();
     EXPECT_EQ(ItemAt(kApple, 1), (std::array<int, 2>{150, 9}));
-    EXPECT_EQ(KindForCode(kApple)->dragging, 0);
+    EXPECT_EQ(Objects().grab.dragging, 0);
 }
 
 TEST_F(ObjectsTest, PressWithoutUsableCartridgeIsNotTaken) {
     AddItem(kApple, 0, 100, 50);
     ASSERT_EQ(Press(300, 150), 0);
-    objectList.selectedOffset = 0;
-    Enemy* apple = KindForCode(kApple);
-    apple->dragging = 0;
+    Objects().selectedOffset = 0;
+    Objects().grab.dragging = 0;
 
-    cartridgeUsable = false;
+    Doc().cart.usable = false;
     EXPECT_EQ(Press(104, 50), 0);  // on the apple
-    EXPECT_EQ(objectList.selectedOffset, 0);
-    EXPECT_EQ(apple->dragging, 0);
+    EXPECT_EQ(Objects().selectedOffset, 0);
+    EXPECT_EQ(Objects().grab.dragging, 0);
     // Before any level: the header's zero entry address would read as an endless run.
-    levelState.header = LevelHeader{};
+    Doc().level.header = LevelHeader{};
     EXPECT_EQ(Press(300, 150), 0);
-    EXPECT_EQ(objectList.selectedOffset, 0);
+    EXPECT_EQ(Objects().selectedOffset, 0);
     EXPECT_TRUE(recordedMessages.empty());
 }
 
@@ -249,17 +244,17 @@ TEST_F(ObjectsTest, EntryAddressPastTheMapReadsAsZeros) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        levelState.header.objectEntry = 0x10000;
-        levelState.header.levelKey = c.levelKey;
-        objectList.UpdateAndDraw();
+        Doc().level.header.objectEntry = 0x10000;
+        Doc().level.header.levelKey = c.levelKey;
+        UpdateAndDraw();
         EXPECT_EQ(recordedMessages.size(), c.reports);
     }
     // An entry straddling the end of the address space: key 7, then code and index read 0,
     // a spider at the top-left corner; the next entry ends the run.
     SetUp();
-    levelState.header.objectEntry = 0xFFFF;
-    romImage.banks[15][0x3FFF] = kKey;
-    objectList.UpdateAndDraw();
+    Doc().level.header.objectEntry = 0xFFFF;
+    Rom().banks[15][0x3FFF] = kKey;
+    UpdateAndDraw();
     EXPECT_EQ(Press(10, 10), 1);
     EXPECT_EQ(Press(200, 150), 0);
     EXPECT_TRUE(recordedMessages.empty());
@@ -268,61 +263,60 @@ TEST_F(ObjectsTest, EntryAddressPastTheMapReadsAsZeros) {
 TEST_F(ObjectsTest, DragThatOverwritesItsOwnEntryEndsQuietly) {
     // A damaged header puts the level's run on top of the apple table: the apple's x word is
     // its own entry's key and code.
-    levelState.header.width = 20;
-    levelState.header.objectEntry = int32_t(RecordAt(kApple, 0));
-    levelState.header.levelKey = 100;
-    widgetSet.ResizeContent("Level", 640, 192);
+    Doc().level.header.width = 20;
+    Doc().level.header.objectEntry = int32_t(RecordAt(kApple, 0));
+    Doc().level.header.levelKey = 100;
+    Widgets().ResizeContent("Level", 640, 192);
     const unsigned record = RecordAt(kApple, 0);
     Byte(record) = 100;       // key, and x low byte
     Byte(record + 1) = kApple; // code, and x high byte: x = 612
     Byte(record + 2) = 0;     // index, and y
     ASSERT_EQ(Press(615, 0), 1);
     PointAt(303, 60);
-    objectList.UpdateAndDraw();  // writes x = 300: key 44, code 1
+    UpdateAndDraw();  // writes x = 300: key 44, code 1
     EXPECT_EQ(ItemAt(kApple, 0), (std::array<int, 2>{300, 60}));
-    objectList.UpdateAndDraw();  // the selected entry has no kind now
+    UpdateAndDraw();  // the selected entry has no kind now
     EXPECT_TRUE(recordedMessages.empty());
 }
 
 TEST_F(ObjectsTest, ObjectsOfALoadedLevelTakePressesBeforeTheMap) {
     CartridgeBuilder builder = SmallCartridge(12, {ObjectSpec{kApple, 5, {100, 0, 50}}});
     ASSERT_TRUE(builder.error.empty()) << builder.error;
-    builder.LoadIntoRom();
-    LoadLevel(levelState, 0);
-    ASSERT_TRUE(IsCartridgeUsable());
-    const Widget* level = widgetSet.Find("Level");
+    builder.LoadInto(Doc().cart);
+    S().ShowLevel(0);
+    ASSERT_TRUE(Doc().cart.usable);
+    const Widget* level = Widgets().Find("Level");
     auto pressScreen = [&](int x, int y) {
-        pointerState.buttonDown = 1;
+        Doc().pointer.buttonDown = 1;
         PointAt(x, y);
-        widgetSet.DispatchMouseDown(x + level->x, y + level->y, 0);
+        Widgets().DispatchMouseDown(x + level->x, y + level->y, 0);
     };
 
-    objectList.UpdateAndDraw();
+    UpdateAndDraw();
     EXPECT_NE(Pixel(104, 50), RGBAt(level->baseSurface.get(), 104, 50));  // the apple over the map
 
-    levelState.selectedX = 0;
-    levelState.selectedY = 0;
+    Doc().level.selectedX = 0;
+    Doc().level.selectedY = 0;
     pressScreen(104, 50);
-    EXPECT_EQ(objectList.selectedOffset, 0);
-    EXPECT_EQ(levelState.selectedX, 0);  // the map cell under the apple is not selected
-    EXPECT_EQ(levelState.selectedY, 0);
+    EXPECT_EQ(Objects().selectedOffset, 0);
+    EXPECT_EQ(Doc().level.selectedX, 0);  // the map cell under the apple is not selected
+    EXPECT_EQ(Doc().level.selectedY, 0);
     PointAt(204, 100);
-    objectList.UpdateAndDraw();
-    romImage.SelectBank(1);
-    EXPECT_EQ(romImage.ReadWord(RecordAt(kApple, 5)), 200);
-    EXPECT_EQ(romImage.ReadByte(RecordAt(kApple, 5) + 2), 100);
+    UpdateAndDraw();
+    EXPECT_EQ(Rom().ReadWord(1, RecordAt(kApple, 5)), 200);
+    EXPECT_EQ(Rom().ReadByte(1, RecordAt(kApple, 5) + 2), 100);
 
-    pointerState.buttonDown = 0;
-    objectList.UpdateAndDraw();
+    Doc().pointer.buttonDown = 0;
+    UpdateAndDraw();
     pressScreen(300, 150);
-    EXPECT_EQ(objectList.selectedOffset, -1);
-    EXPECT_EQ(levelState.selectedX, 9);
-    EXPECT_EQ(levelState.selectedY, 4);
+    EXPECT_EQ(Objects().selectedOffset, -1);
+    EXPECT_EQ(Doc().level.selectedX, 9);
+    EXPECT_EQ(Doc().level.selectedY, 4);
 
     pressScreen(204, 100);
-    ASSERT_EQ(objectList.selectedOffset, 0);
-    ShowLevel(0);
-    EXPECT_EQ(objectList.selectedOffset, -1);
+    ASSERT_EQ(Objects().selectedOffset, 0);
+    S().ShowLevel(0);
+    EXPECT_EQ(Objects().selectedOffset, -1);
 }
 
 }  // namespace

@@ -53,21 +53,21 @@ protected:
         AddEntry(kind.code, index);
         WriteRecord(kind.base + unsigned(kind.size) * index, record);
     }
-    static Bytes Stored(const RangedKind& kind, uint8_t index = kIndex) {
-        const auto begin = romImage.banks[1].begin() + (kind.base - 0x8000 + unsigned(kind.size) * index);
+    Bytes Stored(const RangedKind& kind, uint8_t index = kIndex) {
+        const auto begin = Rom().banks[1].begin() + (kind.base - 0x8000 + unsigned(kind.size) * index);
         return Bytes(begin, begin + kind.size);
     }
 
     // Selects the level's first object by a press at (x, y) and lets go again.
-    static void SelectWith(int x, int y) {
+    void SelectWith(int x, int y) {
         ASSERT_EQ(Press(x, y), 1);
-        pointerState.buttonDown = 0;
-        objectList.UpdateAndDraw();
-        widgetSet.Compose();
+        Doc().pointer.buttonDown = 0;
+        UpdateAndDraw();
+        Widgets().Compose(Doc().pointer);
     }
 
     // Every pixel of `colour` lies on the outline of (x, y, w, h), and each edge has some.
-    static void ExpectFrame(uint32_t colour, int x, int y, int w, int h) {
+    void ExpectFrame(uint32_t colour, int x, int y, int w, int h) {
         int top = 0, right = 0, bottom = 0, left = 0;
         for (int py = 0; py < 192; ++py) {
             for (int px = 0; px < kWidth * 32; ++px) {
@@ -87,27 +87,23 @@ protected:
         EXPECT_GT(bottom, 0);
         EXPECT_GT(left, 0);
     }
+
+    // Tile `tile` gets a single pixel of value `value` at its top-left corner.
+    void CornerTile(int tile, int value) {
+        auto& t = Doc().tables.sprites[size_t(tile)];
+        t.fill(0);
+        t[0] = value & 1 ? 0x80 : 0;
+        t[8] = value & 2 ? 0x80 : 0;
+    }
+
+    uint32_t SpriteColour(int value) { return RGB(NesColor(Doc().tables.palette[size_t(16 + 8 + value)])); }
+
+    void SetSpritePalette2() {
+        Doc().tables.SetPaletteEntry(25, 0x21);
+        Doc().tables.SetPaletteEntry(26, 0x2A);
+        Doc().tables.SetPaletteEntry(27, 0x38);
+    }
 };
-
-// Tile `tile` gets a single pixel of value `value` at its top-left corner.
-void CornerTile(int tile, int value) {
-    auto& t = patternTables.sprites[size_t(tile)];
-    t.fill(0);
-    t[0] = value & 1 ? 0x80 : 0;
-    t[8] = value & 2 ? 0x80 : 0;
-}
-
-uint32_t SpriteColour(int value) {
-    Uint8 r, g, b;
-    SDL_GetRGB(NesColor(patternTables.palette[size_t(16 + 8 + value)]), screenSurface->format, &r, &g, &b);
-    return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
-}
-
-void SetSpritePalette2() {
-    patternTables.SetPaletteEntry(25, 0x21);
-    patternTables.SetPaletteEntry(26, 0x2A);
-    patternTables.SetPaletteEntry(27, 0x38);
-}
 
 TEST_F(RangedTest, HitAreasAndGrabbedParts) {
     struct Case {
@@ -168,11 +164,11 @@ TEST_F(RangedTest, HitAreasAndGrabbedParts) {
         SetUp();
         Add(*c.kind, c.record);
         if (c.selectX >= 0) SelectWith(c.selectX, c.selectY);
-        Enemy* kind = KindForCode(c.kind->code);
-        kind->grabbedPart = 7;  // a miss must leave it alone
+        Grab& grab = Objects().grab;
+        grab.grabbedPart = 7;  // a miss must leave it alone
         EXPECT_EQ(Press(c.x, c.y), c.part >= 0 ? 1 : 0);
-        EXPECT_EQ(kind->grabbedPart, c.part >= 0 ? c.part : 7);
-        EXPECT_EQ(objectList.selectedOffset, c.part >= 0 ? 0 : -1);
+        EXPECT_EQ(grab.grabbedPart, c.part >= 0 ? c.part : 7);
+        EXPECT_EQ(Objects().selectedOffset, c.part >= 0 ? 0 : -1);
     }
 }
 
@@ -199,10 +195,10 @@ TEST_F(RangedTest, GrabOffsetsPointFromTheAnchorTheyHold) {
         Add(*c.kind, c.record);
         if (c.selectX >= 0) SelectWith(c.selectX, c.selectY);
         ASSERT_EQ(Press(c.x, c.y), 1);
-        const Enemy* kind = KindForCode(c.kind->code);
-        EXPECT_EQ(kind->grabOffsetX, c.offsetX);
-        EXPECT_EQ(kind->grabOffsetY, c.offsetY);
-        EXPECT_EQ(kind->dragging, 1);
+        const Grab& grab = Objects().grab;
+        EXPECT_EQ(grab.grabOffsetX, c.offsetX);
+        EXPECT_EQ(grab.grabOffsetY, c.offsetY);
+        EXPECT_EQ(grab.dragging, 1);
     }
 }
 
@@ -256,7 +252,7 @@ TEST_F(RangedTest, DragsKeepTheirLimits) {
         if (c.selectX >= 0) SelectWith(c.selectX, c.selectY);
         ASSERT_EQ(Press(c.grabX, c.grabY), 1);
         PointAt(c.toX, c.toY);
-        objectList.UpdateAndDraw();
+        UpdateAndDraw();
         EXPECT_EQ(Stored(*c.kind), c.expected);
     }
 }
@@ -289,7 +285,7 @@ TEST_F(RangedTest, ResultsOutsideTheirFieldAreClamped) {
         if (c.selectX >= 0) SelectWith(c.selectX, c.selectY);
         ASSERT_EQ(Press(c.grabX, c.grabY), 1);
         PointAt(c.toX, c.toY);
-        objectList.UpdateAndDraw();
+        UpdateAndDraw();
         EXPECT_EQ(Stored(*c.kind), c.expected);
     }
 }
@@ -298,7 +294,7 @@ TEST_F(RangedTest, DropPaintsItsRangeOutlineThenItsSprite) {
     SetSpritePalette2();
     CornerTile(10, 3);
     Add(kDrop, Drop(40, 20, 60));
-    objectList.UpdateAndDraw();
+    UpdateAndDraw();
 
     const uint32_t magenta = 0xFF00FF;
     for (int x = 41; x <= 47; ++x) {
@@ -325,7 +321,7 @@ TEST_F(RangedTest, SpiderPaintsItsThreadThenItsFourTiles) {
     SetSpritePalette2();
     for (int t = 0; t < 4; ++t) CornerTile(t, t % 3 + 1);
     Add(kSpider, Spider(40, 20, 60));
-    objectList.UpdateAndDraw();
+    UpdateAndDraw();
 
     const uint32_t thread = RGB(NesColor(0x16));
     ASSERT_EQ(thread, 0xFF2200u);
@@ -351,7 +347,7 @@ TEST_F(RangedTest, AntAndBirdPaintTheirTwoTiles) {
     CornerTile(9, 1);
     Add(kAnt, Ant(50, 150, 100), 0);
     Add(kBird, Bird(60, 160, 30, 130), 0);
-    objectList.UpdateAndDraw();
+    UpdateAndDraw();
 
     EXPECT_EQ(Pixel(134, 100), SpriteColour(3));
     EXPECT_EQ(Pixel(142, 100), SpriteColour(1));
@@ -378,25 +374,25 @@ TEST_F(RangedTest, SelectionFramesAreRedDashedOutlines) {
         SetUp();
         Add(*c.kind, c.record);
         ASSERT_EQ(Press(c.pressX, c.pressY), 1);
-        pointerState.buttonDown = 0;
-        widgetSet.dashPhase = 8;
-        objectList.UpdateAndDraw();
+        Doc().pointer.buttonDown = 0;
+        Widgets().dashPhase = 8;
+        UpdateAndDraw();
         ExpectFrame(0xFF0000, c.x, c.y, c.w, c.h);
     }
 }
 
 TEST_F(RangedTest, SelectedDropHasNoFrame) {
     Add(kDrop, Drop(40, 20, 60));
-    objectList.UpdateAndDraw();
+    UpdateAndDraw();
     const std::vector<uint8_t> unselected = SurfaceBytes(Display());
-    const size_t paintedUnselected = widgetSet.Find("Level")->transientRects.size();
-    widgetSet.Compose();
+    const size_t paintedUnselected = Widgets().Find("Level")->transientRects.size();
+    Widgets().Compose(Doc().pointer);
 
     ASSERT_EQ(Press(44, 40), 1);
-    pointerState.buttonDown = 0;
-    objectList.UpdateAndDraw();
+    Doc().pointer.buttonDown = 0;
+    UpdateAndDraw();
     EXPECT_EQ(SurfaceBytes(Display()), unselected);
-    EXPECT_EQ(widgetSet.Find("Level")->transientRects.size(), paintedUnselected);
+    EXPECT_EQ(Widgets().Find("Level")->transientRects.size(), paintedUnselected);
 }
 
 }  // namespace

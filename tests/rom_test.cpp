@@ -1,4 +1,4 @@
-// The ROM image: CPU address map, bank selection, the packed tile decoder, loading and saving.
+// The ROM image: CPU address map for the bank each access names, the packed tile decoder, loading and saving.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,98 +28,153 @@ class RomTest : public CoreTest {
 protected:
     void FillBanksWithMarkers() {
         for (int b = 0; b < kBankCount; ++b) {
-            for (int i = 0; i < kBankSize; ++i) romImage.banks[b][i] = Marker(b, i);
+            for (int i = 0; i < kBankSize; ++i) Rom().banks[b][i] = Marker(b, i);
         }
     }
     // Places bytes at a CPU address of the switchable window of a bank.
-    static void Put(int bank, unsigned address, const std::vector<uint8_t>& bytes) {
-        for (size_t i = 0; i < bytes.size(); ++i) romImage.banks[bank][address - 0x8000 + i] = bytes[i];
+    void Put(int bank, unsigned address, const std::vector<uint8_t>& bytes) {
+        for (size_t i = 0; i < bytes.size(); ++i) Rom().banks[bank][address - 0x8000 + i] = bytes[i];
     }
-    static std::vector<uint8_t> Unpack(unsigned address, int count) {
+    std::vector<uint8_t> Unpack(int bank, unsigned address, int count) {
         std::vector<uint8_t> out(size_t(count) * 16, 0xCC);
-        romImage.UnpackTiles(out.data(), address, count);
+        Rom().UnpackTiles(bank, out.data(), address, count);
         return out;
     }
 };
 
-TEST_F(RomTest, AddressMapShowsSelectedBankThenBank15) {
+// Bank 3 switched in, then a bank outside the cartridge: the upper window is bank 15 either way.
+TEST_F(RomTest, AddressMapShowsSwitchedBankThenBank15) {
     FillBanksWithMarkers();
-    romImage.SelectBank(3);
     struct Case {
+        int bank;
         unsigned address;
         int expected;
     };
     const Case cases[] = {
-        {0x0000, 0},
-        {0x6000, 0},
-        {0x7FFF, 0},
-        {0x8000, Marker(3, 0)},
-        {0x9234, Marker(3, 0x1234)},
-        {0xBFFF, Marker(3, 0x3FFF)},
-        {0xC000, Marker(15, 0)},
-        {0xFFFF, Marker(15, 0x3FFF)},
-        {0x10000, 0},
-        {0x18000, 0},
-        {UINT_MAX, 0},
+        {3, 0x0000, 0},
+        {3, 0x6000, 0},
+        {3, 0x7FFF, 0},
+        {3, 0x8000, Marker(3, 0)},
+        {3, 0x9234, Marker(3, 0x1234)},
+        {3, 0xBFFF, Marker(3, 0x3FFF)},
+        {3, 0xC000, Marker(15, 0)},
+        {3, 0xFFFF, Marker(15, 0x3FFF)},
+        {3, 0x10000, 0},
+        {3, 0x18000, 0},
+        {3, UINT_MAX, 0},
+        {0, 0x8000, Marker(0, 0)},
+        {15, 0x8123, Marker(15, 0x123)},
+        {-1, 0x8000, 0},
+        {16, 0xBFFF, 0},
+        {INT_MAX, 0xC000, Marker(15, 0)},
+        {INT_MIN, 0xFFFF, Marker(15, 0x3FFF)},
     };
-    for (const Case& c : cases) EXPECT_EQ(romImage.ReadByte(c.address), c.expected) << std::hex << c.address;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Rom().ReadByte(c.bank, c.address), c.expected) << "bank " << c.bank << " address " << std::hex << c.address;
+    }
 }
 
 TEST_F(RomTest, WritesOutsideTheMapChangeNothing) {
     FillBanksWithMarkers();
-    auto before = romImage.banks;
+    auto before = Rom().banks;
     for (unsigned address : {0x0000u, 0x6000u, 0x7FFFu, 0x10000u, 0x1C000u, UINT_MAX}) {
-        romImage.WriteByte(address, 0x00);
+        Rom().WriteByte(3, address, 0x00);
     }
-    EXPECT_EQ(romImage.banks, before);
+    EXPECT_EQ(Rom().banks, before);
 }
 
-TEST_F(RomTest, BankSelectionSwitchesOnlyTheLowerWindow) {
-    romImage.banks[4][0] = 0x44;
-    romImage.SelectBank(3);
-    romImage.WriteByte(0x8000, 0xAB);
-    EXPECT_EQ(romImage.CurrentBank(), 3);
-    romImage.SelectBank(4);
-    EXPECT_EQ(romImage.ReadByte(0x8000), 0x44);
-    romImage.SelectBank(3);
-    EXPECT_EQ(romImage.ReadByte(0x8000), 0xAB);
-    EXPECT_EQ(romImage.banks[3][0], 0xAB);
+// Each read and write goes through the bank it names, whatever the one before named.
+TEST_F(RomTest, TheNamedBankSwitchesOnlyTheLowerWindow) {
+    Rom().banks[4][0] = 0x44;
+    Rom().WriteByte(3, 0x8000, 0xAB);
+    EXPECT_EQ(Rom().ReadByte(4, 0x8000), 0x44);
+    EXPECT_EQ(Rom().ReadByte(3, 0x8000), 0xAB);
+    EXPECT_EQ(Rom().banks[3][0], 0xAB);
+    EXPECT_EQ(Rom().banks[4][0], 0x44);
+    Rom().WriteByte(4, 0xC000, 0x5C);
+    EXPECT_EQ(Rom().ReadByte(3, 0xC000), 0x5C);
+    EXPECT_EQ(Rom().banks[15][0], 0x5C);
 }
 
-TEST_F(RomTest, Bank15SelectedAliasesBothWindows) {
-    romImage.SelectBank(15);
-    romImage.WriteByte(0x8123, 0x5A);
-    EXPECT_EQ(romImage.ReadByte(0xC123), 0x5A);
-    romImage.WriteByte(0xFFFF, 0xA5);
-    EXPECT_EQ(romImage.ReadByte(0xBFFF), 0xA5);
+TEST_F(RomTest, Bank15SwitchedInAliasesBothWindows) {
+    Rom().WriteByte(15, 0x8123, 0x5A);
+    EXPECT_EQ(Rom().ReadByte(15, 0xC123), 0x5A);
+    EXPECT_EQ(Rom().ReadByte(0, 0xC123), 0x5A);
+    Rom().WriteByte(15, 0xFFFF, 0xA5);
+    EXPECT_EQ(Rom().ReadByte(15, 0xBFFF), 0xA5);
 }
 
 TEST_F(RomTest, HighBytesReadUnsignedAndWordsLittleEndian) {
-    romImage.banks[15][0] = 0xFF;
-    romImage.banks[15][1] = 0xFE;
-    EXPECT_EQ(romImage.ReadByte(0xC000), 255);
-    EXPECT_EQ(romImage.ReadWord(0xC000), 0xFEFF);
-    romImage.banks[15][0x3FFF] = 0x80;
-    EXPECT_EQ(romImage.ReadWord(0xFFFF), 0x0080);  // the high byte lies past the map
+    Rom().banks[15][0] = 0xFF;
+    Rom().banks[15][1] = 0xFE;
+    EXPECT_EQ(Rom().ReadByte(0, 0xC000), 255);
+    EXPECT_EQ(Rom().ReadWord(0, 0xC000), 0xFEFF);
+    Rom().banks[15][0x3FFF] = 0x80;
+    EXPECT_EQ(Rom().ReadWord(0, 0xFFFF), 0x0080);  // the high byte lies past the map
+    // A word across the windows' edge: its low byte from the switched bank, its high one from bank 15.
+    Rom().banks[6][0x3FFF] = 0x34;
+    Rom().banks[15][0] = 0x12;
+    EXPECT_EQ(Rom().ReadWord(6, 0xBFFF), 0x1234);
 }
 
 TEST_F(RomTest, BankOutsideTheCartridgeReadsZeroAndDropsWrites) {
     FillBanksWithMarkers();
-    auto before = romImage.banks;
+    auto before = Rom().banks;
     for (int bank : {-1, 16, 255, INT_MIN, INT_MAX}) {
-        romImage.SelectBank(bank);
-        EXPECT_EQ(romImage.CurrentBank(), bank);
-        EXPECT_EQ(romImage.ReadByte(0x8000), 0) << bank;
-        EXPECT_EQ(romImage.ReadByte(0xBFFF), 0) << bank;
-        EXPECT_EQ(romImage.ReadByte(0xC000), Marker(15, 0)) << bank;
-        romImage.WriteByte(0x8000, 0);
-        romImage.WriteByte(0xBFFF, 0);
+        EXPECT_EQ(Rom().ReadByte(bank, 0x8000), 0) << bank;
+        EXPECT_EQ(Rom().ReadByte(bank, 0xBFFF), 0) << bank;
+        EXPECT_EQ(Rom().ReadByte(bank, 0xC000), Marker(15, 0)) << bank;
+        Rom().WriteByte(bank, 0x8000, 0);
+        Rom().WriteByte(bank, 0xBFFF, 0);
     }
-    EXPECT_EQ(romImage.banks, before);
+    EXPECT_EQ(Rom().banks, before);
+}
+
+// Where a byte shows: the CPU addresses AddressesOf names are exactly those at which ReadByte,
+// with that bank switched in, reads the byte.
+TEST_F(RomTest, AddressesOfNamesEveryWindowShowingTheByte) {
+    FillBanksWithMarkers();
+    using Addresses = std::vector<unsigned>;
+    struct Case {
+        int switched;
+        size_t bank;
+        size_t offset;
+        Addresses expected;
+    };
+    const Case cases[] = {
+        {3, 15, 0x0000, {0xC000}},              // the fixed bank, in the upper window only
+        {3, 15, 0x3FFF, {0xFFFF}},
+        {3, 3, 0x0000, {0x8000}},               // the switched bank, in the lower window
+        {3, 3, 0x3FFF, {0xBFFF}},
+        {3, 4, 0x0123, {}},                     // a bank not switched in shows nowhere
+        {15, 15, 0x0123, {0x8123, 0xC123}},     // bank 15 switched in: both windows
+        {15, 3, 0x0123, {}},
+        {3, 3, 0x4000, {}},                     // offsets past the bank
+        {15, 15, 0x4000, {}},
+        {3, 3, size_t(-1), {}},
+        {-1, 15, 0x0010, {0xC010}},             // a switched bank outside 0-15 maps the lower window to nothing
+        {16, 15, 0x0010, {0xC010}},
+        {INT_MAX, 0, 0x0010, {}},
+        {-1, size_t(-1), 0x0010, {}},
+        {3, 16, 0x0000, {}},                    // a bank outside the cartridge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "switched " << c.switched << " bank " << c.bank << " offset " << std::hex
+                                        << c.offset);
+        const Addresses addresses = Rom().AddressesOf(c.switched, c.bank, c.offset);
+        EXPECT_EQ(addresses, c.expected);
+        for (unsigned address : addresses) {
+            size_t bank = 99, offset = 99;
+            ASSERT_TRUE(Rom().Locate(c.switched, address, bank, offset)) << std::hex << address;
+            EXPECT_EQ(bank, c.bank);
+            EXPECT_EQ(offset, c.offset);
+            EXPECT_EQ(Rom().ReadByte(c.switched, address), Marker(int(c.bank), int(c.offset)));
+        }
+    }
 }
 
 // A run of bytes reads what ReadByte gives byte by byte, across the window's edges, the end of
-// the map, an unmapped selection and the end of the address range.
+// the map, an unmapped bank and the end of the address range.
 TEST_F(RomTest, ReadBytesMatchesReadByteAcrossTheMap) {
     FillBanksWithMarkers();
     struct Case {
@@ -133,62 +188,61 @@ TEST_F(RomTest, ReadBytesMatchesReadByteAcrossTheMap) {
         {7, 0x8000, 0x8000},    {7, 0x9000, 0},
     };
     for (const Case& c : cases) {
-        romImage.SelectBank(c.bank);
         std::vector<uint8_t> expected(c.count), read(c.count, 0xCC);
-        for (size_t i = 0; i < c.count; ++i) expected[i] = uint8_t(romImage.ReadByte(c.address + unsigned(i)));
-        romImage.ReadBytes(c.address, read.data(), c.count);
+        for (size_t i = 0; i < c.count; ++i) expected[i] = uint8_t(Rom().ReadByte(c.bank, c.address + unsigned(i)));
+        Rom().ReadBytes(c.bank, c.address, read.data(), c.count);
         EXPECT_EQ(read, expected) << "bank " << c.bank << " address " << std::hex << c.address;
     }
-    romImage = RomImage{};
+    RomImage unallocated;
     std::vector<uint8_t> read(4, 0xCC);
-    romImage.ReadBytes(0xBFFE, read.data(), read.size());
+    unallocated.ReadBytes(0, 0xBFFE, read.data(), read.size());
     EXPECT_EQ(read, std::vector<uint8_t>(4, 0));
 }
 
 TEST_F(RomTest, UnallocatedImageReadsZeroAndDropsWrites) {
-    romImage = RomImage{};
-    romImage.WriteByte(0x8000, 1);
-    romImage.WriteByte(0xC000, 1);
-    EXPECT_EQ(romImage.ReadByte(0x8000), 0);
-    EXPECT_EQ(romImage.ReadByte(0xFFFF), 0);
-    EXPECT_TRUE(romImage.banks.empty());
+    RomImage rom;
+    int writes = 0;
+    rom.writeHook = [&](size_t, size_t, uint8_t, uint8_t) { ++writes; };
+    rom.WriteByte(0, 0x8000, 1);
+    rom.WriteByte(0, 0xC000, 1);
+    EXPECT_EQ(rom.ReadByte(0, 0x8000), 0);
+    EXPECT_EQ(rom.ReadByte(0, 0xFFFF), 0);
+    EXPECT_TRUE(rom.banks.empty());
+    EXPECT_EQ(writes, 0);
 }
 
 TEST_F(RomTest, AllocateBanksKeepsExistingBytes) {
-    romImage.banks.assign(20, std::vector<uint8_t>(3, 0x77));
-    romImage.banks[2] = {1, 2, 3, 4, 5};
-    romImage.banks[5].assign(0x5000, 0x66);
-    romImage.AllocateBanks();
-    ASSERT_EQ(romImage.banks.size(), size_t(kBankCount));
-    for (const auto& bank : romImage.banks) ASSERT_EQ(bank.size(), size_t(kBankSize));
-    EXPECT_EQ(romImage.banks[2][4], 5);
-    EXPECT_EQ(romImage.banks[2][5], 0);
-    EXPECT_EQ(romImage.banks[5][0x3FFF], 0x66);
-    EXPECT_EQ(romImage.banks[15][2], 0x77);
-    EXPECT_EQ(romImage.banks[15][3], 0);
+    Rom().banks.assign(20, std::vector<uint8_t>(3, 0x77));
+    Rom().banks[2] = {1, 2, 3, 4, 5};
+    Rom().banks[5].assign(0x5000, 0x66);
+    Rom().AllocateBanks();
+    ASSERT_EQ(Rom().banks.size(), size_t(kBankCount));
+    for (const auto& bank : Rom().banks) ASSERT_EQ(bank.size(), size_t(kBankSize));
+    EXPECT_EQ(Rom().banks[2][4], 5);
+    EXPECT_EQ(Rom().banks[2][5], 0);
+    EXPECT_EQ(Rom().banks[5][0x3FFF], 0x66);
+    EXPECT_EQ(Rom().banks[15][2], 0x77);
+    EXPECT_EQ(Rom().banks[15][3], 0);
 }
 
 TEST_F(RomTest, UnpackWorkedExample) {
-    romImage.SelectBank(5);
     Put(5, 0x9000, {0x2A, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x0F, 0x00, 0x0F, 0x77});
     std::vector<uint8_t> expected = Then({0x11, 0x22, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33,
                                           0x33, 0x33, 0x33, 0x33, 0x33, 0x44, 0x55, 0x66}, 16, 0x00);
     expected = Then(expected, 16, 0x77);  // a third tile starts at 0x9009
-    EXPECT_EQ(Unpack(0x9000, 3), expected);
+    EXPECT_EQ(Unpack(5, 0x9000, 3), expected);
 }
 
 TEST_F(RomTest, UnpackRunIsCutAtTheTileEnd) {
     // 0x7F: eight literals, then the eighth repeated in the eight places left; 9 packed bytes.
-    romImage.SelectBank(0);
     Put(0, 0x8000, {0x7F, 1, 2, 3, 4, 5, 6, 7, 8, 0x0F, 0xEE});
     std::vector<uint8_t> expected = Then({1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 8, 8, 8, 8, 8, 8}, 16, 0xEE);
-    EXPECT_EQ(Unpack(0x8000, 2), expected);
+    EXPECT_EQ(Unpack(0, 0x8000, 2), expected);
 }
 
 // Every control byte against the format: literals 1..H, min(R, 16 - H) copies of literal H,
 // the rest of the literals; the next tile starts right after the literals used.
 TEST_F(RomTest, UnpackEveryControlByte) {
-    romImage.SelectBank(7);
     for (int control = 0; control < 256; ++control) {
         int h = (control >> 4) + 1;
         int copies = std::min(control & 0x0F, 16 - h);
@@ -205,32 +259,30 @@ TEST_F(RomTest, UnpackEveryControlByte) {
         expected.insert(expected.end(), size_t(copies), uint8_t(0x40 + h));
         for (int i = h + 1; i <= literals; ++i) expected.push_back(uint8_t(0x40 + i));
         expected.insert(expected.end(), 16, 0xEE);
-        ASSERT_EQ(Unpack(0xA000, 2), expected) << "control " << std::hex << control;
+        ASSERT_EQ(Unpack(7, 0xA000, 2), expected) << "control " << std::hex << control;
     }
 }
 
 TEST_F(RomTest, UnpackNothingForCountZero) {
     std::vector<uint8_t> out(16, 0xCC);
-    romImage.UnpackTiles(out.data(), 0x8000, 0);
-    romImage.UnpackTiles(out.data(), 0x8000, -3);
+    Rom().UnpackTiles(0, out.data(), 0x8000, 0);
+    Rom().UnpackTiles(0, out.data(), 0x8000, -3);
     EXPECT_EQ(out, std::vector<uint8_t>(16, 0xCC));
 }
 
 TEST_F(RomTest, UnpackContinuesInBank15AfterTheWindow) {
-    romImage.SelectBank(2);
     Put(2, 0xBFFC, {0x00, 1, 2, 3});
-    for (int i = 0; i < 13; ++i) romImage.banks[15][i] = uint8_t(4 + i);
+    for (int i = 0; i < 13; ++i) Rom().banks[15][i] = uint8_t(4 + i);
     std::vector<uint8_t> expected;
     for (int i = 1; i <= 16; ++i) expected.push_back(uint8_t(i));
-    EXPECT_EQ(Unpack(0xBFFC, 1), expected);
+    EXPECT_EQ(Unpack(2, 0xBFFC, 1), expected);
 }
 
 TEST_F(RomTest, UnpackPastTheMapGivesZeros) {
-    romImage.SelectBank(0);
-    for (int i = 0; i < 8; ++i) romImage.banks[15][0x3FF8 + i] = uint8_t(i == 0 ? 0x00 : 0x10 + i);
+    for (int i = 0; i < 8; ++i) Rom().banks[15][0x3FF8 + i] = uint8_t(i == 0 ? 0x00 : 0x10 + i);
     // The rest of tile 0, then tiles read from 0x10000 on, are zeros.
     std::vector<uint8_t> expected = Then({0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17}, 16 * 3 - 7, 0x00);
-    EXPECT_EQ(Unpack(0xFFF8, 3), expected);
+    EXPECT_EQ(Unpack(0, 0xFFF8, 3), expected);
 }
 
 // Loading from bytes: 16 bytes skipped, the banks in order, 0xFF past the end of the data.
@@ -241,14 +293,14 @@ TEST_F(RomTest, LoadFromBytesTakesTheBanksAfterTheHeader) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> file(size);
         for (size_t i = 0; i < size; ++i) file[i] = uint8_t(i * 31 + i / kBankSize * 5 + 1);
-        romImage = RomImage{};
-        romImage.LoadCartridgeBytes(file.data(), file.size());
-        ASSERT_EQ(romImage.banks.size(), size_t(kBankCount));
+        RomImage rom;
+        rom.LoadCartridgeBytes(file.data(), file.size());
+        ASSERT_EQ(rom.banks.size(), size_t(kBankCount));
         for (int b = 0; b < kBankCount; ++b) {
-            ASSERT_EQ(romImage.banks[b].size(), size_t(kBankSize));
+            ASSERT_EQ(rom.banks[b].size(), size_t(kBankSize));
             for (int i = 0; i < kBankSize; ++i) {
                 const size_t k = 16 + size_t(b) * kBankSize + size_t(i);
-                ASSERT_EQ(romImage.banks[b][i], k < size ? file[k] : 0xFF) << "bank " << b << " offset " << i;
+                ASSERT_EQ(rom.banks[b][i], k < size ? file[k] : 0xFF) << "bank " << b << " offset " << i;
             }
         }
     }
@@ -256,26 +308,24 @@ TEST_F(RomTest, LoadFromBytesTakesTheBanksAfterTheHeader) {
 
 TEST_F(RomTest, CartridgeBytesAreTheFixedHeaderAndTheBanks) {
     FillBanksWithMarkers();
-    const std::vector<uint8_t> bytes = romImage.CartridgeBytes();
+    const std::vector<uint8_t> bytes = Rom().CartridgeBytes();
     ASSERT_EQ(bytes.size(), size_t(kCartridgeFileSize));
     EXPECT_TRUE(std::equal(CartridgeHeader.begin(), CartridgeHeader.end(), bytes.begin()));
     EXPECT_EQ(bytes[16 + 5 * kBankSize + 9], Marker(5, 9));
     EXPECT_EQ(bytes.back(), Marker(15, kBankSize - 1));
 
-    const auto banks = romImage.banks;
-    romImage = RomImage{};
-    romImage.LoadCartridgeBytes(bytes.data(), bytes.size());
-    EXPECT_EQ(romImage.banks, banks);
+    RomImage loaded;
+    loaded.LoadCartridgeBytes(bytes.data(), bytes.size());
+    EXPECT_EQ(loaded.banks, Rom().banks);
 
     // Banks never allocated are saved as zeros behind the header.
-    romImage = RomImage{};
-    EXPECT_EQ(romImage.CartridgeBytes(), Then({CartridgeHeader.begin(), CartridgeHeader.end()}, kBankCount * kBankSize, 0));
+    EXPECT_EQ(RomImage{}.CartridgeBytes(), Then({CartridgeHeader.begin(), CartridgeHeader.end()}, kBankCount * kBankSize, 0));
 }
 
 TEST_F(RomTest, FileLoadAndSaveRefuseWithTheSystemsReason) {
     TempDir dir;
     FillBanksWithMarkers();
-    const auto banks = romImage.banks;
+    const auto banks = Rom().banks;
     ASSERT_EQ(mkfifo(dir.Path("fifo.nes").c_str(), 0644), 0);
     struct Case {
         std::string path;
@@ -289,9 +339,9 @@ TEST_F(RomTest, FileLoadAndSaveRefuseWithTheSystemsReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::string reason;
-        EXPECT_EQ(romImage.LoadCartridge(c.path, &reason), 1);
+        EXPECT_EQ(Rom().LoadCartridge(c.path, &reason), 1);
         EXPECT_EQ(reason, c.reason);
-        EXPECT_EQ(romImage.banks, banks);
+        EXPECT_EQ(Rom().banks, banks);
     }
 
     // A read-only cartridge is the user's protection, the superuser's own included.
@@ -299,12 +349,12 @@ TEST_F(RomTest, FileLoadAndSaveRefuseWithTheSystemsReason) {
     WriteFileBytes(kept, {1, 2, 3});
     chmod(kept.c_str(), 0444);
     std::string reason;
-    EXPECT_EQ(romImage.SaveCartridge(kept, &reason), 1);
+    EXPECT_EQ(Rom().SaveCartridge(kept, &reason), 1);
     EXPECT_EQ(reason, std::strerror(EACCES));
     EXPECT_EQ(ReadFileBytes(kept), std::vector<uint8_t>({1, 2, 3}));
 
-    ASSERT_EQ(romImage.SaveCartridge(dir.Path("saved.nes"), &reason), 0);
-    EXPECT_EQ(ReadFileBytes(dir.Path("saved.nes")), romImage.CartridgeBytes());
+    ASSERT_EQ(Rom().SaveCartridge(dir.Path("saved.nes"), &reason), 0);
+    EXPECT_EQ(ReadFileBytes(dir.Path("saved.nes")), Rom().CartridgeBytes());
 }
 
 }  // namespace

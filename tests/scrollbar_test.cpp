@@ -27,12 +27,12 @@ protected:
     void SetUp() override {
         ResetCore(false);
         presses.clear();
-        widgetSet.CreateWidget("Level", 15, kW, kH, RecordPress);
-        widgetSet.SetWidgetX("Level", kX);
-        widgetSet.SetWidgetY("Level", kY);
+        Widgets().CreateWidget("Level", 15, kW, kH, RecordPress);
+        Widgets().SetWidgetX("Level", kX);
+        Widgets().SetWidgetY("Level", kY);
     }
 
-    static Widget& Level() { return *widgetSet.Find("Level"); }
+    Widget& Level() { return *Widgets().Find("Level"); }
 
     // Which arrows of the widget are held, as "LRUD" with '-' for released ones.
     static std::string Held(const Widget& w) {
@@ -46,13 +46,13 @@ protected:
 };
 
 TEST_F(ScrollBarTest, HeldRightArrowScrollsToTheEndAndTheThumbFollows) {
-    widgetSet.ResizeContent("Level", 640, kH);
+    Widgets().ResizeContent("Level", 640, kH);
     const int bottom = kY + kH;
-    widgetSet.DispatchMouseDown(kX + kW - 5, bottom + 5, 0);
+    Widgets().DispatchMouseDown(kX + kW - 5, bottom + 5, 0);
     ASSERT_EQ(Held(Level()), "-R--");
     std::vector<int> offsets;
     for (int i = 0; i < 60; ++i) {
-        widgetSet.Compose();
+        Widgets().Compose(Doc().pointer);
         offsets.push_back(Level().scrollX);
     }
     for (int i = 0; i < 52; ++i) EXPECT_EQ(offsets[size_t(i)], 5 * (i + 1)) << i;
@@ -85,10 +85,10 @@ TEST_F(ScrollBarTest, ThumbPositionAndLength) {
     };
     const int bottom = kY + kH;
     for (const Case& c : cases) {
-        ClearScreen();
-        widgetSet.ResizeContent("Level", c.contentWidth, kH);
-        widgetSet.SetScrollX("Level", c.scrollX);
-        widgetSet.Compose();
+        Widgets().ClearScreen();
+        Widgets().ResizeContent("Level", c.contentWidth, kH);
+        Widgets().SetScrollX("Level", c.scrollX);
+        Widgets().Compose(Doc().pointer);
         EXPECT_EQ(ScreenRGB(kX + c.thumbX, bottom), Grey(250)) << c.contentWidth << " " << c.scrollX;
         EXPECT_EQ(ScreenRGB(kX + c.thumbX + c.length - 1, bottom + 9), Grey(70)) << c.contentWidth << " " << c.scrollX;
         if (c.thumbX > 10) {
@@ -102,11 +102,11 @@ TEST_F(ScrollBarTest, ThumbPositionAndLength) {
 
 TEST_F(ScrollBarTest, ContentAsWideAsTheViewDoesNotScroll) {
     for (int press : {kX + 3, kX + kW - 3}) {
-        widgetSet.DispatchMouseDown(press, kY + kH + 3, 0);
-        widgetSet.Compose();
-        widgetSet.Compose();
+        Widgets().DispatchMouseDown(press, kY + kH + 3, 0);
+        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(Doc().pointer);
         EXPECT_EQ(Level().scrollX, 0);
-        widgetSet.ReleaseScrollArrows();
+        Widgets().ReleaseScrollArrows();
     }
     for (int x = kX + 10; x < kX + kW - 10; ++x) EXPECT_EQ(ScreenRGB(x, kY + kH), Grey(250)) << x;
 }
@@ -114,24 +114,24 @@ TEST_F(ScrollBarTest, ContentAsWideAsTheViewDoesNotScroll) {
 // Content smaller than its view (before the caller resizes it) must not be pushed away from the
 // view by the right or down arrow.
 TEST_F(ScrollBarTest, ArrowsNeverScrollContentSmallerThanTheView) {
-    widgetSet.CreateWidget("SquaresList", 15, 338, 1, RecordPress);
-    widgetSet.SetWidgetY("SquaresList", 232);
-    widgetSet.SetViewHeight("SquaresList", 200);
-    Widget& list = *widgetSet.Find("SquaresList");
+    Widgets().CreateWidget("SquaresList", 15, 338, 1, RecordPress);
+    Widgets().SetWidgetY("SquaresList", 232);
+    Widgets().SetViewHeight("SquaresList", 200);
+    Widget& list = *Widgets().Find("SquaresList");
     list.downArrowDown = 1;
     list.rightArrowDown = 1;
-    for (int i = 0; i < 3; ++i) widgetSet.Compose();
+    for (int i = 0; i < 3; ++i) Widgets().Compose(Doc().pointer);
     EXPECT_EQ(list.scrollX, 0);
     EXPECT_EQ(list.scrollY, 0);
 }
 
 TEST_F(ScrollBarTest, BarsArePlacedWhereTheContentLanded) {
     // The content is one row high, so the blit covers one row and the bars hang under it.
-    widgetSet.CreateWidget("SquaresList", 8, 338, 1, RecordPress);
-    widgetSet.SetWidgetX("SquaresList", 16);
-    widgetSet.SetWidgetY("SquaresList", 232);
-    widgetSet.SetViewHeight("SquaresList", 200);
-    widgetSet.Compose();
+    Widgets().CreateWidget("SquaresList", 8, 338, 1, RecordPress);
+    Widgets().SetWidgetX("SquaresList", 16);
+    Widgets().SetWidgetY("SquaresList", 232);
+    Widgets().SetViewHeight("SquaresList", 200);
+    Widgets().Compose(Doc().pointer);
     EXPECT_EQ(ScreenRGB(16, 233), Rgb(200, 200, 255));  // left arrow right under the one row
     EXPECT_EQ(ScreenRGB(16 + 10, 233), Grey(250));        // the thumb over the whole track
     EXPECT_EQ(ScreenRGB(16, 232 + 200), 0u);
@@ -158,27 +158,27 @@ TEST_F(ScrollBarTest, ArrowColours) {
         {kX + 200, bottom + 5, Grey(250 - 20 * 5)},   // the thumb fills the track
         {right + 4, kY + 100, Grey(250 - 20 * 4)},    // vertical bar column 4
     };
-    widgetSet.Compose();
+    Widgets().Compose(Doc().pointer);
     for (const Probe& p : released) EXPECT_EQ(ScreenRGB(p.x, p.y), p.rgb) << p.x << "," << p.y;
 
     // A held arrow loses its blue until it is released.
     Level().leftArrowDown = 1;
     Level().downArrowDown = 1;
-    widgetSet.Compose();
+    Widgets().Compose(Doc().pointer);
     EXPECT_EQ(ScreenRGB(kX + 9, bottom + 9), Rgb(30, 30, 0));
     EXPECT_EQ(ScreenRGB(right + 3, bottom - 1), Rgb(170, 170, 0));
     EXPECT_EQ(ScreenRGB(right - 1, bottom + 4), Rgb(160, 160, 215));
-    widgetSet.ReleaseScrollArrows();
-    widgetSet.ReleaseScrollArrows();
-    widgetSet.Compose();
+    Widgets().ReleaseScrollArrows();
+    Widgets().ReleaseScrollArrows();
+    Widgets().Compose(Doc().pointer);
     EXPECT_EQ(ScreenRGB(kX + 9, bottom + 9), Rgb(30, 30, 165));
     EXPECT_EQ(ScreenRGB(right + 3, bottom - 1), Rgb(170, 170, 225));
 }
 
 TEST_F(ScrollBarTest, TheCornerIsNeverPainted) {
-    FillSurfaceRect(screenSurface, MapRGB(1, 2, 3), 0, 0, kScreenWidth, kScreenHeight);
-    widgetSet.ResizeContent("Level", 700, 300);
-    widgetSet.Compose();
+    FillSurfaceRect(Screen(), MapRGB(1, 2, 3), 0, 0, kScreenWidth, kScreenHeight, &Widgets().screen);
+    Widgets().ResizeContent("Level", 700, 300);
+    Widgets().Compose(Doc().pointer);
     for (int y = kY + kH; y < kY + kH + 10; ++y) {
         for (int x = kX + kW; x < kX + kW + 10; ++x) EXPECT_EQ(ScreenRGB(x, y), Rgb(1, 2, 3)) << x << "," << y;
     }
@@ -205,48 +205,48 @@ TEST_F(ScrollBarTest, ArrowSquaresAreElevenPixelsAndTheViewComesFirst) {
     for (const Case& c : cases) {
         Level().leftArrowDown = Level().rightArrowDown = Level().upArrowDown = Level().downArrowDown = 0;
         presses.clear();
-        widgetSet.DispatchMouseDown(c.x, c.y, 0);
+        Widgets().DispatchMouseDown(c.x, c.y, 0);
         EXPECT_EQ(Held(Level()), c.held) << c.x << "," << c.y;
         EXPECT_EQ(presses.size(), c.view ? 1u : 0u) << c.x << "," << c.y;
     }
     presses.clear();
-    widgetSet.SetScrollX("Level", 7);
-    widgetSet.DispatchMouseDown(R, kY, 0);
+    Widgets().SetScrollX("Level", 7);
+    Widgets().DispatchMouseDown(R, kY, 0);
     ASSERT_EQ(presses.size(), 1u);
     EXPECT_EQ(presses[0], std::make_pair(kW + 7, 0));
 }
 
 TEST_F(ScrollBarTest, ArrowsOfAMissingBarTakeNoPress) {
-    widgetSet.CreateWidget("Horizontal", HorizontalScrollBar, 50, 50, RecordPress);
-    widgetSet.SetWidgetX("Horizontal", 500);
-    widgetSet.SetWidgetY("Horizontal", 300);
-    widgetSet.DispatchMouseDown(555, 305, 0);  // where its up arrow would be
-    widgetSet.DispatchMouseDown(505, 355, 0);  // its left arrow
-    EXPECT_EQ(Held(*widgetSet.Find("Horizontal")), "L---");
+    Widgets().CreateWidget("Horizontal", HorizontalScrollBar, 50, 50, RecordPress);
+    Widgets().SetWidgetX("Horizontal", 500);
+    Widgets().SetWidgetY("Horizontal", 300);
+    Widgets().DispatchMouseDown(555, 305, 0);  // where its up arrow would be
+    Widgets().DispatchMouseDown(505, 355, 0);  // its left arrow
+    EXPECT_EQ(Held(*Widgets().Find("Horizontal")), "L---");
 }
 
 TEST_F(ScrollBarTest, HeldUpArrowScrollsBackToZero) {
-    widgetSet.ResizeContent("Level", kW, 300);
-    widgetSet.SetScrollY("Level", 23);
-    widgetSet.DispatchMouseDown(kX + kW + 10, kY + 10, 0);
+    Widgets().ResizeContent("Level", kW, 300);
+    Widgets().SetScrollY("Level", 23);
+    Widgets().DispatchMouseDown(kX + kW + 10, kY + 10, 0);
     ASSERT_EQ(Held(Level()), "--U-");
     std::vector<int> offsets;
     for (int i = 0; i < 7; ++i) {
-        widgetSet.Compose();
+        Widgets().Compose(Doc().pointer);
         offsets.push_back(Level().scrollY);
     }
     EXPECT_EQ(offsets, (std::vector<int>{18, 13, 8, 3, 0, 0, 0}));
     // Down runs to the content's end.
-    widgetSet.ReleaseScrollArrows();
+    Widgets().ReleaseScrollArrows();
     Level().downArrowDown = 1;
-    for (int i = 0; i < 30; ++i) widgetSet.Compose();
+    for (int i = 0; i < 30; ++i) Widgets().Compose(Doc().pointer);
     EXPECT_EQ(Level().scrollY, 300 - kH);
 }
 
 TEST_F(ScrollBarTest, ReleaseLetsGoOfTheFirstHeldArrowOnly) {
-    widgetSet.CreateWidget("SquaresList", 15, 338, 200, RecordPress);
-    Widget& list = *widgetSet.Find("SquaresList");
-    widgetSet.ReleaseScrollArrows();  // nothing held: nothing changes
+    Widgets().CreateWidget("SquaresList", 15, 338, 200, RecordPress);
+    Widget& list = *Widgets().Find("SquaresList");
+    Widgets().ReleaseScrollArrows();  // nothing held: nothing changes
     EXPECT_EQ(Held(Level()), "----");
     EXPECT_EQ(Held(list), "----");
 
@@ -255,34 +255,49 @@ TEST_F(ScrollBarTest, ReleaseLetsGoOfTheFirstHeldArrowOnly) {
     const char* const expected[][2] = {
         {"--UD", "-R--"}, {"---D", "-R--"}, {"----", "-R--"}, {"----", "----"}, {"----", "----"}};
     for (const auto& e : expected) {
-        widgetSet.ReleaseScrollArrows();
+        Widgets().ReleaseScrollArrows();
         EXPECT_EQ(Held(Level()), e[0]);
         EXPECT_EQ(Held(list), e[1]);
     }
     Level().leftArrowDown = Level().rightArrowDown = 1;
-    widgetSet.ReleaseScrollArrows();
+    Widgets().ReleaseScrollArrows();
     EXPECT_EQ(Held(Level()), "L---");  // right is let go of before left
 }
 
+// A held thumb follows the pointer that the composition is given: its left edge 172 pixels into
+// the 344-pixel track is 130 of the 260 spare pixels.
+TEST_F(ScrollBarTest, AHeldThumbFollowsThePointerGivenToCompose) {
+    Widgets().ResizeContent("Level", 640, kH);
+    Level().thumbHeld = 1;
+    Level().thumbGrabX = 3;
+    Widgets().Compose(PointerState{1, kX + 10 + 3 + 172, 0});
+    EXPECT_EQ(Level().scrollX, 130);
+    EXPECT_EQ(ScreenRGB(kX + 10 + 172, kY + kH), Grey(250));
+    Widgets().Compose(PointerState{1, kX + 10000, 0});
+    EXPECT_EQ(Level().scrollX, 260);
+    Widgets().Compose(PointerState{1, -10000, 0});
+    EXPECT_EQ(Level().scrollX, 0);
+}
+
 TEST_F(ScrollBarTest, ExtremeOffsetsKeepTheBarsSane) {
-    widgetSet.ResizeContent("Level", 640, kH);
+    Widgets().ResizeContent("Level", 640, kH);
     for (int scroll : {INT_MAX, INT_MIN, -1000}) {
-        ClearScreen();
-        widgetSet.SetScrollX("Level", scroll);
+        Widgets().ClearScreen();
+        Widgets().SetScrollX("Level", scroll);
         Level().rightArrowDown = 1;
-        widgetSet.Compose();  // the content blit is empty; the bars still stand by the view
+        Widgets().Compose(Doc().pointer);  // the content blit is empty; the bars still stand by the view
         EXPECT_LE(Level().scrollX, 260);
         Level().rightArrowDown = 0;
         Level().leftArrowDown = 1;
-        widgetSet.SetScrollX("Level", scroll);
-        widgetSet.Compose();
+        Widgets().SetScrollX("Level", scroll);
+        Widgets().Compose(Doc().pointer);
         EXPECT_GE(Level().scrollX, 0);
         Level().leftArrowDown = 0;
     }
     // Left at INT_MIN clamps to 0 and right at INT_MAX clamps to the end, without overflow.
-    widgetSet.SetScrollX("Level", INT_MAX);
+    Widgets().SetScrollX("Level", INT_MAX);
     Level().rightArrowDown = 1;
-    widgetSet.Compose();
+    Widgets().Compose(Doc().pointer);
     EXPECT_EQ(Level().scrollX, 260);
 }
 
@@ -291,13 +306,14 @@ TEST(ScrollBarPieces, DrawScrollBarsIgnoresUnsetFlags) {
     w.viewWidth = w.viewHeight = 10;
     w.contentWidth = w.contentHeight = 100;
     w.rightArrowDown = w.downArrowDown = 1;
-    DrawScrollBars(w, 0, 0, 10, 10);  // no flags, no screen
+    ScreenWrites noScreen;
+    DrawScrollBars(noScreen, 0, w, 0, 0, 10, 10);  // no flags, no screen
     EXPECT_EQ(w.scrollX, 0);
     EXPECT_EQ(w.scrollY, 0);
     w.flags = 0xFFFFFFFFu & ~(HorizontalScrollBar | VerticalScrollBar);
     EXPECT_FALSE(PressScrollBar(w, 0, 10));
     w.flags = VerticalScrollBar;
-    DrawScrollBars(w, 0, 0, 10, 10);
+    DrawScrollBars(noScreen, 0, w, 0, 0, 10, 10);
     EXPECT_EQ(w.scrollX, 0);
     EXPECT_EQ(w.scrollY, 5);
 }

@@ -3,8 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "level/LevelLoader.h"
-#include "editor/Editor.h"
+#include "editor/EditorSession.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
 #include "rom/Cartridge.h"
@@ -41,6 +40,8 @@ LevelSpec MapLevel(uint8_t width) {
     plan.tiles = {TileLoad{3, 0, {SolidTile(0), SolidTile(1), SolidTile(2), SolidTile(3)}}};
     plan.squares = {Square(0, 0), Square(1, 0), Square(2, 0), Square(3, 0), Square(1, 0xE4)};
     for (int i = 0; i < width * 6; ++i) plan.map.push_back(uint8_t(i % 251));
+    // An empty run of objects, so every press on the map reaches its cells.
+    plan.objects = {ObjectSpec{1, 0, {}}};
     return plan;
 }
 
@@ -60,11 +61,14 @@ std::vector<Uint32> Block(SDL_Surface* surface, int x, int y) {
 
 class SquaresTest : public CoreTest {
 protected:
-    static int MapByte(int offset) {
-        return romImage.banks[2][size_t(levelState.header.mapAddress - 0x8000 + offset)];
+    int MapByte(int offset) { return Rom().banks[2][size_t(Doc().level.header.mapAddress - 0x8000 + offset)]; }
+    Widget& LevelWidget() { return *Widgets().Find("Level"); }
+    Widget& Picker() { return *Widgets().Find("SquaresList"); }
+    // Writes the selected square into the selected cell, as a press outside the offered squares does.
+    void PutSquare(int square) {
+        Doc().picker.SetSelected(square);
+        S().PickerClick(-1, -1);
     }
-    static Widget& LevelWidget() { return *widgetSet.Find("Level"); }
-    static Widget& Picker() { return *widgetSet.Find("SquaresList"); }
 };
 
 TEST(SquaresListTest, MaxSquareIndexFollowsTheLevelTable) {
@@ -88,20 +92,35 @@ TEST(SquaresListTest, SetSelectedKeepsTheLowByte) {
 
 TEST_F(SquaresTest, CellAddressIsColumnPlusRowTimesWidth) {
     Install({{0, MapLevel(40)}});
-    LoadLevel(levelState, 0);
-    levelState.SelectCellAt(39 * 32 + 5, 5 * 32 + 31);
-    EXPECT_EQ(levelState.selectedX, 39);
-    EXPECT_EQ(levelState.selectedY, 5);
-    EXPECT_EQ(squaresList.selected, MapByte(239));
+    S().ShowLevel(0);
+    S().MapClick(39 * 32 + 5, 5 * 32 + 31);
+    EXPECT_EQ(Doc().level.selectedX, 39);
+    EXPECT_EQ(Doc().level.selectedY, 5);
+    EXPECT_EQ(Doc().picker.selected, MapByte(239));
 
-    levelState.PutSquare(0x77);
+    PutSquare(0x77);
     EXPECT_EQ(MapByte(239), 0x77);
     EXPECT_EQ(MapByte(238), 238);
+
+    const unsigned map = unsigned(Doc().level.header.mapAddress);
+    const struct {
+        int x, y;
+        bool inside;
+        unsigned address;
+    } cells[] = {{0, 0, true, map}, {39, 0, true, map + 39}, {0, 1, true, map + 40}, {39, 5, true, map + 239},
+                 {40, 0, false, 0}, {0, 6, false, 0}, {-1, 0, false, 0}, {0, -1, false, 0}};
+    for (const auto& c : cells) {
+        unsigned address = 0;
+        EXPECT_EQ(Doc().level.CellAddress(c.x, c.y, address), c.inside) << c.x << "," << c.y;
+        if (c.inside) {
+            EXPECT_EQ(address, c.address) << c.x << "," << c.y;
+        }
+    }
 }
 
 TEST_F(SquaresTest, MapClicksSelectTheCellUnderThemOrNothing) {
     Install({{0, MapLevel(12)}});
-    LoadLevel(levelState, 0);
+    S().ShowLevel(0);
     struct Case {
         int x, y, column, row;  // column -1: the click is ignored
     };
@@ -110,42 +129,43 @@ TEST_F(SquaresTest, MapClicksSelectTheCellUnderThemOrNothing) {
         {384, 0, -1, 0}, {0, 192, -1, 0}, {-1, 5, -1, 0}, {5, -31, -1, 0},
     };
     for (const Case& c : cases) {
-        levelState.selectedX = 7;
-        levelState.selectedY = 3;
-        squaresList.selected = 200;
-        EXPECT_EQ(levelState.SelectCellAt(c.x, c.y), 0);
+        Doc().level.selectedX = 7;
+        Doc().level.selectedY = 3;
+        Doc().picker.selected = 200;
+        EXPECT_EQ(S().MapClick(c.x, c.y), 0);
         if (c.column < 0) {
-            EXPECT_EQ(levelState.selectedX, 7) << c.x << "," << c.y;
-            EXPECT_EQ(levelState.selectedY, 3) << c.x << "," << c.y;
-            EXPECT_EQ(squaresList.selected, 200) << c.x << "," << c.y;
+            EXPECT_EQ(Doc().level.selectedX, 7) << c.x << "," << c.y;
+            EXPECT_EQ(Doc().level.selectedY, 3) << c.x << "," << c.y;
+            EXPECT_EQ(Doc().picker.selected, 200) << c.x << "," << c.y;
         } else {
-            EXPECT_EQ(levelState.selectedX, c.column) << c.x << "," << c.y;
-            EXPECT_EQ(levelState.selectedY, c.row) << c.x << "," << c.y;
-            EXPECT_EQ(squaresList.selected, MapByte(c.column + 12 * c.row));
+            EXPECT_EQ(Doc().level.selectedX, c.column) << c.x << "," << c.y;
+            EXPECT_EQ(Doc().level.selectedY, c.row) << c.x << "," << c.y;
+            EXPECT_EQ(Doc().picker.selected, MapByte(c.column + 12 * c.row));
         }
     }
 }
 
 TEST_F(SquaresTest, WithoutAMapNothingIsSelectedOrWritten) {
     // Width 0 before any level: every click ignored, every write dropped.
-    const auto before = romImage.banks;
-    EXPECT_EQ(levelState.SelectCellAt(0, 0), 0);
-    EXPECT_EQ(squaresList.ClickSquare(34, 0), 0);
-    EXPECT_EQ(squaresList.selected, 1);
-    EXPECT_EQ(romImage.banks, before);
+    const auto before = Rom().banks;
+    EXPECT_EQ(S().MapClick(0, 0), 0);
+    EXPECT_EQ(S().PickerClick(34, 0), 0);
+    EXPECT_EQ(Doc().picker.selected, 1);
+    EXPECT_EQ(Rom().banks, before);
+    EXPECT_FALSE(Doc().journal.CanUndo());
 }
 
 TEST_F(SquaresTest, CellSelectedOnAWiderLevelIsNotWrittenOnANarrowerOne) {
     Install({{0, MapLevel(20)}, {1, MapLevel(12)}});
-    LoadLevel(levelState, 0);
-    levelState.SelectCellAt(15 * 32, 2 * 32);
-    LoadLevel(levelState, 1);
-    const auto before = romImage.banks;
+    S().ShowLevel(0);
+    S().MapClick(15 * 32, 2 * 32);
+    S().ShowLevel(1);
+    const auto before = Rom().banks;
     const auto picture = SurfaceBytes(LevelWidget().baseSurface.get());
-    levelState.PutSquare(3);
-    EXPECT_EQ(romImage.banks, before);
+    PutSquare(3);
+    EXPECT_EQ(Rom().banks, before);
     EXPECT_EQ(SurfaceBytes(LevelWidget().baseSurface.get()), picture);
-    EXPECT_EQ(levelState.selectedX, 15) << "the cursor stays where it was";
+    EXPECT_EQ(Doc().level.selectedX, 15) << "the cursor stays where it was";
 }
 
 TEST_F(SquaresTest, PutSquareWritesTheCellAndRepaintsOnlyIt) {
@@ -153,12 +173,12 @@ TEST_F(SquaresTest, PutSquareWritesTheCellAndRepaintsOnlyIt) {
     plan.map.assign(72, 1);
     plan.map[0] = 3;
     Install({{0, plan}});
-    LoadLevel(levelState, 0);
+    S().ShowLevel(0);
     SDL_Surface* base = LevelWidget().baseSurface.get();
     const auto neighbour = Block(base, 3 * 32, 32);
 
-    levelState.SelectCellAt(2 * 32, 32);
-    levelState.PutSquare(3);
+    S().MapClick(2 * 32, 32);
+    PutSquare(3);
     EXPECT_EQ(MapByte(2 + 12), 3);
     EXPECT_EQ(Block(base, 2 * 32, 32), Block(base, 0, 0));
     EXPECT_EQ(Block(LevelWidget().displaySurface.get(), 2 * 32, 32), Block(base, 0, 0));
@@ -166,20 +186,69 @@ TEST_F(SquaresTest, PutSquareWritesTheCellAndRepaintsOnlyIt) {
     EXPECT_EQ(LevelWidget().transientMode, 1);
 }
 
+// Every byte written into the cartridge, by an edit or an undo, repaints what shows it: a map
+// cell, every place of a square whose definition changed, or everything for a palette colour.
+TEST_F(SquaresTest, WrittenBytesRepaintWhatShowsThem) {
+    LevelSpec plan = MapLevel(12);
+    plan.map.assign(72, 1);
+    plan.map[0] = 3;
+    plan.map[5] = 2;
+    plan.map[6] = 0;
+    Install({{0, plan}});
+    S().ShowLevel(0);
+    const LevelHeader& h = Doc().level.header;
+    // Looked up at each use: a repaint may give a widget new pictures.
+    auto base = [this] { return LevelWidget().baseSurface.get(); };
+    auto picker = [this] { return Picker().baseSurface.get(); };
+    const auto square1 = Block(base(), 32, 32), square2 = Block(base(), 5 * 32, 0), square3 = Block(base(), 0, 0);
+
+    // A map cell, written straight into the cartridge.
+    Rom().WriteByte(h.mapBank, unsigned(h.mapAddress) + 13, 3);
+    EXPECT_EQ(Block(base(), 32, 32), square3);
+    EXPECT_EQ(Block(LevelWidget().displaySurface.get(), 32, 32), square3);
+    EXPECT_EQ(Block(base(), 2 * 32, 32), square1);
+    ASSERT_TRUE(S().Undo());
+    EXPECT_EQ(Block(base(), 32, 32), square1) << "undo";
+    ASSERT_TRUE(S().Redo());
+    EXPECT_EQ(Block(base(), 32, 32), square3) << "redo";
+
+    // Square 1's tiles become square 2's: the cells that hold it and its picker square follow.
+    for (unsigned i = 0; i < 16; ++i) Rom().WriteByte(h.squaresBank, unsigned(h.squaresAddress) + kSquareBytes + i, 2);
+    EXPECT_EQ(Block(base(), 11 * 32, 5 * 32), square2);
+    EXPECT_EQ(Block(base(), 2 * 32, 32), square2);
+    EXPECT_EQ(Block(base(), 32, 32), square3) << "a cell of another square";
+    EXPECT_EQ(Block(picker(), 34, 0), square2);
+
+    // The shared colour: the level's palette, then both widgets.
+    Rom().WriteByte(h.paletteBank, unsigned(h.paletteAddress) + 3, 0x30);
+    EXPECT_EQ(Doc().tables.palette[0], 0x30);
+    EXPECT_EQ(PixelAt(base(), 6 * 32, 0), NesColor(0x30));
+    EXPECT_EQ(PixelAt(picker(), 0, 0), NesColor(0x30));
+
+    // Bytes that show nowhere: past the map, and the palette block's unread first bytes.
+    const auto mapPicture = SurfaceBytes(base()), pickerPicture = SurfaceBytes(picker());
+    const auto palette = Doc().tables.palette;
+    Rom().WriteByte(h.mapBank, unsigned(h.mapAddress) + 72, 3);
+    Rom().WriteByte(h.paletteBank, unsigned(h.paletteAddress) + 2, 0x16);
+    EXPECT_EQ(SurfaceBytes(base()), mapPicture);
+    EXPECT_EQ(SurfaceBytes(picker()), pickerPicture);
+    EXPECT_EQ(Doc().tables.palette, palette);
+}
+
 TEST_F(SquaresTest, PaletteByteGivesEachQuadrantItsSubPalette) {
     Install({{0, MapLevel(12)}});
-    LoadLevel(levelState, 0);
-    levelState.DrawSquare("Level", 4, 64, 32);  // palette byte 0xE4
+    S().ShowLevel(0);
+    View().DrawSquare("Level", 4, 64, 32);  // palette byte 0xE4
     SDL_Surface* base = LevelWidget().baseSurface.get();
     const struct {
         int x, y, subPalette;
     } quadrants[] = {{0, 0, 0}, {15, 15, 0}, {16, 0, 1}, {31, 15, 1}, {0, 16, 2}, {15, 31, 2}, {16, 16, 3}, {31, 31, 3}};
     for (const auto& q : quadrants) {
-        EXPECT_EQ(PixelAt(base, 64 + q.x, 32 + q.y), NesColor(patternTables.palette[4 * q.subPalette + 1]))
+        EXPECT_EQ(PixelAt(base, 64 + q.x, 32 + q.y), NesColor(Doc().tables.palette[4 * q.subPalette + 1]))
             << q.x << "," << q.y;
     }
     // Colour value 0 takes the shared colour, whatever the sub-palette.
-    levelState.DrawSquare("Level", 0, 0, 0);
+    View().DrawSquare("Level", 0, 0, 0);
     EXPECT_EQ(PixelAt(base, 0, 0), NesColor(0x0F));
 }
 
@@ -188,8 +257,8 @@ TEST_F(SquaresTest, PickerIsSizedForTheLevelsSquares) {
         int level, height;
     } cases[] = {{0, 338}, {8, 882}, {15, 882}, {16, 200}, {37, 200}, {49, 474}};
     for (const auto& c : cases) {
-        levelState.level = c.level;
-        squaresList.DrawList("SquaresList");
+        Doc().level.level = c.level;
+        View().DrawList();
         EXPECT_EQ(Picker().contentWidth, 338) << c.level;
         EXPECT_EQ(Picker().contentHeight, c.height) << c.level;
     }
@@ -197,12 +266,12 @@ TEST_F(SquaresTest, PickerIsSizedForTheLevelsSquares) {
 
 TEST_F(SquaresTest, PickerShowsOnlyTheOfferedSquares) {
     // Zero palette bytes paint grey, so every offered square is visible on the black content.
-    levelState.level = 8;
-    squaresList.DrawList("SquaresList");
+    Doc().level.level = 8;
+    View().DrawList();
     SDL_Surface* base = Picker().baseSurface.get();
     EXPECT_NE(PixelAt(base, 7 * 34, 2 * 34), 0u);
-    levelState.level = 37;
-    squaresList.DrawList("SquaresList");
+    Doc().level.level = 37;
+    View().DrawList();
     base = Picker().baseSurface.get();
     EXPECT_NE(PixelAt(base, 6 * 34 + 31, 2 * 34 + 31), 0u) << "square 26";
     EXPECT_EQ(PixelAt(base, 7 * 34, 2 * 34), 0u) << "square 27 left from the level before";
@@ -211,8 +280,8 @@ TEST_F(SquaresTest, PickerShowsOnlyTheOfferedSquares) {
 
 TEST_F(SquaresTest, PickerClicksChooseASquareAndWriteIt) {
     Install({{37, MapLevel(12)}});
-    LoadLevel(levelState, 37);
-    levelState.SelectCellAt(32, 0);
+    S().ShowLevel(37);
+    S().MapClick(32, 0);
     struct Case {
         int x, y, selected;  // the selection after the click, which is written into cell (1, 0)
     };
@@ -227,23 +296,23 @@ TEST_F(SquaresTest, PickerClicksChooseASquareAndWriteIt) {
         {-1, 0, 9},
     };
     for (const Case& c : cases) {
-        romImage.banks[2][size_t(levelState.header.mapAddress - 0x8000 + 1)] = 0xEE;
-        EXPECT_EQ(squaresList.ClickSquare(c.x, c.y), 0);
-        EXPECT_EQ(squaresList.selected, c.selected) << c.x << "," << c.y;
+        Rom().banks[2][size_t(Doc().level.header.mapAddress - 0x8000 + 1)] = 0xEE;
+        EXPECT_EQ(S().PickerClick(c.x, c.y), 0);
+        EXPECT_EQ(Doc().picker.selected, c.selected) << c.x << "," << c.y;
         EXPECT_EQ(MapByte(1), c.selected) << c.x << "," << c.y;
     }
 }
 
 TEST_F(SquaresTest, CursorsAreDashedFramesAroundTheSelections) {
     Install({{0, MapLevel(12)}});
-    LoadLevel(levelState, 0);
-    levelState.SelectCellAt(2 * 32, 32);
-    squaresList.SetSelected(13);
-    widgetSet.dashPhase = 8;  // the top edge starts with a painted dash
+    S().ShowLevel(0);
+    S().MapClick(2 * 32, 32);
+    Doc().picker.SetSelected(13);
+    Widgets().dashPhase = 8;  // the top edge starts with a painted dash
     const auto levelBase = SurfaceBytes(LevelWidget().baseSurface.get());
 
-    levelState.DrawCellCursor();
-    squaresList.DrawListCursor("SquaresList");
+    View().DrawCellCursor();
+    View().DrawListCursor();
     EXPECT_EQ(DisplayRGBAt(LevelWidget(), 64, 32), 0xFFFF00u);
     EXPECT_EQ(DisplayRGBAt(Picker(), 3 * 34, 34), 0x00C800u);
     EXPECT_EQ(SurfaceBytes(LevelWidget().baseSurface.get()), levelBase) << "cursor must be transient";
@@ -251,17 +320,17 @@ TEST_F(SquaresTest, CursorsAreDashedFramesAroundTheSelections) {
 
 TEST_F(SquaresTest, CellWriteSurvivesSaveAndReopen) {
     Install({{0, MapLevel(12)}});
-    LoadLevel(levelState, 0);
-    levelState.SelectCellAt(5 * 32, 4 * 32);
-    squaresList.ClickSquare(2 * 34, 0);
+    S().ShowLevel(0);
+    S().MapClick(5 * 32, 4 * 32);
+    S().PickerClick(2 * 34, 0);
     TempDir dir;
-    ASSERT_EQ(romImage.SaveCartridge(dir.Path("edited.nes")), 0);
+    ASSERT_EQ(Rom().SaveCartridge(dir.Path("edited.nes")), 0);
 
     ResetCore(true);
-    OpenCartridgeCommand(dir.Path("edited.nes"));
-    ASSERT_TRUE(IsCartridgeUsable());
-    levelState.SelectCellAt(5 * 32, 4 * 32);
-    EXPECT_EQ(squaresList.selected, 2);
+    S().Open(dir.Path("edited.nes"));
+    ASSERT_TRUE(Doc().cart.usable);
+    S().MapClick(5 * 32, 4 * 32);
+    EXPECT_EQ(Doc().picker.selected, 2);
     EXPECT_EQ(Block(LevelWidget().baseSurface.get(), 5 * 32, 4 * 32), Block(Picker().baseSurface.get(), 2 * 34, 0));
 }
 

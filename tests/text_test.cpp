@@ -21,16 +21,14 @@ class TextTest : public CoreTest {
 protected:
     void SetUp() override {
         ResetCore(false);
-        ASSERT_NE(TextFont, nullptr);
+        ASSERT_NE(Font(), nullptr);
         PaintBackground();
     }
-    void TearDown() override {
-        // Later tests expect the usual font.
-        ReopenFont(TAMLO_TEST_FONT, 18);
-        CoreTest::TearDown();
-    }
+    // The session's font, as the level loader uses it.
+    TTF_Font* Font() { return View().font.Get(); }
+    void DrawText(const char* text, int x, int y) { View().font.Draw(Widgets().screen, text, x, y); }
 
-    static void PaintBackground() { FillSurfaceRect(screenSurface, MapRGB(10, 20, 30), 0, 0, 640, 460); }
+    void PaintBackground() { FillSurfaceRect(Screen(), MapRGB(10, 20, 30), 0, 0, 640, 460, &Widgets().screen); }
 
     // Runs `body` with the working directory set to `dir`.
     template <typename Body>
@@ -41,7 +39,7 @@ protected:
         std::filesystem::current_path(old);
     }
 
-    static bool ScreenIsBackground() {
+    bool ScreenIsBackground() {
         for (int y = 0; y < kScreenHeight; ++y) {
             for (int x = 0; x < kScreenWidth; ++x) {
                 if (ScreenRGB(x, y) != kBackground) return false;
@@ -52,12 +50,20 @@ protected:
 };
 
 TEST_F(TextTest, EmptyTextDrawsNothing) {
-    DrawScreenText("", 420, 20);
+    DrawText("", 420, 20);
     EXPECT_TRUE(ScreenIsBackground());
 }
 
+// The text's area is noted as written, so a window repaints it.
 TEST_F(TextTest, GlyphsAreWhiteOverAnUntouchedBackground) {
-    DrawScreenText("Tamlo Edit", 420, 20);
+    Widgets().screen.Take();
+    DrawText("Tamlo Edit", 420, 20);
+    const std::vector<ClipRect> written = Widgets().screen.Take();
+    auto noted = [&](int x, int y) {
+        return std::any_of(written.begin(), written.end(), [&](const ClipRect& r) {
+            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        });
+    };
     int white = 0;
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
@@ -67,6 +73,7 @@ TEST_F(TextTest, GlyphsAreWhiteOverAnUntouchedBackground) {
                 EXPECT_GE(x, 420);
                 EXPECT_GE(y, 20);
                 EXPECT_LT(y, 20 + 40);
+                EXPECT_TRUE(noted(x, y)) << x << "," << y;
             } else {
                 EXPECT_EQ(rgb, kBackground) << x << "," << y;
             }
@@ -76,11 +83,11 @@ TEST_F(TextTest, GlyphsAreWhiteOverAnUntouchedBackground) {
 }
 
 TEST_F(TextTest, TextLastsThroughCompositionsUntilTheScreenIsCleared) {
-    widgetSet.CreateWidget("Level", 15, 380, 192, nullptr);
-    widgetSet.SetWidgetX("Level", 16);
-    widgetSet.SetWidgetY("Level", 16);
-    DrawScreenText("Tamlo", 420, 20);
-    auto textPixels = [] {
+    Widgets().CreateWidget("Level", 15, 380, 192, nullptr);
+    Widgets().SetWidgetX("Level", 16);
+    Widgets().SetWidgetY("Level", 16);
+    DrawText("Tamlo", 420, 20);
+    auto textPixels = [&] {
         int n = 0;
         for (int y = 20; y < 60; ++y) {
             for (int x = 420; x < 640; ++x) n += ScreenRGB(x, y) == kWhite;
@@ -89,27 +96,27 @@ TEST_F(TextTest, TextLastsThroughCompositionsUntilTheScreenIsCleared) {
     };
     const int drawn = textPixels();
     ASSERT_GT(drawn, 0);
-    for (int i = 0; i < 20; ++i) widgetSet.Compose();
+    for (int i = 0; i < 20; ++i) Widgets().Compose(Doc().pointer);
     EXPECT_EQ(textPixels(), drawn);
-    ClearScreen();
+    Widgets().ClearScreen();
     EXPECT_EQ(textPixels(), 0);
 }
 
 TEST_F(TextTest, TextIsClippedAtTheEdgesAndNeverWraps) {
     // The same text drawn in the open and half off an edge: the visible part matches.
-    DrawScreenText("Wq", 100, 100);
-    const std::vector<uint8_t> open = SurfaceBytes(screenSurface);
+    DrawText("Wq", 100, 100);
+    const std::vector<uint8_t> open = SurfaceBytes(Screen());
     auto openAt = [&](int x, int y) {
         const uint8_t* p = open.data() + (size_t(y) * 640 + size_t(x)) * 3;
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     };
     PaintBackground();
-    DrawScreenText("Wq", -7, -5);
+    DrawText("Wq", -7, -5);
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 30; ++x) ASSERT_EQ(ScreenRGB(x, y), openAt(x + 107, y + 105)) << x << "," << y;
     }
     PaintBackground();
-    DrawScreenText("Wq", 630, 450);
+    DrawText("Wq", 630, 450);
     for (int y = 450; y < 460; ++y) {
         for (int x = 630; x < 640; ++x) ASSERT_EQ(ScreenRGB(x, y), openAt(x - 530, y - 350)) << x << "," << y;
     }
@@ -118,23 +125,23 @@ TEST_F(TextTest, TextIsClippedAtTheEdgesAndNeverWraps) {
     PaintBackground();
     const std::pair<int, int> far[] = {{65536 + 420, 20}, {420, 65536 + 20}, {-65536 + 420, 20},
                                        {420, -65536 + 20}, {INT_MAX, INT_MAX}, {INT_MIN, 20}};
-    for (auto [x, y] : far) DrawScreenText("Tamlo", x, y);
+    for (auto [x, y] : far) DrawText("Tamlo", x, y);
     EXPECT_TRUE(ScreenIsBackground());
 }
 
 TEST_F(TextTest, WithoutAFontOrScreenNothingIsDrawn) {
-    CloseFont();
-    EXPECT_EQ(TextFont, nullptr);
-    CloseFont();
-    DrawScreenText("Tamlo", 420, 20);
+    View().font.Close();
+    EXPECT_EQ(Font(), nullptr);
+    View().font.Close();
+    DrawText("Tamlo", 420, 20);
     EXPECT_TRUE(ScreenIsBackground());
 
-    ReopenFont(TAMLO_TEST_FONT, 18);
-    ASSERT_NE(TextFont, nullptr);
-    SDL_Surface* const shown = screenSurface;
-    screenSurface = nullptr;
-    DrawScreenText("Tamlo", 420, 20);
-    screenSurface = shown;
+    View().font.Reopen(TAMLO_TEST_FONT, 18);
+    ASSERT_NE(Font(), nullptr);
+    SDL_Surface* const shown = Screen();
+    Widgets().screen.surface = nullptr;
+    DrawText("Tamlo", 420, 20);
+    Widgets().screen.surface = shown;
     EXPECT_TRUE(ScreenIsBackground());
 }
 
@@ -142,15 +149,15 @@ TEST_F(TextTest, TheWorkingDirectoryFontComesFirst) {
     if (!std::filesystem::exists(kMonoFont)) GTEST_SKIP() << "no second font to tell the two apart";
     TempDir dir;
     std::filesystem::copy_file(kMonoFont, dir.Path(kFontFileName));
-    InDirectory(dir.path(), [] { InitText(); });
-    ASSERT_NE(TextFont, nullptr);
-    EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans Mono");
-    EXPECT_EQ(TTF_GetFontStyle(TextFont), TTF_STYLE_NORMAL);
+    InDirectory(dir.path(), [&] { View().font.Init(); });
+    ASSERT_NE(Font(), nullptr);
+    EXPECT_STREQ(TTF_FontFaceFamilyName(Font()), "DejaVu Sans Mono");
+    EXPECT_EQ(TTF_GetFontStyle(Font()), TTF_STYLE_NORMAL);
 
     // The level loader reopens it by the same relative name.
-    InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
-    ASSERT_NE(TextFont, nullptr);
-    EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans Mono");
+    InDirectory(dir.path(), [&] { View().font.Reopen(kFontFileName, 18); });
+    ASSERT_NE(Font(), nullptr);
+    EXPECT_STREQ(TTF_FontFaceFamilyName(Font()), "DejaVu Sans Mono");
 }
 
 // The font is read through the editor's own file access; the text it draws is SDL_ttf's own
@@ -159,10 +166,10 @@ TEST_F(TextTest, ReopenedFontDrawsAsSdlTtfsOwnFileReading) {
     TTF_Font* reference = TTF_OpenFont(TAMLO_TEST_FONT, 18);
     ASSERT_NE(reference, nullptr);
     for (int round = 0; round < 2; ++round) {
-        ReopenFont(TAMLO_TEST_FONT, 18);
-        ASSERT_NE(TextFont, nullptr);
+        View().font.Reopen(TAMLO_TEST_FONT, 18);
+        ASSERT_NE(Font(), nullptr);
         for (const char* text : {"Tamlo", "Abc, D'EF ghij", "W"}) {
-            SDL_Surface* mine = TTF_RenderText_Solid(TextFont, text, SDL_Color{255, 255, 255, 0});
+            SDL_Surface* mine = TTF_RenderText_Solid(Font(), text, SDL_Color{255, 255, 255, 0});
             SDL_Surface* theirs = TTF_RenderText_Solid(reference, text, SDL_Color{255, 255, 255, 0});
             ASSERT_NE(mine, nullptr);
             ASSERT_NE(theirs, nullptr);
@@ -182,24 +189,59 @@ TEST_F(TextTest, ReopenedFontDrawsAsSdlTtfsOwnFileReading) {
     if (!std::filesystem::exists(kMonoFont)) GTEST_SKIP() << "no second font to tell the two apart";
     TempDir dir;
     std::filesystem::copy_file(TAMLO_TEST_FONT, dir.Path(kFontFileName));
-    InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
-    ASSERT_NE(TextFont, nullptr);
-    EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans");
+    InDirectory(dir.path(), [&] { View().font.Reopen(kFontFileName, 18); });
+    ASSERT_NE(Font(), nullptr);
+    EXPECT_STREQ(TTF_FontFaceFamilyName(Font()), "DejaVu Sans");
     std::filesystem::copy_file(kMonoFont, dir.Path(kFontFileName), std::filesystem::copy_options::overwrite_existing);
-    InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
-    ASSERT_NE(TextFont, nullptr);
-    EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans Mono");
+    InDirectory(dir.path(), [&] { View().font.Reopen(kFontFileName, 18); });
+    ASSERT_NE(Font(), nullptr);
+    EXPECT_STREQ(TTF_FontFaceFamilyName(Font()), "DejaVu Sans Mono");
     // An unchanged file keeps its font; one renamed over it (another inode) is read anew. A
     // style set on the open font tells a kept font from one read again (which starts plain).
-    TTF_SetFontStyle(TextFont, TTF_STYLE_BOLD);
-    InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
-    EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans Mono");
-    EXPECT_EQ(TTF_GetFontStyle(TextFont), TTF_STYLE_BOLD) << "the unchanged file was read again";
+    TTF_SetFontStyle(Font(), TTF_STYLE_BOLD);
+    InDirectory(dir.path(), [&] { View().font.Reopen(kFontFileName, 18); });
+    EXPECT_STREQ(TTF_FontFaceFamilyName(Font()), "DejaVu Sans Mono");
+    EXPECT_EQ(TTF_GetFontStyle(Font()), TTF_STYLE_BOLD) << "the unchanged file was read again";
     std::filesystem::copy_file(TAMLO_TEST_FONT, dir.Path("next.ttf"));
     std::filesystem::rename(dir.Path("next.ttf"), dir.Path(kFontFileName));
-    InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
-    ASSERT_NE(TextFont, nullptr);
-    EXPECT_STREQ(TTF_FontFaceFamilyName(TextFont), "DejaVu Sans");
+    InDirectory(dir.path(), [&] { View().font.Reopen(kFontFileName, 18); });
+    ASSERT_NE(Font(), nullptr);
+    EXPECT_STREQ(TTF_FontFaceFamilyName(Font()), "DejaVu Sans");
+}
+
+// Each session's font remembers its own file: another font opened, reopened or closed neither
+// replaces it nor makes it read its file again.
+TEST_F(TextTest, TwoFontsKeepTheirOwnFiles) {
+    if (!std::filesystem::exists(kMonoFont)) GTEST_SKIP() << "no second font to tell the two apart";
+    TempDir dir;
+    std::filesystem::copy_file(kMonoFont, dir.Path(kFontFileName));
+    TextFont mono;
+    InDirectory(dir.path(), [&] { mono.Reopen(kFontFileName, 18); });
+    ASSERT_NE(mono.Get(), nullptr);
+    ASSERT_NE(mono.Get(), Font());
+    EXPECT_STREQ(TTF_FontFaceFamilyName(mono.Get()), "DejaVu Sans Mono");
+    EXPECT_STREQ(TTF_FontFaceFamilyName(Font()), "DejaVu Sans");
+    // A style set on the open font tells a kept font from one read again (which starts plain).
+    TTF_SetFontStyle(mono.Get(), TTF_STYLE_BOLD);
+    TTF_SetFontStyle(Font(), TTF_STYLE_ITALIC);
+    View().font.Reopen(TAMLO_TEST_FONT, 18);
+    InDirectory(dir.path(), [&] { mono.Reopen(kFontFileName, 18); });
+    EXPECT_EQ(TTF_GetFontStyle(mono.Get()), TTF_STYLE_BOLD) << "the unchanged file was read again";
+    EXPECT_EQ(TTF_GetFontStyle(Font()), TTF_STYLE_ITALIC) << "the unchanged file was read again";
+
+    // The session's font reopened from the other file is read anew; the local one stays.
+    InDirectory(dir.path(), [&] { View().font.Reopen(kFontFileName, 18); });
+    EXPECT_STREQ(TTF_FontFaceFamilyName(Font()), "DejaVu Sans Mono");
+    EXPECT_EQ(TTF_GetFontStyle(Font()), TTF_STYLE_NORMAL);
+    EXPECT_EQ(TTF_GetFontStyle(mono.Get()), TTF_STYLE_BOLD);
+
+    View().font.Close();
+    EXPECT_EQ(Font(), nullptr);
+    ASSERT_NE(mono.Get(), nullptr);
+    mono.Draw(Widgets().screen, "Tamlo", 420, 20);
+    EXPECT_FALSE(ScreenIsBackground());
+    DrawText("Tamlo", 100, 200);  // the closed one draws nothing
+    for (int x = 100; x < 200; ++x) EXPECT_EQ(ScreenRGB(x, 210), kBackground) << x;
 }
 
 // A named pipe or a folder under the font's name is passed over at once, never waited on.
@@ -213,10 +255,10 @@ TEST_F(TextTest, FontNameThatIsNotARegularFileFallsBackToTheProgramsCopy) {
         } else {
             std::filesystem::create_directory(dir.Path(kFontFileName));
         }
-        InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
-        ASSERT_NE(TextFont, nullptr);
+        InDirectory(dir.path(), [&] { View().font.Reopen(kFontFileName, 18); });
+        ASSERT_NE(Font(), nullptr);
         PaintBackground();
-        DrawScreenText("Tamlo", 420, 20);
+        DrawText("Tamlo", 420, 20);
         EXPECT_FALSE(ScreenIsBackground());
     }
 }
@@ -227,19 +269,19 @@ TEST_F(TextTest, AFontPutUnderTheAskedNameLaterIsReadInsteadOfTheProgramsCopy) {
     if (!std::filesystem::exists(kMonoFont)) GTEST_SKIP() << "no second font to tell the two apart";
     TempDir dir;
     auto reopenedFamily = [&] {
-        InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
-        return std::string(TextFont ? TTF_FontFaceFamilyName(TextFont) : "no font");
+        InDirectory(dir.path(), [&] { View().font.Reopen(kFontFileName, 18); });
+        return std::string(Font() ? TTF_FontFaceFamilyName(Font()) : "no font");
     };
     const std::string copy = reopenedFamily();
     ASSERT_NE(copy, "no font");
     ASSERT_NE(copy, "DejaVu Sans Mono");
     // A style set on the open font tells a kept font from one read again (which starts plain).
-    TTF_SetFontStyle(TextFont, TTF_STYLE_BOLD);
+    TTF_SetFontStyle(Font(), TTF_STYLE_BOLD);
     EXPECT_EQ(reopenedFamily(), copy);
-    EXPECT_EQ(TTF_GetFontStyle(TextFont), TTF_STYLE_BOLD) << "the program's copy was read again";
+    EXPECT_EQ(TTF_GetFontStyle(Font()), TTF_STYLE_BOLD) << "the program's copy was read again";
     std::filesystem::copy_file(kMonoFont, dir.Path(kFontFileName));
     EXPECT_EQ(reopenedFamily(), "DejaVu Sans Mono");
-    EXPECT_EQ(TTF_GetFontStyle(TextFont), TTF_STYLE_NORMAL);
+    EXPECT_EQ(TTF_GetFontStyle(Font()), TTF_STYLE_NORMAL);
     std::filesystem::remove(dir.Path(kFontFileName));
     EXPECT_EQ(reopenedFamily(), copy);
 }
@@ -248,11 +290,11 @@ TEST_F(TextTest, AFontPutUnderTheAskedNameLaterIsReadInsteadOfTheProgramsCopy) {
 TEST_F(TextTest, AnUnreadableFontFileFallsBackToTheProgramsCopy) {
     TempDir dir;
     WriteFileBytes(dir.Path(kFontFileName), std::vector<uint8_t>(300, 0xA5));
-    InDirectory(dir.path(), [] { InitText(); });
-    ASSERT_NE(TextFont, nullptr);
-    InDirectory(dir.path(), [] { ReopenFont(kFontFileName, 18); });
-    ASSERT_NE(TextFont, nullptr);
-    DrawScreenText("Tamlo", 420, 20);
+    InDirectory(dir.path(), [&] { View().font.Init(); });
+    ASSERT_NE(Font(), nullptr);
+    InDirectory(dir.path(), [&] { View().font.Reopen(kFontFileName, 18); });
+    ASSERT_NE(Font(), nullptr);
+    DrawText("Tamlo", 420, 20);
     EXPECT_FALSE(ScreenIsBackground());
 }
 
@@ -278,17 +320,17 @@ TEST(FontSearchPathsTest, InstalledCopyThenBesideTheProgramThenOneFolderUp) {
 }
 
 TEST_F(TextTest, ReopenStartsSdlTtfWhenNeededAndAlwaysUsesEighteenPoints) {
-    CloseFont();
+    View().font.Close();
     TTF_Quit();
     ASSERT_EQ(TTF_WasInit(), 0);
-    ReopenFont(TAMLO_TEST_FONT, 40);
+    View().font.Reopen(TAMLO_TEST_FONT, 40);
     EXPECT_NE(TTF_WasInit(), 0);
-    ASSERT_NE(TextFont, nullptr);
+    ASSERT_NE(Font(), nullptr);
     TTF_Font* reference = TTF_OpenFont(TAMLO_TEST_FONT, 18);
     ASSERT_NE(reference, nullptr);
-    EXPECT_EQ(TTF_FontHeight(TextFont), TTF_FontHeight(reference));
+    EXPECT_EQ(TTF_FontHeight(Font()), TTF_FontHeight(reference));
     TTF_CloseFont(reference);
-    DrawScreenText("Tamlo", 420, 20);
+    DrawText("Tamlo", 420, 20);
     EXPECT_FALSE(ScreenIsBackground());
 }
 

@@ -23,11 +23,11 @@ TileBytes Filled(uint8_t value) {
     return t;
 }
 
-// 0xRRGGBB of a NES colour number as the screen shows it.
+// 0xRRGGBB of a NES colour number as the screen shows it: the pixel's bytes are red, green, blue.
 uint32_t NesRGB(int colour) {
-    Uint8 r, g, b;
-    SDL_GetRGB(NesColor(colour), screenSurface->format, &r, &g, &b);
-    return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+    uint8_t p[3];
+    StorePixel(p, 3, NesColor(colour));
+    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
 }
 
 class TilesTest : public CoreTest {
@@ -37,32 +37,32 @@ protected:
         // Colour numbers with 32 different colours, so every palette entry is told apart.
         for (int i = 0; i < 32; ++i) {
             int colour = i < 12 ? 0x01 + i : i < 24 ? 0x11 + (i - 12) : 0x21 + (i - 24);
-            patternTables.SetPaletteEntry(i, colour);
+            Doc().tables.SetPaletteEntry(i, colour);
         }
     }
     // A widget in persistent mode, filled with a colour no palette entry has.
-    static void MakeWidget(const std::string& name, int width, int height) {
-        widgetSet.CreateWidget(name, 0, width, height, nullptr);
-        widgetSet.SetPersistentDrawing(name);
-        widgetSet.FillWidgetRect(name, MapRGB(1, 2, 3), 0, 0, width, height);
+    void MakeWidget(const std::string& name, int width, int height) {
+        Widgets().CreateWidget(name, 0, width, height, nullptr);
+        Widgets().SetPersistentDrawing(name);
+        Widgets().FillWidgetRect(name, MapRGB(1, 2, 3), 0, 0, width, height);
     }
-    static SDL_Surface* Base(const std::string& name) {
-        Widget* w = widgetSet.Find(name);
+    SDL_Surface* Base(const std::string& name) {
+        Widget* w = Widgets().Find(name);
         return w ? w->baseSurface.get() : nullptr;
     }
-    static SDL_Surface* Display(const std::string& name) {
-        Widget* w = widgetSet.Find(name);
+    SDL_Surface* Display(const std::string& name) {
+        Widget* w = Widgets().Find(name);
         return w ? w->displaySurface.get() : nullptr;
     }
     // Row strings of pixel values 0-3 against the widget's pixels; '.' is a pixel left unpainted.
-    static void ExpectTile(const std::string& name, int x, int y, const std::vector<std::string>& rows,
+    void ExpectTile(const std::string& name, int x, int y, const std::vector<std::string>& rows,
                            int paletteBase) {
         SDL_Surface* s = Base(name);
         ASSERT_NE(s, nullptr);
         for (int r = 0; r < 8; ++r) {
             for (int c = 0; c < 8; ++c) {
                 char v = rows[r][c];
-                uint32_t expected = v == '.' ? 0x010203 : NesRGB(patternTables.palette[paletteBase + (v - '0')]);
+                uint32_t expected = v == '.' ? 0x010203 : NesRGB(Doc().tables.palette[paletteBase + (v - '0')]);
                 EXPECT_EQ(RGBAt(s, x + c, y + r), expected) << "row " << r << " column " << c;
             }
         }
@@ -70,25 +70,25 @@ protected:
 };
 
 TEST_F(TilesTest, AllocateTablesSizesAndKeepsBytes) {
-    patternTables = PatternTables{};
-    patternTables.palette = {7};
-    patternTables.sprites.resize(3, Filled(9));
-    patternTables.AllocateTables();
-    ASSERT_EQ(patternTables.background.size(), 256u);
-    ASSERT_EQ(patternTables.sprites.size(), 256u);
-    ASSERT_EQ(patternTables.palette.size(), 32u);
-    EXPECT_EQ(patternTables.palette[0], 7);
-    EXPECT_EQ(patternTables.palette[31], 0);
-    EXPECT_EQ(patternTables.sprites[2], Filled(9));
-    EXPECT_EQ(patternTables.sprites[3], Filled(0));
-    EXPECT_EQ(patternTables.background[255], Filled(0));
+    Doc().tables = PatternTables{};
+    Doc().tables.palette = {7};
+    Doc().tables.sprites.resize(3, Filled(9));
+    Doc().tables.AllocateTables();
+    ASSERT_EQ(Doc().tables.background.size(), 256u);
+    ASSERT_EQ(Doc().tables.sprites.size(), 256u);
+    ASSERT_EQ(Doc().tables.palette.size(), 32u);
+    EXPECT_EQ(Doc().tables.palette[0], 7);
+    EXPECT_EQ(Doc().tables.palette[31], 0);
+    EXPECT_EQ(Doc().tables.sprites[2], Filled(9));
+    EXPECT_EQ(Doc().tables.sprites[3], Filled(0));
+    EXPECT_EQ(Doc().tables.background[255], Filled(0));
 }
 
 // Packed tiles k = 0..9 at 0x9000 of bank 7, tile k being sixteen bytes of k + 1.
 TEST_F(TilesTest, LoadTilesStoresConsecutiveEntriesOnlyInsideTheTable) {
     for (int k = 0; k < 10; ++k) {
-        romImage.banks[7][0x1000 + 2 * k] = 0x0F;
-        romImage.banks[7][0x1000 + 2 * k + 1] = uint8_t(k + 1);
+        Rom().banks[7][0x1000 + 2 * k] = 0x0F;
+        Rom().banks[7][0x1000 + 2 * k + 1] = uint8_t(k + 1);
     }
     struct Case {
         int table, first, count;
@@ -107,14 +107,13 @@ TEST_F(TilesTest, LoadTilesStoresConsecutiveEntriesOnlyInsideTheTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "table " << c.table << " first " << c.first << " count " << c.count);
-        patternTables.background.assign(256, Filled(0xCC));
-        patternTables.sprites.assign(256, Filled(0xCC));
-        romImage.SelectBank(7);
-        patternTables.LoadTiles(c.table, 0x9000, c.first, c.count);
-        ASSERT_EQ(patternTables.background.size(), 256u);
-        ASSERT_EQ(patternTables.sprites.size(), 256u);
+        Doc().tables.background.assign(256, Filled(0xCC));
+        Doc().tables.sprites.assign(256, Filled(0xCC));
+        Doc().tables.LoadTiles(Rom(), 7, c.table, 0x9000, c.first, c.count);
+        ASSERT_EQ(Doc().tables.background.size(), 256u);
+        ASSERT_EQ(Doc().tables.sprites.size(), 256u);
         for (int table : {Background, Sprites}) {
-            const auto& tiles = table == Sprites ? patternTables.sprites : patternTables.background;
+            const auto& tiles = table == Sprites ? Doc().tables.sprites : Doc().tables.background;
             for (int i = 0; i < 256; ++i) {
                 int k = i - c.storedFrom;
                 bool stored = table == c.storedTable && k >= 0 && k < c.storedCount;
@@ -125,12 +124,12 @@ TEST_F(TilesTest, LoadTilesStoresConsecutiveEntriesOnlyInsideTheTable) {
 }
 
 TEST_F(TilesTest, SetPaletteEntryStoresTheLowByteOfIndexesInRange) {
-    auto before = patternTables.palette;
-    for (int index : {-1, 32, 1000}) patternTables.SetPaletteEntry(index, 0x2A);
-    EXPECT_EQ(patternTables.palette, before);
-    patternTables.SetPaletteEntry(31, 0x1FF);
-    EXPECT_EQ(patternTables.palette[31], 0xFF);
-    EXPECT_EQ(patternTables.palette.size(), 32u);
+    auto before = Doc().tables.palette;
+    for (int index : {-1, 32, 1000}) Doc().tables.SetPaletteEntry(index, 0x2A);
+    EXPECT_EQ(Doc().tables.palette, before);
+    Doc().tables.SetPaletteEntry(31, 0x1FF);
+    EXPECT_EQ(Doc().tables.palette[31], 0xFF);
+    EXPECT_EQ(Doc().tables.palette.size(), 32u);
 }
 
 TEST_F(TilesTest, NesColorTable) {
@@ -143,7 +142,8 @@ TEST_F(TilesTest, NesColorTable) {
         {0x20, 0xFFFFFF}, {0x2C, 0x05FBFF}, {0x30, 0xFFFFFF}, {0x31, 0xA6FCFF}, {0x3F, 0x111111},
     };
     for (const Case& c : cases) EXPECT_EQ(NesRGB(c.colour), c.rgb) << std::hex << c.colour;
-    EXPECT_EQ(NesColor(0x16), SDL_MapRGB(screenSurface->format, 255, 34, 0));
+    EXPECT_EQ(NesColor(0x16), MapRGB(255, 34, 0));
+    EXPECT_EQ(NesColor(0x16), SDL_MapRGB(Screen()->format, 255, 34, 0));
 }
 
 TEST_F(TilesTest, NesColorBeyond63UsesTheLowSixBits) {
@@ -161,10 +161,10 @@ TEST_F(TilesTest, PlotTileDecodesBothPlanesThroughTheSubPalette) {
     }
     t[7] = 0xF0;
     t[15] = 0x0F;
-    patternTables.background[0x21] = t;
-    patternTables.sprites[0x21] = t;
-    patternTables.PlotTile(Background, 0x21, 2, "Tiles", 3, 5);
-    patternTables.PlotTile(Sprites, 0x21, 3, "Tiles", 20, 5);
+    Doc().tables.background[0x21] = t;
+    Doc().tables.sprites[0x21] = t;
+    Doc().tables.PlotTile(Background, 0x21, 2, Widgets(), "Tiles", 3, 5);
+    Doc().tables.PlotTile(Sprites, 0x21, 3, Widgets(), "Tiles", 20, 5);
     const std::vector<std::string> rows(7, "01230123");
     std::vector<std::string> background = rows, sprite(7, ".123.123");
     background.push_back("11112222");
@@ -202,8 +202,8 @@ TEST_F(TilesTest, PlotTileSingleBitCases) {
         TileBytes t{};
         t[0] = c.byte0;
         t[8] = c.byte8;
-        (c.table == Sprites ? patternTables.sprites : patternTables.background)[7] = t;
-        patternTables.PlotTile(c.table, 7, c.paletteNumber, name, 0, 0);
+        (c.table == Sprites ? Doc().tables.sprites : Doc().tables.background)[7] = t;
+        Doc().tables.PlotTile(c.table, 7, c.paletteNumber, Widgets(), name, 0, 0);
         ExpectTile(name, 0, 0, c.rows, c.paletteBase);
     }
 }
@@ -212,10 +212,10 @@ TEST_F(TilesTest, PlotTileKeepsOutOfRangeArgumentsInsideTheTables) {
     MakeWidget("Expected", 8, 8);
     ASSERT_NE(Base("Expected"), nullptr);
     std::mt19937 random(7);
-    for (auto& tile : patternTables.background) {
+    for (auto& tile : Doc().tables.background) {
         for (auto& b : tile) b = uint8_t(random());
     }
-    patternTables.PlotTile(Background, 5, 1, "Expected", 0, 0);
+    Doc().tables.PlotTile(Background, 5, 1, Widgets(), "Expected", 0, 0);
     struct Case {
         int table, tile, paletteNumber;
     };
@@ -224,22 +224,22 @@ TEST_F(TilesTest, PlotTileKeepsOutOfRangeArgumentsInsideTheTables) {
         std::string name = "Tile" + std::to_string(c.table) + "_" + std::to_string(c.tile);
         MakeWidget(name, 8, 8);
         ASSERT_NE(Base(name), nullptr);
-        patternTables.PlotTile(c.table, c.tile, c.paletteNumber, name, 0, 0);
+        Doc().tables.PlotTile(c.table, c.tile, c.paletteNumber, Widgets(), name, 0, 0);
         EXPECT_EQ(SurfaceBytes(Base(name)), SurfaceBytes(Base("Expected")));
     }
-    patternTables.PlotTile(Background, 5, 1, "NoSuchWidget", 0, 0);  // nothing to paint into
+    Doc().tables.PlotTile(Background, 5, 1, Widgets(), "NoSuchWidget", 0, 0);  // nothing to paint into
 }
 
 // The fast path against one FillWidgetRect per painted pixel, in both drawing modes, with tiles
 // that hang over every edge of the content or lie far outside it, while tiles and colours change.
 TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
     std::mt19937 random(42);
-    for (auto* table : {&patternTables.background, &patternTables.sprites}) {
+    for (auto* table : {&Doc().tables.background, &Doc().tables.sprites}) {
         for (auto& tile : *table) {
             for (auto& b : tile) b = uint8_t(random());
         }
     }
-    for (int i = 0; i < 32; ++i) patternTables.SetPaletteEntry(i, int(random() % 64));
+    for (int i = 0; i < 32; ++i) Doc().tables.SetPaletteEntry(i, int(random() % 64));
     MakeWidget("Fast", 37, 29);
     MakeWidget("Slow", 37, 29);
     ASSERT_NE(Base("Fast"), nullptr);
@@ -248,13 +248,13 @@ TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
     SurfacePtr batched = CreateSurfaceLike(37, 29);
     ASSERT_NE(batched, nullptr);
     FillSurfaceRect(batched.get(), MapRGB(1, 2, 3), 0, 0, 37, 29);
-    patternTables.BeginBatch();
+    Doc().tables.BeginBatch();
     for (bool transient : {false, true}) {
         for (const char* name : {"Fast", "Slow"}) {
             if (transient) {
-                widgetSet.SetTransientDrawing(name);
+                Widgets().SetTransientDrawing(name);
             } else {
-                widgetSet.SetPersistentDrawing(name);
+                Widgets().SetPersistentDrawing(name);
             }
         }
         // Positions beyond 16 bits must not wrap into the content.
@@ -262,18 +262,18 @@ TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
         for (int i = 0; i < 400; ++i) {
             int table = int(random() % 3), tile = int(random() % 300), palette = int(random() % 5);
             // A tile or colour changed since it was last drawn must never show as it was.
-            auto& tiles = table == Sprites ? patternTables.sprites : patternTables.background;
+            auto& tiles = table == Sprites ? Doc().tables.sprites : Doc().tables.background;
             if (i % 5 == 0) tiles[size_t(tile & 0xFF)][random() % 16] ^= uint8_t(1 + random() % 255);
             const int paletteBase = (table == Sprites ? 16 : 0) + 4 * (palette & 3);
-            if (i % 7 == 0) patternTables.SetPaletteEntry(paletteBase + int(random() % 4), int(random() % 64));
-            if (i % 5 == 0 || i % 7 == 0) patternTables.BeginBatch();
+            if (i % 7 == 0) Doc().tables.SetPaletteEntry(paletteBase + int(random() % 4), int(random() % 64));
+            if (i % 5 == 0 || i % 7 == 0) Doc().tables.BeginBatch();
             int x = int(random() % 51) - 10, y = int(random() % 43) - 10;
             if (i % 17 == 0) x = far[random() % 5];
             if (i % 19 == 0) y = far[random() % 5];
-            patternTables.PlotTile(table, tile, palette, "Fast", x, y);
-            patternTables.PlotTileByPixels(table, tile, palette, "Slow", x, y);
+            Doc().tables.PlotTile(table, tile, palette, Widgets(), "Fast", x, y);
+            Doc().tables.PlotTileByPixels(table, tile, palette, Widgets(), "Slow", x, y);
             if (!transient) {
-                const PatternTables::DrawnTile* drawn = patternTables.BatchTile(table, tile, palette);
+                const PatternTables::DrawnTile* drawn = Doc().tables.BatchTile(table, tile, palette);
                 ASSERT_NE(drawn, nullptr);
                 TileRowWriter(batched.get()).Put(drawn->rows, drawn->mask, x, y);
             }
@@ -284,18 +284,18 @@ TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
         }
         EXPECT_EQ(SurfaceBytes(Base("Fast")), SurfaceBytes(Base("Slow")));
         EXPECT_EQ(SurfaceBytes(Display("Fast")), SurfaceBytes(Display("Slow")));
-        widgetSet.Compose();  // transient pixels are taken back from the same area in both
+        Widgets().Compose(Doc().pointer);  // transient pixels are taken back from the same area in both
         EXPECT_EQ(SurfaceBytes(Display("Fast")), SurfaceBytes(Display("Slow")));
     }
 }
 
 TEST_F(TilesTest, BatchTileNeedsSizedTables) {
-    patternTables = PatternTables{};
-    patternTables.BeginBatch();
-    EXPECT_EQ(patternTables.BatchTile(Background, 0, 0), nullptr);
-    patternTables.AllocateTables();
-    patternTables.BeginBatch();
-    EXPECT_NE(patternTables.BatchTile(Background, 0, 0), nullptr);
+    Doc().tables = PatternTables{};
+    Doc().tables.BeginBatch();
+    EXPECT_EQ(Doc().tables.BatchTile(Background, 0, 0), nullptr);
+    Doc().tables.AllocateTables();
+    Doc().tables.BeginBatch();
+    EXPECT_NE(Doc().tables.BatchTile(Background, 0, 0), nullptr);
 }
 
 // Whole level loads against a reference that clears each widget and paints every tile of every
@@ -335,22 +335,22 @@ protected:
     };
 
     // The picture of clearing a width x height widget and painting these squares pixel by pixel.
-    static std::vector<uint8_t> Reference(int width, int height, const std::vector<Placed>& squares) {
-        widgetSet.CreateWidget("Reference", 0, width, height, nullptr);
-        widgetSet.SetPersistentDrawing("Reference");
-        romImage.SelectBank(levelState.header.squaresBank);
+    std::vector<uint8_t> Reference(int width, int height, const std::vector<Placed>& squares) {
+        Widgets().CreateWidget("Reference", 0, width, height, nullptr);
+        Widgets().SetPersistentDrawing("Reference");
+        const int bank = Doc().level.header.squaresBank;
         for (const Placed& p : squares) {
-            const unsigned definition = unsigned(levelState.header.squaresAddress) + 17u * unsigned(p.square);
-            const int paletteByte = romImage.ReadByte(definition + 16);
+            const unsigned definition = unsigned(Doc().level.header.squaresAddress) + 17u * unsigned(p.square);
+            const int paletteByte = Rom().ReadByte(bank, definition + 16);
             for (int i = 0; i < 16; ++i) {
                 const int r = i / 4, c = i % 4;
-                patternTables.PlotTileByPixels(Background, romImage.ReadByte(definition + unsigned(i)),
-                                               (paletteByte >> (2 * (c / 2) + 4 * (r / 2))) & 3, "Reference",
-                                               p.x + 8 * c, p.y + 8 * r);
+                Doc().tables.PlotTileByPixels(Background, Rom().ReadByte(bank, definition + unsigned(i)),
+                                              (paletteByte >> (2 * (c / 2) + 4 * (r / 2))) & 3, Widgets(),
+                                              "Reference", p.x + 8 * c, p.y + 8 * r);
             }
         }
-        std::vector<uint8_t> bytes = SurfaceBytes(widgetSet.Find("Reference")->baseSurface.get());
-        widgetSet.widgets.pop_back();
+        std::vector<uint8_t> bytes = SurfaceBytes(Widgets().Find("Reference")->baseSurface.get());
+        Widgets().widgets.pop_back();
         return bytes;
     }
 
@@ -385,24 +385,25 @@ TEST_F(LevelPicturesTest, LoadsMatchPixelByPixelPainting) {
         // Lasting drawing over the squares' gaps, and transient drawing from the level before
         // that no composition has taken back yet.
         for (const char* name : {"Level", "SquaresList"}) {
-            widgetSet.SetPersistentDrawing(name);
-            widgetSet.FillWidgetRect(name, MapRGB(7, 7, 7), 0, 5 + int(random() % 80), 9000, 30);
-            widgetSet.SetTransientDrawing(name);
+            Widgets().SetPersistentDrawing(name);
+            Widgets().FillWidgetRect(name, MapRGB(7, 7, 7), 0, 5 + int(random() % 80), 9000, 30);
+            Widgets().SetTransientDrawing(name);
         }
-        levelState.DrawCellCursor();
-        squaresList.DrawListCursor("SquaresList");
-        widgetSet.FillWidgetRect("Level", MapRGB(9, 9, 9), 3, 3, 500, 100);
-        widgetSet.FillWidgetRect("SquaresList", MapRGB(9, 9, 9), 30, 3, 100, 500);
-        widgetSet.SetScrollY("SquaresList", int(random() % 80));
-        ASSERT_TRUE(LoadLevel(levelState, n));
+        View().DrawCellCursor();
+        View().DrawListCursor();
+        Widgets().FillWidgetRect("Level", MapRGB(9, 9, 9), 3, 3, 500, 100);
+        Widgets().FillWidgetRect("SquaresList", MapRGB(9, 9, 9), 30, 3, 100, 500);
+        Widgets().SetScrollY("SquaresList", int(random() % 80));
+        S().ShowLevel(n);
+        ASSERT_TRUE(S().Usable());
+        ASSERT_EQ(S().Level(), n);
 
-        const int mapWidth = std::max(32 * levelState.header.width, kMapViewWidth);
+        const int mapWidth = std::max(32 * Doc().level.header.width, kMapViewWidth);
         std::vector<Placed> cells;
-        romImage.SelectBank(levelState.header.mapBank);
         for (int y = 0; y < 6; ++y) {
-            for (int x = 0; x < levelState.header.width; ++x) {
-                const unsigned cell = unsigned(levelState.header.mapAddress + x + y * levelState.header.width);
-                cells.push_back({romImage.ReadByte(cell), 32 * x, 32 * y});
+            for (int x = 0; x < Doc().level.header.width; ++x) {
+                const unsigned cell = unsigned(Doc().level.header.mapAddress + x + y * Doc().level.header.width);
+                cells.push_back({Rom().ReadByte(Doc().level.header.mapBank, cell), 32 * x, 32 * y});
             }
         }
         const std::vector<uint8_t> map = Reference(mapWidth, kMapPixelHeight, cells);
@@ -412,8 +413,8 @@ TEST_F(LevelPicturesTest, LoadsMatchPixelByPixelPainting) {
         for (int s = 0; s <= last; ++s) offered.push_back({s, 34 * (s % 10), 34 * (s / 10)});
         const std::vector<uint8_t> picker = Reference(kPickerWidth, pickerHeight, offered);
 
-        Widget& level = *widgetSet.Find("Level");
-        Widget& list = *widgetSet.Find("SquaresList");
+        Widget& level = *Widgets().Find("Level");
+        Widget& list = *Widgets().Find("SquaresList");
         ASSERT_EQ(level.baseSurface->w, mapWidth);
         ASSERT_EQ(level.baseSurface->h, kMapPixelHeight);
         ASSERT_EQ(list.baseSurface->h, pickerHeight);
@@ -424,35 +425,44 @@ TEST_F(LevelPicturesTest, LoadsMatchPixelByPixelPainting) {
         EXPECT_TRUE(SurfaceBytes(list.baseSurface.get()) == picker);
         EXPECT_TRUE(DisplayBytes(list) == picker);
 
-        widgetSet.Compose();
+        Widgets().Compose(Doc().pointer);
         EXPECT_TRUE(DisplayBytes(level) == map);
         EXPECT_TRUE(DisplayBytes(list) == picker);
-        EXPECT_TRUE(Area(screenSurface, kMapViewX, kMapViewY, kMapViewWidth, kMapPixelHeight) ==
+        EXPECT_TRUE(Area(Screen(), kMapViewX, kMapViewY, kMapViewWidth, kMapPixelHeight) ==
                     Area(map, mapWidth, 0, 0, kMapViewWidth, kMapPixelHeight));
         const int shownRows = std::min(kPickerViewHeight, pickerHeight - list.scrollY);
-        EXPECT_TRUE(Area(screenSurface, kPickerX, kPickerY, kPickerWidth, shownRows) ==
+        EXPECT_TRUE(Area(Screen(), kPickerX, kPickerY, kPickerWidth, shownRows) ==
                     Area(picker, kPickerWidth, 0, list.scrollY, kPickerWidth, shownRows));
     }
 }
 
 // A load that damaged data stops (here a tile list one entry too long) stops before the map and
-// the picker are touched: both keep their pictures and sizes.
+// the picker are touched: both keep their pictures and sizes, whether the level was to be shown
+// or only loaded.
 TEST_F(LevelPicturesTest, LoadStoppedByDamagedDataLeavesThePictures) {
     std::mt19937 random(6);
     LevelSpec broken = RandomLevel(random, 3);
     broken.tiles.assign(53, TileLoad{3, 0, {UniformTile(1)}});
     Install({{0, RandomLevel(random, 30)}, {1, broken}});
-    ASSERT_TRUE(LoadLevel(levelState, 0));
-    Widget& level = *widgetSet.Find("Level");
-    Widget& list = *widgetSet.Find("SquaresList");
-    const auto before = std::vector{SurfaceBytes(level.baseSurface.get()), DisplayBytes(level),
-                                    SurfaceBytes(list.baseSurface.get()), DisplayBytes(list)};
-    EXPECT_FALSE(LoadLevel(levelState, 1));
+    S().ShowLevel(0);
+    ASSERT_TRUE(S().Usable());
+    Widget& level = *Widgets().Find("Level");
+    Widget& list = *Widgets().Find("SquaresList");
+    auto pictures = [&] {
+        return std::vector{SurfaceBytes(level.baseSurface.get()), DisplayBytes(level),
+                           SurfaceBytes(list.baseSurface.get()), DisplayBytes(list)};
+    };
+    const auto before = pictures();
+    S().ShowLevel(1);
+    EXPECT_FALSE(S().Usable());
     EXPECT_EQ(recordedMessages.size(), 1u);
-    const auto after = std::vector{SurfaceBytes(level.baseSurface.get()), DisplayBytes(level),
-                                   SurfaceBytes(list.baseSurface.get()), DisplayBytes(list)};
-    EXPECT_TRUE(before == after);
+    EXPECT_TRUE(pictures() == before);
     EXPECT_EQ(level.contentWidth, 30 * 32);
+
+    S().ClearDamage();
+    EXPECT_FALSE(S().LoadLevel(1));
+    EXPECT_EQ(recordedMessages.size(), 2u);
+    EXPECT_TRUE(pictures() == before);
 }
 
 }  // namespace

@@ -36,11 +36,18 @@ protected:
         presses.clear();
     }
 
-    static Widget& Make(const std::string& name, int width, int height, int x = 0, int y = 0, uint32_t flags = 0) {
-        int index = widgetSet.CreateWidget(name, flags, width, height, RecordPress);
-        widgetSet.SetWidgetX(name, x);
-        widgetSet.SetWidgetY(name, y);
-        return widgetSet.widgets[size_t(index)];
+    // An empty widget set on the same screen, as at start-up.
+    void FreshWidgets() {
+        ScreenWrites screen = std::move(Widgets().screen);
+        Widgets() = WidgetSet{};
+        Widgets().screen = std::move(screen);
+    }
+
+    Widget& Make(const std::string& name, int width, int height, int x = 0, int y = 0, uint32_t flags = 0) {
+        int index = Widgets().CreateWidget(name, flags, width, height, RecordPress);
+        Widgets().SetWidgetX(name, x);
+        Widgets().SetWidgetY(name, y);
+        return Widgets().widgets[size_t(index)];
     }
 
     static bool AllBlack(SDL_Surface* s) {
@@ -64,7 +71,7 @@ protected:
 
 TEST_F(WidgetTest, NewWidgetStartsBlackInTransientModeWithTheScreenFormat) {
     Widget& w = Make("Level", 380, 192);
-    EXPECT_EQ(widgetSet.FindWidget("Level"), 0);
+    EXPECT_EQ(Widgets().FindWidget("Level"), 0);
     EXPECT_EQ(w.contentWidth, 380);
     EXPECT_EQ(w.viewWidth, 380);
     EXPECT_EQ(w.contentHeight, 192);
@@ -81,32 +88,32 @@ TEST_F(WidgetTest, NewWidgetStartsBlackInTransientModeWithTheScreenFormat) {
         EXPECT_TRUE(AllBlack(s));
     }
     EXPECT_EQ(Make("SquaresList", 338, 1).viewHeight, 1);
-    EXPECT_EQ(widgetSet.FindWidget("SquaresList"), 1);
+    EXPECT_EQ(Widgets().FindWidget("SquaresList"), 1);
 }
 
 TEST_F(WidgetTest, LookupIsExactAndUnknownNamesChangeNothing) {
     Make("Level", 20, 20, 5, 6);
-    EXPECT_EQ(widgetSet.FindWidget("level"), -1);
-    EXPECT_EQ(widgetSet.FindWidget("Level "), -1);
-    EXPECT_EQ(widgetSet.Find("Lev"), nullptr);
-    const std::vector<uint8_t> before = DisplayBytes(widgetSet.widgets[0]);
+    EXPECT_EQ(Widgets().FindWidget("level"), -1);
+    EXPECT_EQ(Widgets().FindWidget("Level "), -1);
+    EXPECT_EQ(Widgets().Find("Lev"), nullptr);
+    const std::vector<uint8_t> before = DisplayBytes(Widgets().widgets[0]);
     for (const char* name : {"level", "", "SquaresList"}) {
-        widgetSet.SetWidgetX(name, 99);
-        widgetSet.SetViewWidth(name, 99);
-        widgetSet.SetScrollY(name, 99);
-        widgetSet.ResizeContent(name, 99, 99);
-        widgetSet.SetPersistentDrawing(name);
-        widgetSet.FillWidgetRect(name, Pixel(kRed), 0, 0, 20, 20);
-        widgetSet.DrawDashedFrame(name, Pixel(kRed), 0, 0, 20, 20);
-        widgetSet.ClearWidget(name);
-        EXPECT_EQ(widgetSet.GetContentWidth(name), 0);
-        EXPECT_EQ(widgetSet.GetContentHeight(name), 0);
+        Widgets().SetWidgetX(name, 99);
+        Widgets().SetViewWidth(name, 99);
+        Widgets().SetScrollY(name, 99);
+        Widgets().ResizeContent(name, 99, 99);
+        Widgets().SetPersistentDrawing(name);
+        Widgets().FillWidgetRect(name, Pixel(kRed), 0, 0, 20, 20);
+        Widgets().DrawDashedFrame(name, Pixel(kRed), 0, 0, 20, 20);
+        Widgets().ClearWidget(name);
+        EXPECT_EQ(Widgets().GetContentWidth(name), 0);
+        EXPECT_EQ(Widgets().GetContentHeight(name), 0);
         int x = -1, y = -1;
-        pointerState = PointerState{0, 50, 60};
-        widgetSet.GetPointerInWidget(name, x, y);
+        Doc().pointer = PointerState{0, 50, 60};
+        Widgets().GetPointerInWidget(name, Doc().pointer, x, y);
         EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
     }
-    const Widget& w = widgetSet.widgets[0];
+    const Widget& w = Widgets().widgets[0];
     EXPECT_EQ(w.x, 5);
     EXPECT_EQ(w.viewWidth, 20);
     EXPECT_EQ(w.scrollY, 0);
@@ -118,26 +125,25 @@ TEST_F(WidgetTest, LookupIsExactAndUnknownNamesChangeNothing) {
 
 TEST_F(WidgetTest, PointerInWidgetCountsPositionAndScroll) {
     Make("Level", 100, 50, 16, 20);
-    widgetSet.SetScrollX("Level", 30);
-    widgetSet.SetScrollY("Level", 7);
-    pointerState = PointerState{1, 40, 25};
+    Widgets().SetScrollX("Level", 30);
+    Widgets().SetScrollY("Level", 7);
+    // The pointer given counts, not the document's.
+    const PointerState pointer{1, 40, 25};
     int x = 0, y = 0;
-    widgetSet.GetPointerInWidget("Level", x, y);
+    Widgets().GetPointerInWidget("Level", pointer, x, y);
     EXPECT_EQ(x, 40 - 16 + 30);
     EXPECT_EQ(y, 25 - 20 + 7);
-    widgetSet.GetPointerPosition(x, y);
-    EXPECT_EQ(std::make_pair(x, y), std::make_pair(40, 25));
 }
 
 TEST_F(WidgetTest, CreatingUnderAnExistingNameResizesAndRebindsTheSameWidget) {
     Make("First", 10, 10);
     Widget& w = Make("Level", 40, 30, 16, 16, 15);
-    widgetSet.SetScrollX("Level", 3);
-    widgetSet.SetPersistentDrawing("Level");
-    widgetSet.FillWidgetRect("Level", Pixel(kRed), 38, 28, 2, 2);  // the bottom-right corner
+    Widgets().SetScrollX("Level", 3);
+    Widgets().SetPersistentDrawing("Level");
+    Widgets().FillWidgetRect("Level", Pixel(kRed), 38, 28, 2, 2);  // the bottom-right corner
 
-    EXPECT_EQ(widgetSet.CreateWidget("Level", 0, 60, 50, RecordPressElsewhere), 1);
-    ASSERT_EQ(widgetSet.widgets.size(), 2u);
+    EXPECT_EQ(Widgets().CreateWidget("Level", 0, 60, 50, RecordPressElsewhere), 1);
+    ASSERT_EQ(Widgets().widgets.size(), 2u);
     EXPECT_EQ(w.contentWidth, 60);
     EXPECT_EQ(w.contentHeight, 50);
     EXPECT_EQ(w.baseSurface->w, 60);
@@ -151,7 +157,9 @@ TEST_F(WidgetTest, CreatingUnderAnExistingNameResizesAndRebindsTheSameWidget) {
     EXPECT_EQ(w.scrollX, 3);
     EXPECT_EQ(w.transientMode, 0);
     EXPECT_EQ(w.activeSurface, w.baseSurface.get());
-    EXPECT_EQ(w.callback, &RecordPressElsewhere);
+    const auto* callback = w.callback.target<int (*)(int, int, int)>();
+    ASSERT_NE(callback, nullptr);
+    EXPECT_EQ(*callback, &RecordPressElsewhere);
     EXPECT_EQ(RGBAt(w.baseSurface.get(), 39, 29), kRed);
     EXPECT_EQ(RGBAt(w.baseSurface.get(), 40, 29), 0u);
     EXPECT_EQ(RGBAt(w.baseSurface.get(), 39, 30), 0u);
@@ -159,7 +167,7 @@ TEST_F(WidgetTest, CreatingUnderAnExistingNameResizesAndRebindsTheSameWidget) {
     EXPECT_EQ(DisplayBytes(w), SurfaceBytes(w.baseSurface.get()));
 
     // Shrinking stops at the view's size and cuts the content there.
-    widgetSet.CreateWidget("Level", 0, 5, 5, RecordPress);
+    Widgets().CreateWidget("Level", 0, 5, 5, RecordPress);
     EXPECT_EQ(w.contentWidth, 40);
     EXPECT_EQ(w.contentHeight, 30);
     EXPECT_EQ(w.baseSurface->w, 40);
@@ -168,13 +176,13 @@ TEST_F(WidgetTest, CreatingUnderAnExistingNameResizesAndRebindsTheSameWidget) {
 
 TEST_F(WidgetTest, ResizeKeepsBothPicturesAndTheTransientList) {
     Widget& w = Make("Level", 20, 20);
-    widgetSet.SetPersistentDrawing("Level");
-    widgetSet.FillWidgetRect("Level", Pixel(kRed), 2, 2, 1, 1);
-    widgetSet.SetTransientDrawing("Level");
-    widgetSet.FillWidgetRect("Level", Pixel(kGreen), 4, 4, 1, 1);
+    Widgets().SetPersistentDrawing("Level");
+    Widgets().FillWidgetRect("Level", Pixel(kRed), 2, 2, 1, 1);
+    Widgets().SetTransientDrawing("Level");
+    Widgets().FillWidgetRect("Level", Pixel(kGreen), 4, 4, 1, 1);
     // The view moves down with the green pixel still in it: the window keeps it.
-    widgetSet.SetScrollY("Level", 3);
-    widgetSet.ResizeContent("Level", 300, 25);
+    Widgets().SetScrollY("Level", 3);
+    Widgets().ResizeContent("Level", 300, 25);
     EXPECT_EQ(w.activeSurface, w.displaySurface.get());
     EXPECT_EQ(RGBAt(w.baseSurface.get(), 2, 2), kRed);
     EXPECT_EQ(RGBAt(w.baseSurface.get(), 4, 4), 0u);
@@ -205,26 +213,26 @@ TEST_F(WidgetTest, WindowFollowsTheViewKeepingWhatBothViewsShow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.scrollX << "," << c.scrollY << " " << c.viewWidth << "x" << c.viewHeight);
-        widgetSet = WidgetSet{};
+        FreshWidgets();
         Widget& w = Make("Level", 100, 30, 4, 6);
-        widgetSet.SetViewWidth("Level", 30);
-        widgetSet.SetViewHeight("Level", 20);
-        widgetSet.SetScrollX("Level", 20);
-        widgetSet.SetScrollY("Level", 5);
-        widgetSet.ResizeContent("Level", 100, 30);
-        widgetSet.SetPersistentDrawing("Level");
+        Widgets().SetViewWidth("Level", 30);
+        Widgets().SetViewHeight("Level", 20);
+        Widgets().SetScrollX("Level", 20);
+        Widgets().SetScrollY("Level", 5);
+        Widgets().ResizeContent("Level", 100, 30);
+        Widgets().SetPersistentDrawing("Level");
         // Every pixel of the base its own colour, so any misplaced copy shows.
         for (int y = 0; y < 30; ++y) {
-            for (int x = 0; x < 100; ++x) widgetSet.FillWidgetRect("Level", Pixel(0x010000u * x + 0x100u * y + 1), x, y, 1, 1);
+            for (int x = 0; x < 100; ++x) Widgets().FillWidgetRect("Level", Pixel(0x010000u * x + 0x100u * y + 1), x, y, 1, 1);
         }
-        widgetSet.SetTransientDrawing("Level");
-        widgetSet.FillWidgetRect("Level", Pixel(kGreen), 22, 8, 4, 4);  // in the old view
-        widgetSet.FillWidgetRect("Level", Pixel(kGreen), 60, 8, 4, 4);  // outside it: not kept
+        Widgets().SetTransientDrawing("Level");
+        Widgets().FillWidgetRect("Level", Pixel(kGreen), 22, 8, 4, 4);  // in the old view
+        Widgets().FillWidgetRect("Level", Pixel(kGreen), 60, 8, 4, 4);  // outside it: not kept
         std::vector<uint8_t> expected = SurfaceBytes(w.baseSurface.get());
-        widgetSet.SetScrollX("Level", c.scrollX);
-        widgetSet.SetScrollY("Level", c.scrollY);
-        widgetSet.SetViewWidth("Level", c.viewWidth);
-        widgetSet.SetViewHeight("Level", c.viewHeight);
+        Widgets().SetScrollX("Level", c.scrollX);
+        Widgets().SetScrollY("Level", c.scrollY);
+        Widgets().SetViewWidth("Level", c.viewWidth);
+        Widgets().SetViewHeight("Level", c.viewHeight);
         const ClipRect view = ClipToSurface(ClipRect{c.scrollX, c.scrollY, c.viewWidth, c.viewHeight}, 100, 30);
         const bool sameSize = view.width == 30 && view.height == 20;
         for (int y = 8; y < 12; ++y) {
@@ -242,8 +250,8 @@ TEST_F(WidgetTest, WindowFollowsTheViewKeepingWhatBothViewsShow) {
                   std::make_pair(view.width, view.height));
         EXPECT_EQ(DisplayBytes(w), expected);
 
-        ClearScreen();
-        widgetSet.Compose();
+        Widgets().ClearScreen();
+        Widgets().Compose(Doc().pointer);
         for (int y = 0; y < view.height; ++y) {
             for (int x = 0; x < view.width; ++x) {
                 const uint8_t* p = &expected[size_t((view.y + y) * 100 + view.x + x) * 3];
@@ -263,8 +271,8 @@ TEST_F(WidgetTest, ResizeSequencesKeepTheSharedPartAndBlackenTheRest) {
     const std::pair<int, int> sizes[] = {{30, 20}, {300, 20}, {30, 20}, {29, 23}, {200, 7}, {201, 40},
                                          {3, 3},   {300, 20}, {8160, 2}, {5, 60}, {1, 1},  {64, 64}};
     Widget& w = Make("Level", 17, 11);
-    widgetSet.SetViewWidth("Level", 0);
-    widgetSet.SetViewHeight("Level", 0);
+    Widgets().SetViewWidth("Level", 0);
+    Widgets().SetViewHeight("Level", 0);
     // What each picture should hold: row-major 0xRRGGBB values.
     int width = 17, height = 11;
     std::vector<uint32_t> base(size_t(width * height)), display = base;
@@ -273,9 +281,9 @@ TEST_F(WidgetTest, ResizeSequencesKeepTheSharedPartAndBlackenTheRest) {
         const uint32_t rgb = random() & 0xFFFFFF;
         const int x = int(random() % unsigned(width)), y = int(random() % unsigned(height));
         const int rw = 1 + int(random() % 40), rh = 1 + int(random() % 9);
-        if (persistent) widgetSet.SetPersistentDrawing("Level");
-        else widgetSet.SetTransientDrawing("Level");
-        widgetSet.FillWidgetRect("Level", Pixel(rgb), x, y, rw, rh);
+        if (persistent) Widgets().SetPersistentDrawing("Level");
+        else Widgets().SetTransientDrawing("Level");
+        Widgets().FillWidgetRect("Level", Pixel(rgb), x, y, rw, rh);
         for (int j = y; j < std::min(y + rh, height); ++j) {
             for (int i = x; i < std::min(x + rw, width); ++i) {
                 if (persistent) base[size_t(j * width + i)] = rgb;
@@ -295,7 +303,7 @@ TEST_F(WidgetTest, ResizeSequencesKeepTheSharedPartAndBlackenTheRest) {
     for (auto [newWidth, newHeight] : sizes) {
         SCOPED_TRACE(testing::Message() << newWidth << "x" << newHeight);
         for (int n = 0; n < 6; ++n) paint(n % 2 == 0);
-        widgetSet.ResizeContent("Level", newWidth, newHeight);
+        Widgets().ResizeContent("Level", newWidth, newHeight);
         std::vector<uint32_t> newBase(size_t(newWidth * newHeight)), newDisplay = newBase;
         for (int j = 0; j < std::min(height, newHeight); ++j) {
             for (int i = 0; i < std::min(width, newWidth); ++i) {
@@ -327,10 +335,10 @@ TEST_F(WidgetTest, FillsFollowTheDrawingMode) {
         {true, {-50, 5, 10, 10}, false, {}},
     };
     for (const Case& c : cases) {
-        widgetSet = WidgetSet{};
+        FreshWidgets();
         Widget& w = Make("Level", 16, 16);
-        if (c.persistent) widgetSet.SetPersistentDrawing("Level");
-        widgetSet.FillWidgetRect("Level", Pixel(kRed), c.rect.x, c.rect.y, c.rect.width, c.rect.height);
+        if (c.persistent) Widgets().SetPersistentDrawing("Level");
+        Widgets().FillWidgetRect("Level", Pixel(kRed), c.rect.x, c.rect.y, c.rect.width, c.rect.height);
         const auto base = Painted(w.baseSurface.get());
         const auto display = Painted(w.displaySurface.get());
         const bool inside = c.rect.x >= 0 && c.rect.width > 0;
@@ -345,14 +353,14 @@ TEST_F(WidgetTest, FillsFollowTheDrawingMode) {
 
 TEST_F(WidgetTest, TransientDrawingShowsInExactlyOneComposition) {
     Widget& w = Make("Level", 40, 30, 16, 16);
-    widgetSet.SetPersistentDrawing("Level");
-    widgetSet.FillWidgetRect("Level", Pixel(kGreen), 0, 0, 40, 30);
-    widgetSet.SetTransientDrawing("Level");
-    widgetSet.FillWidgetRect("Level", Pixel(kRed), 5, 6, 1, 1);
-    widgetSet.FillWidgetRect("Level", Pixel(kRed), 38, 28, 10, 10);  // runs off the content
+    Widgets().SetPersistentDrawing("Level");
+    Widgets().FillWidgetRect("Level", Pixel(kGreen), 0, 0, 40, 30);
+    Widgets().SetTransientDrawing("Level");
+    Widgets().FillWidgetRect("Level", Pixel(kRed), 5, 6, 1, 1);
+    Widgets().FillWidgetRect("Level", Pixel(kRed), 38, 28, 10, 10);  // runs off the content
     const std::vector<uint8_t> base = SurfaceBytes(w.baseSurface.get());
 
-    widgetSet.Compose();
+    Widgets().Compose(Doc().pointer);
     EXPECT_EQ(ScreenRGB(16 + 5, 16 + 6), kRed);
     EXPECT_EQ(ScreenRGB(16 + 39, 16 + 29), kRed);
     EXPECT_EQ(ScreenRGB(16 + 4, 16 + 6), kGreen);
@@ -360,21 +368,21 @@ TEST_F(WidgetTest, TransientDrawingShowsInExactlyOneComposition) {
     EXPECT_EQ(DisplayBytes(w), base);
     EXPECT_EQ(SurfaceBytes(w.baseSurface.get()), base);
 
-    widgetSet.Compose();
+    Widgets().Compose(Doc().pointer);
     EXPECT_EQ(ScreenRGB(16 + 5, 16 + 6), kGreen);
     EXPECT_EQ(ScreenRGB(16 + 39, 16 + 29), kGreen);
 }
 
 TEST_F(WidgetTest, ComposeShowsTheScrolledViewAndStepsTheDashPhase) {
     Widget& w = Make("Level", 10, 8, 100, 50);
-    widgetSet.ResizeContent("Level", 30, 20);
-    widgetSet.SetPersistentDrawing("Level");
-    widgetSet.FillWidgetRect("Level", Pixel(kRed), 12, 5, 1, 1);
-    widgetSet.SetScrollX("Level", 12);
-    widgetSet.SetScrollY("Level", 5);
+    Widgets().ResizeContent("Level", 30, 20);
+    Widgets().SetPersistentDrawing("Level");
+    Widgets().FillWidgetRect("Level", Pixel(kRed), 12, 5, 1, 1);
+    Widgets().SetScrollX("Level", 12);
+    Widgets().SetScrollY("Level", 5);
     const uint32_t outside = 0x123456;
-    FillSurfaceRect(screenSurface, Pixel(outside), 0, 0, 640, 460);
-    widgetSet.Compose();
+    FillSurfaceRect(Screen(), Pixel(outside), 0, 0, 640, 460, &Widgets().screen);
+    Widgets().Compose(Doc().pointer);
     EXPECT_EQ(ScreenRGB(100, 50), kRed);
     EXPECT_EQ(ScreenRGB(101, 50), 0u);
     EXPECT_EQ(ScreenRGB(109, 57), 0u);
@@ -385,33 +393,33 @@ TEST_F(WidgetTest, ComposeShowsTheScrolledViewAndStepsTheDashPhase) {
 }
 
 TEST_F(WidgetTest, ComposeOfAnEmptySetOnlyStepsThePhase) {
-    FillSurfaceRect(screenSurface, Pixel(kRed), 0, 0, 640, 460);
-    const std::vector<uint8_t> screen = SurfaceBytes(screenSurface);
+    FillSurfaceRect(Screen(), Pixel(kRed), 0, 0, 640, 460, &Widgets().screen);
+    const std::vector<uint8_t> screen = SurfaceBytes(Screen());
     std::vector<int> phases;
     for (int i = 0; i < 10; ++i) {
-        widgetSet.Compose();
-        phases.push_back(widgetSet.dashPhase);
+        Widgets().Compose(Doc().pointer);
+        phases.push_back(Widgets().dashPhase);
     }
     EXPECT_EQ(phases, (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1, 8, 7}));
-    EXPECT_EQ(SurfaceBytes(screenSurface), screen);
+    EXPECT_EQ(SurfaceBytes(Screen()), screen);
 
     const std::pair<int32_t, int32_t> steps[] = {{9, 8}, {100, 8}, {-3, 8}, {INT_MIN, 8}, {INT_MAX, 8}, {2, 1}};
     for (auto [from, to] : steps) {
-        widgetSet.dashPhase = from;
-        widgetSet.Compose();
-        EXPECT_EQ(widgetSet.dashPhase, to) << from;
+        Widgets().dashPhase = from;
+        Widgets().Compose(Doc().pointer);
+        EXPECT_EQ(Widgets().dashPhase, to) << from;
     }
 }
 
 TEST_F(WidgetTest, ClearWidgetBlackensBothPicturesEvenWithALargerView) {
     Widget& w = Make("Level", 20, 10);
-    widgetSet.SetPersistentDrawing("Level");
-    widgetSet.FillWidgetRect("Level", Pixel(kRed), 0, 0, 20, 10);
-    widgetSet.SetTransientDrawing("Level");
-    widgetSet.FillWidgetRect("Level", Pixel(kGreen), 3, 3, 2, 2);
-    widgetSet.SetViewWidth("Level", 300);
-    widgetSet.SetViewHeight("Level", 200);
-    widgetSet.ClearWidget("Level");
+    Widgets().SetPersistentDrawing("Level");
+    Widgets().FillWidgetRect("Level", Pixel(kRed), 0, 0, 20, 10);
+    Widgets().SetTransientDrawing("Level");
+    Widgets().FillWidgetRect("Level", Pixel(kGreen), 3, 3, 2, 2);
+    Widgets().SetViewWidth("Level", 300);
+    Widgets().SetViewHeight("Level", 200);
+    Widgets().ClearWidget("Level");
     EXPECT_TRUE(AllBlack(w.baseSurface.get()));
     EXPECT_TRUE(AllBlack(w.displaySurface.get()));
     EXPECT_EQ(w.transientMode, 1);
@@ -420,11 +428,11 @@ TEST_F(WidgetTest, ClearWidgetBlackensBothPicturesEvenWithALargerView) {
 
 TEST_F(WidgetTest, ClearScreenThenComposeLeavesBlackOutsideTheViews) {
     Make("Level", 30, 20, 16, 16);
-    widgetSet.SetPersistentDrawing("Level");
-    widgetSet.FillWidgetRect("Level", Pixel(kRed), 0, 0, 30, 20);
-    FillSurfaceRect(screenSurface, Pixel(kGreen), 0, 0, 640, 460);
-    ClearScreen();
-    widgetSet.Compose();
+    Widgets().SetPersistentDrawing("Level");
+    Widgets().FillWidgetRect("Level", Pixel(kRed), 0, 0, 30, 20);
+    FillSurfaceRect(Screen(), Pixel(kGreen), 0, 0, 640, 460, &Widgets().screen);
+    Widgets().ClearScreen();
+    Widgets().Compose(Doc().pointer);
     int black = 0;
     int red = 0;
     for (int y = 0; y < kScreenHeight; ++y) {
@@ -439,30 +447,30 @@ TEST_F(WidgetTest, ClearScreenThenComposeLeavesBlackOutsideTheViews) {
 }
 
 TEST_F(WidgetTest, ClearScreenRectIsClippedToTheScreen) {
-    FillSurfaceRect(screenSurface, Pixel(kRed), 0, 0, 640, 460);
-    ClearScreenRect(-10, 455, 15, 100);
+    FillSurfaceRect(Screen(), Pixel(kRed), 0, 0, 640, 460, &Widgets().screen);
+    Widgets().ClearScreenRect(-10, 455, 15, 100);
     EXPECT_EQ(ScreenRGB(4, 459), 0u);
     EXPECT_EQ(ScreenRGB(4, 454), kRed);
     EXPECT_EQ(ScreenRGB(5, 459), kRed);
-    ClearScreenRect(100, 100, -5, 10);  // a negative width clears nothing
-    ClearScreenRect(65536 + 100, 100, 10, 10);
+    Widgets().ClearScreenRect(100, 100, -5, 10);  // a negative width clears nothing
+    Widgets().ClearScreenRect(65536 + 100, 100, 10, 10);
     EXPECT_EQ(ScreenRGB(100, 100), kRed);
 }
 
 TEST_F(WidgetTest, PressesReachTheFirstViewThatHoldsThemInclusively) {
     Make("Level", 100, 50, 16, 16);
-    widgetSet.SetScrollX("Level", 40);
-    widgetSet.SetScrollY("Level", 2);
+    Widgets().SetScrollX("Level", 40);
+    Widgets().SetScrollY("Level", 2);
     // An overlapping later widget sees only what the first one does not take.
-    widgetSet.CreateWidget("Under", 0, 200, 200, RecordPressElsewhere);
-    widgetSet.CreateWidget("Silent", 0, 50, 50, nullptr);
-    widgetSet.SetWidgetX("Silent", 300);
+    Widgets().CreateWidget("Under", 0, 200, 200, RecordPressElsewhere);
+    Widgets().CreateWidget("Silent", 0, 50, 50, nullptr);
+    Widgets().SetWidgetX("Silent", 300);
 
-    widgetSet.DispatchMouseDown(16, 16, 7);
-    widgetSet.DispatchMouseDown(116, 66, 0);  // the column right of and the row under the view
-    widgetSet.DispatchMouseDown(117, 66, 0);  // outside "Level", inside "Under"
-    widgetSet.DispatchMouseDown(320, 10, 0);  // a widget without callback takes the press
-    widgetSet.DispatchMouseDown(600, 400, 0);  // nothing there
+    Widgets().DispatchMouseDown(16, 16, 7);
+    Widgets().DispatchMouseDown(116, 66, 0);  // the column right of and the row under the view
+    Widgets().DispatchMouseDown(117, 66, 0);  // outside "Level", inside "Under"
+    Widgets().DispatchMouseDown(320, 10, 0);  // a widget without callback takes the press
+    Widgets().DispatchMouseDown(600, 400, 0);  // nothing there
     ASSERT_EQ(presses.size(), 3u);
     EXPECT_EQ(presses[0].x, 40);
     EXPECT_EQ(presses[0].y, 2);
@@ -489,21 +497,21 @@ TEST_F(WidgetTest, RectanglesOutsideSixteenBitsDoNotWrapIntoView) {
     for (const Case& c : cases) {
         const WidgetRect& r = c.r;
         for (bool persistent : {true, false}) {
-            widgetSet = WidgetSet{};
+            FreshWidgets();
             Widget& w = Make("Level", 40, 30);
-            if (persistent) widgetSet.SetPersistentDrawing("Level");
-            widgetSet.FillWidgetRect("Level", Pixel(kRed), r.x, r.y, r.width, r.height);
-            if (c.frameToo) widgetSet.DrawDashedFrame("Level", Pixel(kRed), r.x, r.y, r.width, r.height);
+            if (persistent) Widgets().SetPersistentDrawing("Level");
+            Widgets().FillWidgetRect("Level", Pixel(kRed), r.x, r.y, r.width, r.height);
+            if (c.frameToo) Widgets().DrawDashedFrame("Level", Pixel(kRed), r.x, r.y, r.width, r.height);
             EXPECT_TRUE(AllBlack(w.baseSurface.get())) << r.x << "," << r.y << " " << r.width << "x" << r.height;
             EXPECT_TRUE(AllBlack(w.displaySurface.get())) << r.x << "," << r.y << " " << r.width << "x" << r.height;
-            widgetSet.Compose();
-            EXPECT_TRUE(AllBlack(screenSurface));
+            Widgets().Compose(Doc().pointer);
+            EXPECT_TRUE(AllBlack(Screen()));
         }
     }
 }
 
 TEST_F(WidgetTest, ContentOfFarAwayViewsNeverReachesTheScreen) {
-    auto noRed = [] {
+    auto noRed = [this] {
         for (int y = 0; y < kScreenHeight; ++y) {
             for (int x = 0; x < kScreenWidth; ++x) {
                 if (ScreenRGB(x, y) == kRed) return false;
@@ -514,27 +522,27 @@ TEST_F(WidgetTest, ContentOfFarAwayViewsNeverReachesTheScreen) {
     const std::pair<int, int> positions[] = {{65536 + 16, 16}, {16, 65536 + 16}, {-65536 + 16, 16},
                                              {16, -65536 + 16}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}};
     for (auto [x, y] : positions) {
-        widgetSet = WidgetSet{};
+        FreshWidgets();
         Make("Level", 40, 30, x, y, 15);
-        widgetSet.SetPersistentDrawing("Level");
-        widgetSet.FillWidgetRect("Level", Pixel(kRed), 0, 0, 40, 30);
-        widgetSet.Compose();
-        widgetSet.DispatchMouseDown(x, y, 0);
+        Widgets().SetPersistentDrawing("Level");
+        Widgets().FillWidgetRect("Level", Pixel(kRed), 0, 0, 40, 30);
+        Widgets().Compose(Doc().pointer);
+        Widgets().DispatchMouseDown(x, y, 0);
         EXPECT_TRUE(noRed()) << x << "," << y;
     }
     // Scroll offsets that wrap as 16-bit values show nothing either.
     for (int scroll : {65536, -65536, INT_MAX, INT_MIN}) {
-        ClearScreen();
-        widgetSet = WidgetSet{};
+        Widgets().ClearScreen();
+        FreshWidgets();
         Make("Level", 40, 30, 16, 16);
-        widgetSet.SetPersistentDrawing("Level");
-        widgetSet.FillWidgetRect("Level", Pixel(kRed), 0, 0, 40, 30);
-        widgetSet.SetScrollX("Level", scroll);
-        widgetSet.Compose();
-        widgetSet.SetScrollX("Level", 0);
-        widgetSet.SetScrollY("Level", scroll);
-        widgetSet.Compose();
-        EXPECT_TRUE(AllBlack(screenSurface)) << scroll;
+        Widgets().SetPersistentDrawing("Level");
+        Widgets().FillWidgetRect("Level", Pixel(kRed), 0, 0, 40, 30);
+        Widgets().SetScrollX("Level", scroll);
+        Widgets().Compose(Doc().pointer);
+        Widgets().SetScrollX("Level", 0);
+        Widgets().SetScrollY("Level", scroll);
+        Widgets().Compose(Doc().pointer);
+        EXPECT_TRUE(AllBlack(Screen())) << scroll;
     }
 }
 
@@ -625,15 +633,15 @@ TEST_F(WidgetTest, DashedFrameTopEdgeFollowsThePhase) {
         {7, {1, 2, 3, 4, 9, 10, 11, 12, 17, 18, 19, 20, 25, 26, 27, 28}},
     };
     for (const auto& [phase, xs] : cases) {
-        widgetSet.ClearWidget("Level");
-        widgetSet.dashPhase = phase;
-        widgetSet.DrawDashedFrame("Level", Pixel(kGreen), 0, 0, 32, 32);
+        Widgets().ClearWidget("Level");
+        Widgets().dashPhase = phase;
+        Widgets().DrawDashedFrame("Level", Pixel(kGreen), 0, 0, 32, 32);
         std::vector<int> top;
         for (int x = 0; x < 32; ++x) {
             if (DisplayRGBAt(w, x, 0) == kGreen) top.push_back(x);
         }
         EXPECT_EQ(top, xs) << "phase " << phase;
-        EXPECT_EQ(widgetSet.dashPhase, phase);
+        EXPECT_EQ(Widgets().dashPhase, phase);
     }
 }
 
@@ -647,10 +655,10 @@ TEST_F(WidgetTest, DashedFramePaintsTheClockwiseWalk) {
     Widget& w = Make("Level", 64, 48);
     for (const Frame& f : frames) {
         for (int phase : {-20, 0, 1, 3, 4, 7, 8, 9, 30}) {
-            widgetSet.ClearWidget("Level");
+            Widgets().ClearWidget("Level");
             w.transientRects.clear();
-            widgetSet.dashPhase = phase;
-            widgetSet.DrawDashedFrame("Level", Pixel(kGreen), f.x, f.y, f.w, f.h);
+            Widgets().dashPhase = phase;
+            Widgets().DrawDashedFrame("Level", Pixel(kGreen), f.x, f.y, f.w, f.h);
             size_t fills = 0;
             const auto expected = ReferenceFrame(phase, f.x, f.y, f.w, f.h, 64, 48, &fills);
             EXPECT_EQ(Painted(w.displaySurface.get()), expected)
@@ -683,9 +691,9 @@ TEST_F(WidgetTest, DashedFramePaintsTheClockwiseWalk) {
 TEST_F(WidgetTest, OnePixelFramePaintsOnlyWhenTheCounterAllows) {
     Widget& w = Make("Level", 8, 8);
     for (int phase = 0; phase <= 9; ++phase) {
-        widgetSet.ClearWidget("Level");
-        widgetSet.dashPhase = phase;
-        widgetSet.DrawDashedFrame("Level", Pixel(kGreen), 2, 2, 1, 1);
+        Widgets().ClearWidget("Level");
+        Widgets().dashPhase = phase;
+        Widgets().DrawDashedFrame("Level", Pixel(kGreen), 2, 2, 1, 1);
         const bool expected = phase <= 3 || phase >= 8;
         EXPECT_EQ(DisplayRGBAt(w, 2, 2) == kGreen, expected) << phase;
         EXPECT_EQ(Painted(w.displaySurface.get()).size(), expected ? 1u : 0u);
@@ -698,10 +706,10 @@ TEST_F(WidgetTest, HugeFrameShowsTheSameDashesAsItsSmallEquivalent) {
     Widget& w = Make("Level", 100, 40);
     const int64_t small = 1000 + (int64_t(INT_MAX) - 1000) % 8;
     for (int phase : {0, 5, 8}) {
-        widgetSet.ClearWidget("Level");
+        Widgets().ClearWidget("Level");
         w.transientRects.clear();
-        widgetSet.dashPhase = phase;
-        widgetSet.DrawDashedFrame("Level", Pixel(kGreen), 0, 0, INT_MAX, 20);
+        Widgets().dashPhase = phase;
+        Widgets().DrawDashedFrame("Level", Pixel(kGreen), 0, 0, INT_MAX, 20);
         EXPECT_EQ(Painted(w.displaySurface.get()), ReferenceFrame(phase, 0, 0, int(small), 20, 100, 40)) << phase;
         EXPECT_LE(w.transientRects.size(), 200u);
     }
@@ -709,9 +717,9 @@ TEST_F(WidgetTest, HugeFrameShowsTheSameDashesAsItsSmallEquivalent) {
 
 TEST_F(WidgetTest, FramesFollowThePersistentMode) {
     Widget& w = Make("Level", 40, 40);
-    widgetSet.SetPersistentDrawing("Level");
-    widgetSet.dashPhase = 8;
-    widgetSet.DrawDashedFrame("Level", Pixel(kGreen), 0, 0, 32, 32);
+    Widgets().SetPersistentDrawing("Level");
+    Widgets().dashPhase = 8;
+    Widgets().DrawDashedFrame("Level", Pixel(kGreen), 0, 0, 32, 32);
     EXPECT_EQ(Painted(w.baseSurface.get()).size(), 64u);
     EXPECT_EQ(SurfaceBytes(w.baseSurface.get()), DisplayBytes(w));
     EXPECT_TRUE(w.transientRects.empty());
@@ -727,31 +735,31 @@ struct Pictures {
 // returns the pictures after each tile and after each composition.
 class TileTest : public WidgetTest {
 protected:
-    static std::vector<Pictures> PaintRandomTiles(bool fast, unsigned seed);
+    std::vector<Pictures> PaintRandomTiles(bool fast, unsigned seed);
 };
 
 std::vector<Pictures> TileTest::PaintRandomTiles(bool fast, unsigned seed) {
     std::mt19937 random(seed);
-    widgetSet = WidgetSet{};
-    ClearScreen();
-    widgetSet.CreateWidget("W", 15, 30, 20, nullptr);
-    widgetSet.SetWidgetX("W", 620);  // the view runs off the screen's right edge
-    widgetSet.SetWidgetY("W", 5);
-    widgetSet.ResizeContent("W", 44, 36);
-    widgetSet.SetScrollX("W", 6);
-    widgetSet.SetScrollY("W", 3);
+    FreshWidgets();
+    Widgets().ClearScreen();
+    Widgets().CreateWidget("W", 15, 30, 20, nullptr);
+    Widgets().SetWidgetX("W", 620);  // the view runs off the screen's right edge
+    Widgets().SetWidgetY("W", 5);
+    Widgets().ResizeContent("W", 44, 36);
+    Widgets().SetScrollX("W", 6);
+    Widgets().SetScrollY("W", 3);
     std::vector<Pictures> states;
     // The screen changes only in Compose, so it is only read after one.
     auto snapshot = [&](bool composed) {
-        Widget& w = *widgetSet.Find("W");
+        Widget& w = *Widgets().Find("W");
         states.push_back({SurfaceBytes(w.baseSurface.get()), DisplayBytes(w),
-                          composed ? SurfaceBytes(screenSurface) : std::vector<uint8_t>{}});
+                          composed ? SurfaceBytes(Screen()) : std::vector<uint8_t>{}});
     };
     for (int n = 0; n < 60; ++n) {
         if (random() % 3 == 0) {
-            widgetSet.SetPersistentDrawing("W");
+            Widgets().SetPersistentDrawing("W");
         } else {
-            widgetSet.SetTransientDrawing("W");
+            Widgets().SetTransientDrawing("W");
         }
         Uint32 colours[64];
         for (Uint32& c : colours) c = MapRGB(Uint8(random()), Uint8(random()), Uint8(random()));
@@ -761,19 +769,19 @@ std::vector<Pictures> TileTest::PaintRandomTiles(bool fast, unsigned seed) {
         const int x = int(random() % 60) - 12;
         const int y = int(random() % 52) - 12;
         if (fast) {
-            widgetSet.PaintTile(*widgetSet.Find("W"), colours, mask, x, y);
+            Widgets().PaintTile(*Widgets().Find("W"), colours, mask, x, y);
         } else {
             for (int i = 0; i < 64; ++i) {
-                if (mask >> i & 1) widgetSet.FillWidgetRect("W", colours[i], x + i % 8, y + i / 8, 1, 1);
+                if (mask >> i & 1) Widgets().FillWidgetRect("W", colours[i], x + i % 8, y + i / 8, 1, 1);
             }
         }
         snapshot(false);
         if (random() % 4 == 0) {
-            widgetSet.Compose();
+            Widgets().Compose(Doc().pointer);
             snapshot(true);
         }
     }
-    widgetSet.Compose();
+    Widgets().Compose(Doc().pointer);
     snapshot(true);
     return states;
 }
@@ -795,12 +803,12 @@ TEST_F(WidgetTest, TransientTileIsRecordedOnce) {
     Widget& w = Make("Level", 32, 32);
     Uint32 colours[64];
     for (Uint32& c : colours) c = Pixel(kRed);
-    widgetSet.PaintTile(w, colours, 0x8000000000000001ull, 4, 4);
+    Widgets().PaintTile(w, colours, 0x8000000000000001ull, 4, 4);
     EXPECT_EQ(w.transientRects, (std::vector<WidgetRect>{{4, 4, 8, 8}}));
     EXPECT_EQ(DisplayRGBAt(w, 4, 4), kRed);
     EXPECT_EQ(DisplayRGBAt(w, 11, 11), kRed);
     EXPECT_EQ(DisplayRGBAt(w, 5, 4), 0u);
-    widgetSet.Compose();
+    Widgets().Compose(Doc().pointer);
     EXPECT_TRUE(AllBlack(w.displaySurface.get()));
 }
 
@@ -813,22 +821,22 @@ TEST_F(WidgetTest, WidgetWithoutPicturesDrawsNothing) {
     EXPECT_EQ(w.activeSurface, nullptr);
     Uint32 colours[64] = {};
     for (bool persistent : {true, false}) {
-        if (persistent) widgetSet.SetPersistentDrawing("Huge");
-        else widgetSet.SetTransientDrawing("Huge");
-        widgetSet.FillWidgetRect("Huge", Pixel(kRed), 0, 0, 5, 5);
-        widgetSet.DrawDashedFrame("Huge", Pixel(kRed), 0, 0, 5, 5);
-        widgetSet.PaintTile(w, colours, ~uint64_t(0), 0, 0);
-        widgetSet.ClearWidget("Huge");
-        widgetSet.Compose();
+        if (persistent) Widgets().SetPersistentDrawing("Huge");
+        else Widgets().SetTransientDrawing("Huge");
+        Widgets().FillWidgetRect("Huge", Pixel(kRed), 0, 0, 5, 5);
+        Widgets().DrawDashedFrame("Huge", Pixel(kRed), 0, 0, 5, 5);
+        Widgets().PaintTile(w, colours, ~uint64_t(0), 0, 0);
+        Widgets().ClearWidget("Huge");
+        Widgets().Compose(Doc().pointer);
     }
     EXPECT_TRUE(w.transientRects.empty());
-    widgetSet.DispatchMouseDown(20, 20, 0);
+    Widgets().DispatchMouseDown(20, 20, 0);
     EXPECT_EQ(presses.size(), 1u);
 
     // A later resize that SDL can serve gives the widget its pictures.
-    widgetSet.SetViewWidth("Huge", 20);
-    widgetSet.SetViewHeight("Huge", 20);
-    widgetSet.ResizeContent("Huge", 30, 30);
+    Widgets().SetViewWidth("Huge", 20);
+    Widgets().SetViewHeight("Huge", 20);
+    Widgets().ResizeContent("Huge", 30, 30);
     ASSERT_NE(w.baseSurface, nullptr);
     EXPECT_EQ(w.activeSurface, w.displaySurface.get());
     EXPECT_EQ(w.contentWidth, 30);
@@ -836,9 +844,9 @@ TEST_F(WidgetTest, WidgetWithoutPicturesDrawsNothing) {
 
 TEST_F(WidgetTest, FailedResizeKeepsTheOldPictures) {
     Widget& w = Make("Level", 20, 20);
-    widgetSet.SetPersistentDrawing("Level");
-    widgetSet.FillWidgetRect("Level", Pixel(kRed), 1, 1, 1, 1);
-    widgetSet.ResizeContent("Level", 100000, 100000);
+    Widgets().SetPersistentDrawing("Level");
+    Widgets().FillWidgetRect("Level", Pixel(kRed), 1, 1, 1, 1);
+    Widgets().ResizeContent("Level", 100000, 100000);
     ASSERT_NE(w.baseSurface, nullptr);
     EXPECT_EQ(w.contentWidth, 20);
     EXPECT_EQ(w.baseSurface->w, 20);
@@ -847,14 +855,15 @@ TEST_F(WidgetTest, FailedResizeKeepsTheOldPictures) {
 
 TEST_F(WidgetTest, NothingIsDrawnWithoutAScreen) {
     Widget& w = Make("Level", 40, 30, 0, 0, 15);
-    widgetSet.ResizeContent("Level", 80, 30);
+    Widgets().ResizeContent("Level", 80, 30);
     w.rightArrowDown = 1;
-    widgetSet.FillWidgetRect("Level", Pixel(kRed), 0, 0, 4, 4);
-    SDL_Surface* const shown = screenSurface;
-    screenSurface = nullptr;
-    widgetSet.Compose();
-    ClearScreen();
-    ClearScreenRect(0, 0, 10, 10);
+    Widgets().FillWidgetRect("Level", Pixel(kRed), 0, 0, 4, 4);
+    SDL_Surface* const shown = Screen();
+    const std::vector<uint8_t> before = SurfaceBytes(shown);
+    Widgets().screen.surface = nullptr;
+    Widgets().Compose(Doc().pointer);
+    Widgets().ClearScreen();
+    Widgets().ClearScreenRect(0, 0, 10, 10);
     EXPECT_TRUE(w.transientRects.empty());
     EXPECT_TRUE(AllBlack(w.displaySurface.get()));
     EXPECT_EQ(w.scrollX, 5);  // a held arrow still scrolls
@@ -863,7 +872,8 @@ TEST_F(WidgetTest, NothingIsDrawnWithoutAScreen) {
     ASSERT_NE(lone, nullptr);
     EXPECT_EQ(lone->format->BitsPerPixel, 24);
     EXPECT_EQ(lone->format->Gmask, 0xFF00u);
-    screenSurface = shown;
+    Widgets().screen.surface = shown;
+    EXPECT_EQ(SurfaceBytes(shown), before);
 }
 
 }  // namespace

@@ -274,8 +274,8 @@ bool CartridgeBuilder::Write(const std::string& path) const {
     return bool(out);
 }
 
-void CartridgeBuilder::LoadIntoRom() const {
-    romImage.AllocateBanks();
-    for (int bank = 0; bank < kBankCount; ++bank) romImage.banks[size_t(bank)] = banks_[size_t(bank)];
-    MarkCartridgeUsable();
+void CartridgeBuilder::LoadInto(Cartridge& cart) const {
+    cart.rom.AllocateBanks();
+    for (int bank = 0; bank < kBankCount; ++bank) cart.rom.banks[size_t(bank)] = banks_[size_t(bank)];
+    cart.usable = true;
 }

@@ -26,6 +26,8 @@
 // fixture that wants a well-defined empty run gives the level one entry of a code without kind.
 #pragma once
 
+struct Cartridge;
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -98,8 +100,8 @@ public:
     const std::vector<std::vector<uint8_t>>& Banks() const { return banks_; }
     std::vector<uint8_t> FileBytes() const;  // the 16-byte header, then the banks
     bool Write(const std::string& path) const;
-    // Copies the banks into the global RomImage and marks the cartridge usable.
-    void LoadIntoRom() const;
+    // Copies the banks into a cartridge and marks it usable, as a file read but not yet shown.
+    void LoadInto(Cartridge& cart) const;
 
     std::string error;
 

@@ -18,6 +18,7 @@
 #include "rom/Cartridge.h"
 #include "rom/FileIo.h"
 #include "rom/RomImage.h"
+#include "level/LevelView.h"
 #include "widgets/WidgetSet.h"
 
 namespace {
@@ -28,6 +29,8 @@ constexpr int kBytesPerPixel = 3;  // the screen format: bytes red, green, blue
 constexpr int kPaletteLimit = 256;
 // zlib's default: on the demo, level 3 makes files half as large again and 9 takes five times as long.
 constexpr int kZlibLevel = 6;
+// Past every level: a session that reached it must start again before any picture.
+constexpr int kBeyondReach = 1000;
 
 // Palette entry numbers of the colours met so far: the number + 1 at [block of the colour's top
 // 12 bits][its low 12 bits], 0 for a colour not met. Block 0 is all zero and shared by every
@@ -235,83 +238,48 @@ bool Encode(const LevelPicture& picture, int bytesPerPixel, int scale, std::vect
 
 }  // namespace
 
-LevelPainter::LevelPainter() : banks_(romImage.banks) {
+LevelPainter::LevelPainter(const std::vector<std::vector<uint8_t>>& banks) {
+    RomImage rom;
+    rom.banks = banks;
+    file_ = rom.CartridgeBytes();
     // Every picture allocates and frees pictures of a few megabytes; by default glibc hands such
     // blocks back to the system, so each picture faulted fresh zeroed pages in again.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
 }
 
-void LevelPainter::FreshEditor() {
-    // RestartEditor, except that the map widget goes on as it does in the editor from level to
-    // level, with the memory of its pictures: mapping fresh pages for every picture cost more
-    // than drawing it. Its start-up size comes back when BuildWidgets finds it, and each load
-    // repaints all of its pixels. What no composition takes back here is dropped.
-    std::vector<Widget> map;
-    if (Widget* w = widgetSet.Find(levelState.widgetName)) {
-        w->transientRects.clear();
-        widgetSet.SetTransientDrawing(*w);
-        map.push_back(std::move(*w));
-    }
-    ResetEditorState();
-    widgetSet.widgets = std::move(map);
-    BuildWidgets();
-    if (banks_.size() == size_t(kBankCount)) romImage.banks = banks_;
-    if (!tiles_.empty()) patternTables.background = tiles_;
-    MarkCartridgeUsable();
-}
-
-void LevelPainter::Reach(int level) {
-    if (reached_ > level) {
-        reached_ = -1;
-        tiles_.clear();
-    }
-    if (reached_ == level) return;
-    FreshEditor();
-    // The levels on the way are loaded, never drawn; the widgets wait for the next picture.
-    std::vector<Widget> widgets = std::move(widgetSet.widgets);
-    widgetSet.widgets.clear();
-    while (reached_ < level) {
-        const int next = reached_ < 0 ? 0 : NextLevel(reached_, +1);
-        if (next < 0) break;
-        ShowLevel(next);
-        reached_ = next;
-    }
-    tiles_ = patternTables.background;
-    widgetSet.widgets = std::move(widgets);
+void LevelPainter::Restart() {
+    // No screen: a picture is the map widget's own, and the name that each showing draws there
+    // would only cost time.
+    session_ = std::make_unique<EditorSession>(MessageSink{}, EditorSession::Screen::Borrowed);
+    session_->OpenBytes(file_);
+    reached_ = -1;
 }
 
 RenderStatus LevelPainter::Render(int n, bool withObjects, LevelPicture& picture) {
     const int before = NextLevel(n, -1);
-    Reach(before);
-    FreshEditor();
-    // The square picker is never part of a picture: without its widget the load paints none of it.
-    std::erase_if(widgetSet.widgets, [](const Widget& w) { return w.name != levelState.widgetName; });
-    ShowLevel(n);
-    if ((before < 0 ? 0 : NextLevel(before, +1)) == n) {
-        tiles_ = patternTables.background;
-        reached_ = n;
+    // The session holds what the keys leave on the way to `before`, or must start again.
+    if (!session_ || reached_ > before) Restart();
+    // The levels on the way are loaded, never drawn.
+    while (reached_ < before) {
+        const int next = reached_ < 0 ? 0 : NextLevel(reached_, +1);
+        if (next < 0) break;
+        session_->LoadLevel(next);
+        reached_ = next;
     }
-    if (!IsCartridgeUsable()) return RenderStatus::Damaged;
-    const int width = levelState.header.width * kSquareSize;
-    const int height = levelState.header.height * kSquareSize;
+    // Each picture is drawn as the first one after opening would be, whatever damage came before.
+    session_->ClearDamage();
+    const bool painted = session_->PaintLevelPicture(n, withObjects);
+    // Level 16 is no step of the keys: what its load left must not reach the next picture.
+    reached_ = (before < 0 ? 0 : NextLevel(before, +1)) == n ? n : kBeyondReach;
+    if (!painted) return RenderStatus::Damaged;
+    const LevelHeader& header = session_->document().level.header;
+    const int width = header.width * kSquareSize;
+    const int height = header.height * kSquareSize;
     if (width <= 0 || height <= 0) return RenderStatus::NoMap;
-    Widget* widget = widgetSet.Find(levelState.widgetName);
-    if (!widget) return RenderStatus::NoSurface;
-    if (withObjects) {
-        // The editor draws the objects as transient drawing, into the display window alone;
-        // drawn persistently the same pixels reach the base too, which holds the whole content,
-        // and the next load repaints it all.
-        widgetSet.SetPersistentDrawing(*widget);
-        objectList.ClearSelection();
-        objectList.UpdateAndDraw();
-    }
-    widget = widgetSet.Find(levelState.widgetName);
+    const Widget* widget = session_->view().widgets.Find(kMapWidget);
     LevelPicture result;
-    const bool copied = widget && TakePicture(widget->baseSurface.get(), width, height, result);
-    if (widget) widgetSet.SetTransientDrawing(*widget);
-    if (withObjects && !IsCartridgeUsable()) return RenderStatus::Damaged;
-    if (!widget || !copied) return RenderStatus::NoSurface;
+    if (!widget || !TakePicture(widget->baseSurface.get(), width, height, result)) return RenderStatus::NoSurface;
     picture = std::move(result);
     return RenderStatus::Rendered;
 }

@@ -3,8 +3,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "editor/EditorSession.h"
 
 // A picture as its PNG file holds it: with at most 256 colours a palette and one entry number
 // per pixel, else three bytes per pixel.
@@ -35,27 +38,24 @@ enum class RenderStatus {
 //
 // A picture never depends on which levels were drawn before it or in which order; drawing in
 // ascending order is the fast way, since each level then needs only the loads since the last.
+// Each painter has an editor session of its own, so painters may work on separate threads.
 class LevelPainter {
 public:
-    // Keeps a copy of the cartridge held in romImage (a session must be running).
-    LevelPainter();
+    // Paints from a copy of these banks.
+    explicit LevelPainter(const std::vector<std::vector<uint8_t>>& banks);
 
     // Draws level n (0-49) whole: the map at one screen pixel per pixel and, with `withObjects`,
-    // the objects and their ranges (no cursor, no selection frame, no square picker). The core's
-    // globals are left as the level's drawing left them. `picture` is set only when Rendered.
+    // the objects and their ranges (no cursor, no selection frame, no square picker). `picture`
+    // is set only when Rendered.
     RenderStatus Render(int n, bool withObjects, LevelPicture& picture);
 
 private:
-    using TileTable = std::vector<std::array<uint8_t, 16>>;
+    // A session that has just taken the cartridge in, with no level loaded yet.
+    void Restart();
 
-    // A freshly opened editor holding the cartridge and the background tiles of `tiles_`.
-    void FreshEditor();
-    // Brings tiles_ to what the keys leave when they reach `level` (-1: a freshly opened file).
-    void Reach(int level);
-
-    std::vector<std::vector<uint8_t>> banks_;
-    int reached_ = -1;  // the level whose arrival tiles_ describes
-    TileTable tiles_;   // empty: as a freshly opened editor holds them
+    std::vector<uint8_t> file_;  // the cartridge as a file holds it
+    std::unique_ptr<EditorSession> session_;
+    int reached_ = -1;  // the level the keys reached last in session_, or -1 for none
 };
 
 // Writes the picture as a PNG, each pixel made a `scale` x `scale` square (1-8): a palette PNG

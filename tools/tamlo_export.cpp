@@ -8,15 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "editor/EditorSession.h"
 #include "rom/Cartridge.h"
 #include "rom/FileIo.h"
 #include "rom/RomImage.h"
@@ -34,8 +36,10 @@ constexpr int kUsage = 2;
 constexpr int kLevelCount = 50;
 constexpr int kLevelTheKeysSkip = 16;
 
+constexpr int kMaxJobs = 64;
+
 const char kUsageLine[] =
-    "usage: tamlo-export CARTRIDGE [--level N]... [--out DIR] [--objects|--no-objects] [--scale N]\n";
+    "usage: tamlo-export CARTRIDGE [--level N]... [--out DIR] [--objects|--no-objects] [--scale N] [--jobs N]\n";
 const char kHelpText[] =
     "       tamlo-export --help | --version\n"
     "Writes DIR/level-NN.png for each chosen level, drawn as the editor shows it.\n"
@@ -45,6 +49,8 @@ const char kHelpText[] =
     "  --objects     draw the objects and their ranges (the default)\n"
     "  --no-objects  draw the map alone\n"
     "  --scale N     make each pixel N x N pixels (1-8, default 1)\n"
+    "  --jobs N      draw N levels at a time (1-64, default: the number of processors);\n"
+    "                the pictures are the same whatever N\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "Exit status: 0 every picture written, 1 something failed, 2 wrong arguments.\n";
@@ -57,6 +63,7 @@ struct Options {
     bool objectsGiven = false;
     bool noObjectsGiven = false;
     int scale = 1;
+    int jobs = 0;  // 0: one per processor
 };
 
 int UsageError(const std::string& message) {
@@ -97,6 +104,12 @@ int ParseOptions(int argc, char** argv, Options& options) {
             if (!value) return UsageError("--scale needs a whole number from 1 to 8");
             if (!ParseNumber(value, 1, kMaxScale, options.scale)) {
                 return UsageError(std::string("--scale needs a whole number from 1 to 8, got '") + value + "'");
+            }
+            ++i;
+        } else if (arg == "--jobs") {
+            if (!value) return UsageError("--jobs needs a whole number from 1 to 64");
+            if (!ParseNumber(value, 1, kMaxJobs, options.jobs)) {
+                return UsageError(std::string("--jobs needs a whole number from 1 to 64, got '") + value + "'");
             }
             ++i;
         } else if (arg == "--objects") {
@@ -189,11 +202,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    // No screen: a picture is the map widget's own, and the level's name and the cleared screen
-    // that each load draws there would only cost time.
-    EditorSession session([](const char*, const char*) {}, EditorSession::Screen::Borrowed);
+    RomImage rom;
     std::string reason;
-    if (romImage.LoadCartridge(options.cartridge, &reason) != 0) {
+    if (rom.LoadCartridge(options.cartridge, &reason) != 0) {
         std::fprintf(stderr, "tamlo-export: %s: cannot be opened: %s\n", cartridge, reason.c_str());
         return kFailed;
     }
@@ -204,9 +215,41 @@ int main(int argc, char** argv) {
         return kFailed;
     }
 
-    LevelPainter painter;
-    Progress progress;
+    // Each job has a painter of its own and takes the next level still to be drawn, so the levels
+    // reach every painter in ascending order, the fast order, and the jobs end together.
+    struct Outcome {
+        RenderStatus status = RenderStatus::NoSurface;
+        bool written = false;
+        std::string error;  // why SDL or the file failed
+    };
     const size_t total = options.levels.size();
+    std::vector<Outcome> outcomes(total);
+    Progress progress;
+    std::mutex progressLock;
+    size_t finished = 0;
+    std::atomic<size_t> next{0};
+    auto paint = [&] {
+        LevelPainter painter(rom.banks);
+        for (size_t i; (i = next++) < total;) {
+            const int level = options.levels[i];
+            LevelPicture picture;
+            Outcome& outcome = outcomes[i];
+            outcome.status = painter.Render(level, options.objects, picture);
+            if (outcome.status == RenderStatus::NoSurface) outcome.error = SDL_GetError();
+            if (outcome.status == RenderStatus::Rendered) {
+                outcome.written = WritePng(paths[i], picture, options.scale, outcome.error);
+            }
+            const std::lock_guard<std::mutex> hold(progressLock);
+            progress.Step(int(++finished), int(total), level);
+        }
+    };
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const size_t jobs = std::min<size_t>(options.jobs > 0 ? size_t(options.jobs) : processors, std::max<size_t>(total, 1));
+    std::vector<std::thread> threads;
+    for (size_t j = 1; j < jobs; ++j) threads.emplace_back(paint);
+    paint();
+    for (std::thread& thread : threads) thread.join();
+
     size_t written = 0;
     size_t damaged = 0;
     // Damage is reported level by level only once the file has shown a level that is not
@@ -219,11 +262,9 @@ int main(int argc, char** argv) {
     };
     for (size_t i = 0; i < total; ++i) {
         const int level = options.levels[i];
-        progress.Step(int(i + 1), int(total), level);
-        LevelPicture picture;
-        const RenderStatus status = painter.Render(level, options.objects, picture);
+        const Outcome& outcome = outcomes[i];
         const std::string where = "level " + std::to_string(level) + ": ";
-        if (status == RenderStatus::Damaged) {
+        if (outcome.status == RenderStatus::Damaged) {
             ++damaged;
             const std::string line = where + "damaged level data, no picture written";
             if (onlyDamage) waiting.push_back(line);
@@ -235,14 +276,14 @@ int main(int argc, char** argv) {
             for (const std::string& line : waiting) report(line);
             waiting.clear();
         }
-        if (status == RenderStatus::NoMap) {
+        if (outcome.status == RenderStatus::NoMap) {
             report(where + "the level's map is 0 squares wide, so there is no picture to write");
-        } else if (status == RenderStatus::NoSurface) {
-            report(where + "SDL cannot make the level's surfaces: " + SDL_GetError());
+        } else if (outcome.status == RenderStatus::NoSurface) {
+            report(where + "SDL cannot make the level's surfaces: " + outcome.error);
+        } else if (outcome.written) {
+            ++written;
         } else {
-            std::string error;
-            if (WritePng(paths[i], picture, options.scale, error)) ++written;
-            else report(where + "cannot write the picture: " + error);
+            report(where + "cannot write the picture: " + outcome.error);
         }
     }
     if (onlyDamage && damaged > 0) {

@@ -154,8 +154,10 @@ void WidgetSet::PaintTileRows(Widget& widget, const TileRows& rows, uint64_t mas
     PaintTileWith(widget, x, y, [&](SDL_Surface* s, int64_t px, int64_t py) { PutSurfaceTileRows(s, rows, mask, px, py); });
 }
 
-void ClearScreen() {
-    if (screenSurface) FillSurfaceRect(screenSurface, 0, 0, 0, screenSurface->w, screenSurface->h);
+void WidgetSet::ClearScreen() {
+    if (screen.surface) FillSurfaceRect(screen.surface, 0, 0, 0, screen.surface->w, screen.surface->h, &screen);
 }
 
-void ClearScreenRect(int x, int y, int width, int height) { FillSurfaceRect(screenSurface, 0, x, y, width, height); }
+void WidgetSet::ClearScreenRect(int x, int y, int width, int height) {
+    FillSurfaceRect(screen.surface, 0, x, y, width, height, &screen);
+}

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-ScreenWrites screenWrites;
 
 namespace {
 
@@ -98,10 +97,10 @@ bool RectList::Intersects(const ClipRect& rect) const {
 }
 
 void ScreenWrites::Note(const ClipRect& written, const ClipRect& changed) {
-    if (!screenSurface) return;
-    const ClipRect w = ClipToSurface(written, screenSurface->w, screenSurface->h);
+    if (!surface) return;
+    const ClipRect w = ClipToSurface(written, surface->w, surface->h);
     if (extent && !w.Empty()) *extent = BoundingBox(*extent, w);
-    const ClipRect r = ClipToSurface(changed, screenSurface->w, screenSurface->h);
+    const ClipRect r = ClipToSurface(changed, surface->w, surface->h);
     if (r.Empty()) return;
     areas.Add(r);
     if (!composing) outsideCompose = true;

@@ -67,9 +67,10 @@ ClipRect Intersection(const ClipRect& a, const ClipRect& b);
 // The smallest rectangle holding both (the other one when one is empty).
 ClipRect BoundingBox(const ClipRect& a, const ClipRect& b);
 
-// Every write of the surface helpers (FillSurfaceRect, BlitSurfaceRect, PutSurfaceTile) to the
-// screen surface lands here.
+// A screen surface and what was written to it: every write of the surface helpers
+// (FillSurfaceRect, BlitSurfaceRect, PutSurfaceTile) to `surface` that is given this lands here.
 struct ScreenWrites {
+    SDL_Surface* surface = nullptr;  // the window's, or a session's own
     RectList areas;                 // screen areas written since a window last took them
     bool outsideCompose = true;     // written by anything but Compose since Compose last ran
     bool composing = false;         // Compose is running
@@ -82,4 +83,3 @@ struct ScreenWrites {
     // The areas written since the last call, and forgets them.
     std::vector<ClipRect> Take();
 };
-extern ScreenWrites screenWrites;

@@ -11,8 +11,8 @@ constexpr int kMinThumb = 16;
 
 Uint32 Grey(int level) { return MapRGB(Uint8(level), Uint8(level), Uint8(level)); }
 
-void Fill(Uint32 colour, int64_t x, int64_t y, int64_t width, int64_t height) {
-    FillSurfaceRect(screenSurface, colour, x, y, width, height);
+void Fill(ScreenWrites& screen, Uint32 colour, int64_t x, int64_t y, int64_t width, int64_t height) {
+    FillSurfaceRect(screen.surface, colour, x, y, width, height, &screen);
 }
 
 // One held arrow moves the offset by a step, never below 0 and never past the content's end.
@@ -59,17 +59,17 @@ Thumb HorizontalThumb(const Widget& w, int64_t vw) {
 }
 
 // While held, the thumb's left edge follows the pointer and the view follows the thumb.
-void FollowThumb(Widget& w) {
+void FollowThumb(Widget& w, int pointerX) {
     const Thumb thumb = HorizontalThumb(w, w.viewWidth);
     if (thumb.track <= 0 || thumb.spare <= 0) return;
-    const int64_t left = int64_t(pointerState.x) - w.thumbGrabX - w.x - kBarSize;
+    const int64_t left = int64_t(pointerX) - w.thumbGrabX - w.x - kBarSize;
     const int64_t target = int64_t(std::llround(double(left) * double(thumb.spare) / double(thumb.track)));
     w.scrollX = int32_t(std::clamp<int64_t>(target, 0, thumb.spare));
 }
 
 // A 10x10 arrow button as five cells per line; `across` lines of cells run along the bar.
 // Horizontal arrows: rows r of 2x1 cells c; vertical arrows: columns k of 1x2 cells m.
-void DrawArrow(int64_t left, int64_t top, bool horizontal, bool lightCellsLast, bool held) {
+void DrawArrow(ScreenWrites& screen, int64_t left, int64_t top, bool horizontal, bool lightCellsLast, bool held) {
     Uint32 pixels[kBarSize][kBarSize];
     for (int line = 0; line < kBarSize; ++line) {
         const Uint8 blue = held ? 0 : Uint8(255 - 10 * line);
@@ -82,39 +82,39 @@ void DrawArrow(int64_t left, int64_t top, bool horizontal, bool lightCellsLast, 
             }
         }
     }
-    PutSurfaceRows(screenSurface, &pixels[0][0], kBarSize, left, top, kBarSize, kBarSize);
+    PutSurfaceRows(screen.surface, &pixels[0][0], kBarSize, left, top, kBarSize, kBarSize, &screen);
 }
 
-void DrawHorizontalBar(Widget& w, int64_t vx, int64_t vy, int64_t vw, int64_t vh) {
+void DrawHorizontalBar(ScreenWrites& screen, int pointerX, Widget& w, int64_t vx, int64_t vy, int64_t vw, int64_t vh) {
     Scroll(w.scrollX, w.leftArrowDown, w.rightArrowDown, w.contentWidth, w.viewWidth);
-    if (w.thumbHeld) FollowThumb(w);
+    if (w.thumbHeld) FollowThumb(w, pointerX);
     const int64_t bottom = vy + vh;
-    Fill(Grey(180), vx + kBarSize, bottom, vw - 2 * kBarSize, kBarSize);
+    Fill(screen, Grey(180), vx + kBarSize, bottom, vw - 2 * kBarSize, kBarSize);
 
     const Thumb thumb = HorizontalThumb(w, vw);
-    for (int row = 0; row < kBarSize; ++row) Fill(Grey(250 - 20 * row), thumb.x, bottom + row, thumb.length, 1);
+    for (int row = 0; row < kBarSize; ++row) Fill(screen, Grey(250 - 20 * row), thumb.x, bottom + row, thumb.length, 1);
 
-    DrawArrow(vx, bottom, true, false, w.leftArrowDown);
-    DrawArrow(vx + vw - kBarSize, bottom, true, true, w.rightArrowDown);
+    DrawArrow(screen, vx, bottom, true, false, w.leftArrowDown);
+    DrawArrow(screen, vx + vw - kBarSize, bottom, true, true, w.rightArrowDown);
 }
 
-void DrawVerticalBar(Widget& w, int64_t vx, int64_t vy, int64_t vw, int64_t vh) {
+void DrawVerticalBar(ScreenWrites& screen, Widget& w, int64_t vx, int64_t vy, int64_t vw, int64_t vh) {
     Scroll(w.scrollY, w.upArrowDown, w.downArrowDown, w.contentHeight, w.viewHeight);
     const int64_t right = vx + vw;
     Uint32 shades[kBarSize];
     for (int column = 0; column < kBarSize; ++column) shades[column] = Grey(250 - 20 * column);
-    PutSurfaceRows(screenSurface, shades, 1, right, vy, kBarSize, vh);
-    DrawArrow(right, vy, false, false, w.upArrowDown);
-    DrawArrow(right, vy + vh - kBarSize, false, true, w.downArrowDown);
+    PutSurfaceRows(screen.surface, shades, 1, right, vy, kBarSize, vh, &screen);
+    DrawArrow(screen, right, vy, false, false, w.upArrowDown);
+    DrawArrow(screen, right, vy + vh - kBarSize, false, true, w.downArrowDown);
 }
 
 bool Within(int64_t low, int64_t value, int64_t high) { return low <= value && value <= high; }
 
 }  // namespace
 
-void DrawScrollBars(Widget& widget, int vx, int vy, int vw, int vh) {
-    if (widget.flags & HorizontalScrollBar) DrawHorizontalBar(widget, vx, vy, vw, vh);
-    if (widget.flags & VerticalScrollBar) DrawVerticalBar(widget, vx, vy, vw, vh);
+void DrawScrollBars(ScreenWrites& screen, int pointerX, Widget& widget, int vx, int vy, int vw, int vh) {
+    if (widget.flags & HorizontalScrollBar) DrawHorizontalBar(screen, pointerX, widget, vx, vy, vw, vh);
+    if (widget.flags & VerticalScrollBar) DrawVerticalBar(screen, widget, vx, vy, vw, vh);
 }
 
 void ScrollView(Widget& widget, int64_t dx, int64_t dy) {

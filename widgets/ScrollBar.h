@@ -5,8 +5,9 @@
 
 #include "widgets/WidgetSet.h"
 
-// The scroll-bar step of Compose for one widget; (vx, vy, vw, vh) is where its content blit landed.
-void DrawScrollBars(Widget& widget, int vx, int vy, int vw, int vh);
+// The scroll-bar step of Compose for one widget onto the screen; (vx, vy, vw, vh) is where its
+// content blit landed, and a held thumb follows the pointer's x.
+void DrawScrollBars(ScreenWrites& screen, int pointerX, Widget& widget, int vx, int vy, int vw, int vh);
 // The scroll-bar step of DispatchMouseDown; true when an arrow, the thumb or a trough took the press.
 bool PressScrollBar(Widget& widget, int px, int py);
 // Moves the view by (dx, dy) pixels, never before the content's start nor past its end.

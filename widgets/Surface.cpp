@@ -8,8 +8,6 @@
 
 #include "widgets/ScreenDamage.h"
 
-SDL_Surface* screenSurface = nullptr;
-
 namespace {
 
 constexpr Uint32 kRedMask = 0x0000FF;
@@ -78,11 +76,7 @@ SurfacePtr CreateScreenSurface() {
 
 SurfacePtr CreateSurfaceLike(int width, int height) {
     if (width < 0 || height < 0) return nullptr;
-    if (!screenSurface) {
-        return SurfacePtr(SDL_CreateRGBSurface(SDL_ANYFORMAT, width, height, kScreenBits, kRedMask, kGreenMask, kBlueMask, 0));
-    }
-    const SDL_PixelFormat* f = screenSurface->format;
-    return SurfacePtr(SDL_CreateRGBSurface(SDL_ANYFORMAT, width, height, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask));
+    return SurfacePtr(SDL_CreateRGBSurface(SDL_ANYFORMAT, width, height, kScreenBits, kRedMask, kGreenMask, kBlueMask, 0));
 }
 
 bool PixelStore::Allocate(size_t size) {
@@ -104,13 +98,8 @@ void PixelStore::Release() {
 
 bool ResizeStoredSurface(PixelStore& store, SurfacePtr& surface, int width, int height, bool keepPixels) {
     if (width < 0 || height < 0) return false;
-    Uint8 bits = kScreenBits;
-    Uint32 masks[4] = {kRedMask, kGreenMask, kBlueMask, 0};
-    if (screenSurface) {
-        const SDL_PixelFormat* f = screenSurface->format;
-        bits = f->BitsPerPixel;
-        masks[0] = f->Rmask, masks[1] = f->Gmask, masks[2] = f->Bmask, masks[3] = f->Amask;
-    }
+    const Uint8 bits = kScreenBits;
+    const Uint32 masks[4] = {kRedMask, kGreenMask, kBlueMask, 0};
     SDL_Surface* old = surface.get();
     const bool inStore = old && !store.empty() && old->pixels == store.data();
     if (!keepPixels && inStore && old->w == width && old->h == height && old->format->BitsPerPixel == bits &&
@@ -184,10 +173,7 @@ bool ResizeStoredSurface(PixelStore& store, SurfacePtr& surface, int width, int 
     return true;
 }
 
-Uint32 MapRGB(Uint8 r, Uint8 g, Uint8 b) {
-    if (screenSurface) return SDL_MapRGB(screenSurface->format, r, g, b);
-    return Uint32(r) | Uint32(g) << 8 | Uint32(b) << 16;
-}
+Uint32 MapRGB(Uint8 r, Uint8 g, Uint8 b) { return Uint32(r) | Uint32(g) << 8 | Uint32(b) << 16; }
 
 ClipRect ClipToSurface(ClipRect rect, int64_t surfaceWidth, int64_t surfaceHeight) {
     if (rect.Empty()) return ClipRect{};
@@ -199,12 +185,13 @@ ClipRect ClipToSurface(ClipRect rect, int64_t surfaceWidth, int64_t surfaceHeigh
     return ClipRect{left, top, right - left, bottom - top};
 }
 
-void FillSurfaceRect(SDL_Surface* surface, Uint32 colour, int64_t x, int64_t y, int64_t width, int64_t height) {
+void FillSurfaceRect(SDL_Surface* surface, Uint32 colour, int64_t x, int64_t y, int64_t width, int64_t height,
+                     ScreenWrites* screen) {
     if (!surface) return;
     // Sizes come from int32 arguments, so x + width cannot overflow 64 bits.
     ClipRect r = ClipToSurface(ClipRect{x, y, width, height}, surface->w, surface->h);
     if (r.Empty()) return;
-    if (surface == screenSurface) screenWrites.Note(r);
+    if (screen && surface == screen->surface) screen->Note(r);
     SurfaceLock lock(surface);
     if (!lock.Usable()) return;
     const int bpp = surface->format->BytesPerPixel;
@@ -214,11 +201,12 @@ void FillSurfaceRect(SDL_Surface* surface, Uint32 colour, int64_t x, int64_t y, 
     for (int64_t j = 1; j < r.height; ++j) std::memcpy(row + j * surface->pitch, row, rowBytes);
 }
 
-void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mask, int64_t x, int64_t y) {
+void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mask, int64_t x, int64_t y,
+                    ScreenWrites* screen) {
     if (!surface || mask == 0) return;
     ClipRect r = ClipToSurface(ClipRect{x, y, 8, 8}, surface->w, surface->h);
     if (r.Empty()) return;
-    if (surface == screenSurface) screenWrites.Note(r);
+    if (screen && surface == screen->surface) screen->Note(r);
     SurfaceLock lock(surface);
     if (!lock.Usable()) return;
     const int bpp = surface->format->BytesPerPixel;
@@ -233,11 +221,11 @@ void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mas
 }
 
 void PutSurfaceRows(SDL_Surface* surface, const Uint32* colours, int64_t rows, int64_t x, int64_t y, int64_t width,
-                    int64_t height) {
+                    int64_t height, ScreenWrites* screen) {
     if (!surface || rows <= 0) return;
     const ClipRect r = ClipToSurface(ClipRect{x, y, width, height}, surface->w, surface->h);
     if (r.Empty()) return;
-    if (surface == screenSurface) screenWrites.Note(r);
+    if (screen && surface == screen->surface) screen->Note(r);
     SurfaceLock lock(surface);
     if (!lock.Usable()) return;
     const int bpp = surface->format->BytesPerPixel;
@@ -302,7 +290,8 @@ void ClipBlitSource(ClipRect& source, int64_t sourceWidth, int64_t sourceHeight,
     source.height = std::min<int64_t>(source.height, sourceHeight - source.y);
 }
 
-ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* target, int64_t dstX, int64_t dstY) {
+ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* target, int64_t dstX, int64_t dstY,
+                         ScreenWrites* screen) {
     if (!source || !target) return ClipRect{dstX, dstY, sourceRect.width, sourceRect.height};
     ClipBlitSource(sourceRect, source->w, source->h, dstX, dstY);
     int64_t srcX = sourceRect.x;
@@ -329,12 +318,12 @@ ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* 
         SurfaceLock sourceLock(source);
         SurfaceLock targetLock(target);
         if (!sourceLock.Usable() || !targetLock.Usable()) {
-            if (target == screenSurface) screenWrites.Note(landed);
+            if (screen && target == screen->surface) screen->Note(landed);
             return landed;
         }
         const int bpp = source->format->BytesPerPixel;
         const size_t rowBytes = size_t(w) * bpp;
-        if (target == screenSurface && source != target) {
+        if (screen && target == screen->surface && source != target) {
             // Most of what a composition copies is already on the screen (objects drawn again
             // where they were): only rows that differ are copied, and only their span noted.
             int64_t left = w, right = 0, top = h, bottom = 0;
@@ -353,17 +342,17 @@ ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* 
             }
             const ClipRect changed = right > left ? ClipRect{dstX + left, dstY + top, right - left, bottom - top}
                                                   : ClipRect{dstX, dstY, 0, 0};
-            screenWrites.Note(landed, changed);
+            screen->Note(landed, changed);
             return landed;
         }
-        if (target == screenSurface) screenWrites.Note(landed);
+        if (screen && target == screen->surface) screen->Note(landed);
         // Rows of two surfaces never overlap; only a blit within one surface needs memmove.
         auto copyRow = source == target ? std::memmove : std::memcpy;
         for (int64_t j = 0; j < h; ++j) {
             copyRow(PixelAddress(target, dstX, dstY + j), PixelAddress(source, srcX, srcY + j), rowBytes);
         }
     } else {
-        if (target == screenSurface) screenWrites.Note(landed);
+        if (screen && target == screen->surface) screen->Note(landed);
         // Conversions and colour keys are SDL's job; the rectangles are inside both surfaces.
         ClipRect from{srcX, srcY, w, h};
         if (!FitsSdlRect(from) || !FitsSdlRect(landed)) return landed;

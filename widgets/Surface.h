@@ -22,8 +22,9 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 460;
 
-// 640x460, 24 bits, bytes red, green, blue; created and freed by the window.
-extern SDL_Surface* screenSurface;
+// Every picture, the screen included, has one format: 24 bits, bytes red, green, blue.
+
+struct ScreenWrites;
 
 // Pixel memory of its own pages, mapped fresh (zero, and resident only once written) and
 // returned to the system whole when freed, so pictures that come and go leave no heap behind.
@@ -60,9 +61,9 @@ private:
 void StorePixel(uint8_t* p, int bytesPerPixel, Uint32 colour);
 // A new black 640x460 surface in the screen format, or null when SDL cannot make one.
 SurfacePtr CreateScreenSurface();
-// A new black surface in the screen surface's format (null when impossible).
+// A new black surface in the screen format (null when impossible).
 SurfacePtr CreateSurfaceLike(int width, int height);
-// Makes `surface` a width x height surface in the screen surface's format whose pixels live in
+// Makes `surface` a width x height surface in the screen format whose pixels live in
 // `store`, keeping the top-left part both sizes share and making the rest black. The store only
 // grows while pixels are kept, so a picture that changes size back and forth reuses memory it already has; `surface`
 // may live in the store already. False, with both unchanged, when SDL refuses the size or the
@@ -72,7 +73,7 @@ SurfacePtr CreateSurfaceLike(int width, int height);
 // leaves `surface` null.
 bool ResizeStoredSurface(PixelStore& store, SurfacePtr& surface, int width, int height,
                          bool keepPixels = true);
-// SDL_MapRGB on the screen surface's format (the fixed RGB byte layout when there is none).
+// The pixel value of a colour in the screen format.
 Uint32 MapRGB(Uint8 r, Uint8 g, Uint8 b);
 
 // A rectangle in 64-bit coordinates; width or height below 1 means empty.
@@ -88,19 +89,24 @@ ClipRect ClipToSurface(ClipRect rect, int64_t surfaceWidth, int64_t surfaceHeigh
 // destination (dstX, dstY) by the same amount.
 void ClipBlitSource(ClipRect& source, int64_t sourceWidth, int64_t sourceHeight, int64_t& dstX, int64_t& dstY);
 
+// The helpers below that write a surface note what they wrote in `screen` when the surface is
+// the one it watches.
+
 // Fills the part of the rectangle inside the surface with the pixel value, like SDL_FillRect
 // but without 16-bit wrap-around. Does nothing for a null surface.
-void FillSurfaceRect(SDL_Surface* surface, Uint32 colour, int64_t x, int64_t y, int64_t width, int64_t height);
+void FillSurfaceRect(SDL_Surface* surface, Uint32 colour, int64_t x, int64_t y, int64_t width, int64_t height,
+                     ScreenWrites* screen = nullptr);
 
 // Writes pixel i (row-major) of an 8x8 block at (x, y) with colours[i] where bit i of mask is
 // set, skipping pixels outside the surface: 64 one-pixel fills in one pass.
-void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mask, int64_t x, int64_t y);
+void PutSurfaceTile(SDL_Surface* surface, const Uint32 colours[64], uint64_t mask, int64_t x, int64_t y,
+                    ScreenWrites* screen = nullptr);
 
 // Paints a width x height block at (x, y) whose rows repeat `rows` rows of colours: row j takes
 // colours[(j % rows) * width ...]. Pixels outside the surface are skipped: the same pixels as
 // one 1x1 fill each, in one pass.
 void PutSurfaceRows(SDL_Surface* surface, const Uint32* colours, int64_t rows, int64_t x, int64_t y, int64_t width,
-                    int64_t height);
+                    int64_t height, ScreenWrites* screen = nullptr);
 
 // Holds a surface's lock for a scope where SDL says its pixels need one.
 class SurfaceLock {
@@ -188,4 +194,5 @@ private:
 // surface. Copies what remains and returns where it landed; when nothing remains the result
 // keeps the adjusted position with width and height 0. Null surfaces copy nothing and return
 // (dstX, dstY, width, height) unchanged, as a failing SDL_UpperBlit leaves its rectangle.
-ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* target, int64_t dstX, int64_t dstY);
+ClipRect BlitSurfaceRect(SDL_Surface* source, ClipRect sourceRect, SDL_Surface* target, int64_t dstX, int64_t dstY,
+                         ScreenWrites* screen = nullptr);

@@ -6,9 +6,6 @@
 
 #include "widgets/ScrollBar.h"
 
-PointerState pointerState;
-WidgetSet widgetSet;
-
 namespace {
 
 // Keeps a 64-bit screen coordinate representable; anything clamped lies far outside the screen.
@@ -69,15 +66,15 @@ void ShiftWindow(Widget& w, const ClipRect& r, int64_t toX, int64_t toY) {
 
 // Shows content rectangle `source` of the widget's shown picture at (dstX, dstY) on the screen,
 // placed and clipped as BlitSurfaceRect would from a content-sized picture.
-ClipRect ShowContent(Widget& w, ClipRect source, int64_t dstX, int64_t dstY) {
+ClipRect ShowContent(ScreenWrites& screen, Widget& w, ClipRect source, int64_t dstX, int64_t dstY) {
     if (w.activeSurface != w.displaySurface.get() || !w.baseSurface) {
-        return BlitSurfaceRect(w.activeSurface, source, screenSurface, dstX, dstY);
+        return BlitSurfaceRect(w.activeSurface, source, screen.surface, dstX, dstY, &screen);
     }
     // The clip against the content, as against the base; what remains lies in the window.
     ClipBlitSource(source, w.baseSurface->w, w.baseSurface->h, dstX, dstY);
     return BlitSurfaceRect(w.displaySurface.get(),
                            ClipRect{source.x - w.windowX, source.y - w.windowY, source.width, source.height},
-                           screenSurface, dstX, dstY);
+                           screen.surface, dstX, dstY, &screen);
 }
 
 Widget::Shown ShownState(const Widget& w) {
@@ -102,49 +99,49 @@ bool Scrolling(const Widget& w) {
 
 // The scroll bars placed by the view rectangle `at`, noting the screen area each covers (one
 // bounding box for both would hold the whole view).
-void DrawBars(Widget& w, const ClipRect& at) {
+void DrawBars(ScreenWrites& screen, int pointerX, Widget& w, const ClipRect& at) {
     const uint32_t flags = w.flags;
     const uint32_t bars[2] = {HorizontalScrollBar, VerticalScrollBar};
     for (int i = 0; i < 2; ++i) {
         w.shownBars[i] = ClipRect{};
-        screenWrites.extent = &w.shownBars[i];
+        screen.extent = &w.shownBars[i];
         w.flags = flags & bars[i];
-        DrawScrollBars(w, Saturate(at.x), Saturate(at.y), Saturate(at.width), Saturate(at.height));
+        DrawScrollBars(screen, pointerX, w, Saturate(at.x), Saturate(at.y), Saturate(at.width), Saturate(at.height));
     }
     w.flags = flags;
-    screenWrites.extent = nullptr;
+    screen.extent = nullptr;
 }
 
 // The whole view: its content copied to the screen and its scroll bars, as if all had changed.
-void ComposeWhole(Widget& w) {
+void ComposeWhole(ScreenWrites& screen, int pointerX, Widget& w) {
     w.shown = ShownState(w);
     // Where the content landed on the screen places the bars; a blit that cannot happen at
     // all leaves the view's own rectangle, as SDL does.
     ClipRect view{w.x, w.y, w.viewWidth, w.viewHeight};
     w.shownView = ClipRect{};
-    if (screenSurface && w.activeSurface) {
-        view = ShowContent(w, ClipRect{w.scrollX, w.scrollY, w.viewWidth, w.viewHeight}, w.x, w.y);
+    if (screen.surface && w.activeSurface) {
+        view = ShowContent(screen, w, ClipRect{w.scrollX, w.scrollY, w.viewWidth, w.viewHeight}, w.x, w.y);
         w.shownView = view;
     }
     w.barsAt = view;
-    DrawBars(w, view);
+    DrawBars(screen, pointerX, w, view);
 }
 
 // Copies the content behind each of these screen areas that lies in the shown view again.
-void ComposeAreas(Widget& w, const std::vector<ClipRect>& areas, RectList& drawn) {
+void ComposeAreas(ScreenWrites& screen, Widget& w, const std::vector<ClipRect>& areas, RectList& drawn) {
     const int64_t dx = int64_t(w.x) - w.scrollX;
     const int64_t dy = int64_t(w.y) - w.scrollY;
     for (const ClipRect& area : areas) {
         const ClipRect r = Intersection(area, w.shownView);
         if (r.Empty()) continue;
-        ShowContent(w, ClipRect{r.x - dx, r.y - dy, r.width, r.height}, r.x, r.y);
+        ShowContent(screen, w, ClipRect{r.x - dx, r.y - dy, r.width, r.height}, r.x, r.y);
         drawn.Add(r);
     }
 }
 
 // Only what changed: the content drawn since the last composition, transient drawing of this
 // one and of the last (taken back since), and whatever other views wrote over this one's place.
-void ComposeChanges(Widget& w, const RectList& transient, const RectList& exposed, RectList& drawn) {
+void ComposeChanges(ScreenWrites& screen, int pointerX, Widget& w, const RectList& transient, const RectList& exposed, RectList& drawn) {
     const int64_t dx = int64_t(w.x) - w.scrollX;
     const int64_t dy = int64_t(w.y) - w.scrollY;
     // Transient drawing mostly lands where the last one was taken back: such areas join into one.
@@ -158,11 +155,11 @@ void ComposeChanges(Widget& w, const RectList& transient, const RectList& expose
     std::vector<ClipRect> all = areas.Rects();
     all.insert(all.end(), exposed.Rects().begin(), exposed.Rects().end());
     all.insert(all.end(), drawn.Rects().begin(), drawn.Rects().end());
-    ComposeAreas(w, all, drawn);
+    ComposeAreas(screen, w, all, drawn);
     // The bars come after the content, so content copied over them means drawing them again.
     for (const ClipRect& bar : w.shownBars) {
         if (exposed.Intersects(bar) || drawn.Intersects(bar)) {
-            DrawBars(w, w.barsAt);
+            DrawBars(screen, pointerX, w, w.barsAt);
             drawn.Add(w.shownBars[0]);
             drawn.Add(w.shownBars[1]);
             break;
@@ -330,26 +327,21 @@ void WidgetSet::SetTransientDrawing(Widget& widget) {
     UseModeSurface(widget);
 }
 
-void WidgetSet::GetPointerInWidget(const std::string& name, int& x, int& y) const {
+void WidgetSet::GetPointerInWidget(const std::string& name, const PointerState& pointer, int& x, int& y) const {
     int index = FindWidget(name);
     if (index < 0) {
         x = y = 0;
         return;
     }
     const Widget& w = widgets[size_t(index)];
-    x = Saturate(int64_t(pointerState.x) - w.x + w.scrollX);
-    y = Saturate(int64_t(pointerState.y) - w.y + w.scrollY);
+    x = Saturate(int64_t(pointer.x) - w.x + w.scrollX);
+    y = Saturate(int64_t(pointer.y) - w.y + w.scrollY);
 }
 
-void WidgetSet::GetPointerPosition(int& x, int& y) const {
-    x = pointerState.x;
-    y = pointerState.y;
-}
-
-void WidgetSet::Compose() {
-    screenWrites.composing = true;
-    const bool all = composeAll || screenWrites.outsideCompose || composedScreen != screenSurface ||
-                     composedWidgets != widgets.size() || !screenSurface;
+void WidgetSet::Compose(const PointerState& pointer) {
+    screen.composing = true;
+    const bool all = composeAll || screen.outsideCompose || composedScreen != screen.surface ||
+                     composedWidgets != widgets.size() || !screen.surface;
     // A view drawn whole may have moved: what it covered before must show what lies beneath.
     std::vector<uint8_t> whole(widgets.size());
     RectList exposed;
@@ -371,12 +363,12 @@ void WidgetSet::Compose() {
         transient.Clear();
         for (const WidgetRect& r : w.transientRects) transient.Add(ClipRect{r.x, r.y, r.width, r.height});
         if (whole[i]) {
-            ComposeWhole(w);
+            ComposeWhole(screen, pointer.x, w);
             drawn.Add(w.shownView);
             drawn.Add(w.shownBars[0]);
             drawn.Add(w.shownBars[1]);
         } else {
-            ComposeChanges(w, transient, exposed, drawn);
+            ComposeChanges(screen, pointer.x, w, transient, exposed, drawn);
         }
         for (const WidgetRect& r : w.transientRects) {
             BlitSurfaceRect(w.baseSurface.get(), ClipRect{r.x, r.y, r.width, r.height}, w.displaySurface.get(),
@@ -387,10 +379,10 @@ void WidgetSet::Compose() {
         w.drawnSinceCompose = ClipRect{};
     }
     composeAll = false;
-    composedScreen = screenSurface;
+    composedScreen = screen.surface;
     composedWidgets = widgets.size();
-    screenWrites.outsideCompose = false;
-    screenWrites.composing = false;
+    screen.outsideCompose = false;
+    screen.composing = false;
     int64_t phase = int64_t(dashPhase) - 1;
     dashPhase = (phase > 8 || phase < 1) ? 8 : int32_t(phase);
 }

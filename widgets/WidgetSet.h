@@ -12,18 +12,19 @@
 // Compose writes to the screen only what changed since it last ran: views whose place, size,
 // scroll or picture changed, the areas drawn into the pictures, and the scroll bars when their
 // state changed. Anything written to the screen outside Compose makes the next one draw
-// everything. The screen surface's changed areas are in screenWrites (widgets/ScreenDamage.h).
+// everything. The screen surface's changed areas are in `screen` (widgets/ScreenDamage.h).
 #pragma once
 
 #include <SDL/SDL.h>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "widgets/ScreenDamage.h"
 #include "widgets/Surface.h"
 
-using ClickCallback = int (*)(int x, int y, int code);
+using ClickCallback = std::function<int(int x, int y, int code)>;
 
 constexpr uint32_t HorizontalScrollBar = 0x8;
 constexpr uint32_t VerticalScrollBar = 0x2;
@@ -90,14 +91,16 @@ struct Widget {
     bool SyncWindow();
 };
 
+// The left button and the pointer over the screen, in screen pixels.
 struct PointerState {
     int32_t buttonDown = 0;
     int32_t x = 0;
     int32_t y = 0;
 };
-extern PointerState pointerState;
 
+// One screen and the widgets composed onto it.
 struct WidgetSet {
+    ScreenWrites screen;
     std::vector<Widget> widgets;
     int32_t dashPhase = 0;
     // The next composition draws every view and scroll bar whole, as if everything had changed.
@@ -127,10 +130,11 @@ struct WidgetSet {
     void SetTransientDrawing(const std::string& name);
     void SetPersistentDrawing(Widget& widget);
     void SetTransientDrawing(Widget& widget);
-    void GetPointerInWidget(const std::string& name, int& x, int& y) const;
-    void GetPointerPosition(int& x, int& y) const;
+    // The pointer in the widget's content pixels (0, 0 for an unknown name).
+    void GetPointerInWidget(const std::string& name, const PointerState& pointer, int& x, int& y) const;
 
-    void Compose();
+    // A held scroll-bar thumb follows the pointer.
+    void Compose(const PointerState& pointer);
     void DispatchMouseDown(int px, int py, int code);
     void ReleaseScrollArrows();
 
@@ -141,11 +145,11 @@ struct WidgetSet {
     // The fast path for one 8x8 tile: paints pixel i (row-major) with colours[i] where bit i of
     // mask is set. The pixels, surfaces and restored area equal those of one FillWidgetRect per
     // painted pixel; in transient mode the tile's 8x8 rectangle is recorded once.
-    void PaintTile(Widget& widget, const Uint32 colours[64], uint64_t mask, int x, int y);
+    static void PaintTile(Widget& widget, const Uint32 colours[64], uint64_t mask, int x, int y);
     // PaintTile with the pixels as ready 3-byte rows, for widgets whose pictures have that depth.
-    void PaintTileRows(Widget& widget, const TileRows& rows, uint64_t mask, int x, int y);
-};
-extern WidgetSet widgetSet;
+    static void PaintTileRows(Widget& widget, const TileRows& rows, uint64_t mask, int x, int y);
 
-void ClearScreen();
-void ClearScreenRect(int x, int y, int width, int height);
+    // Blackens the screen, or a rectangle of it.
+    void ClearScreen();
+    void ClearScreenRect(int x, int y, int width, int height);
+};

@@ -20,17 +20,18 @@ protected:
     void SetUp() override {
         CoreTest::SetUp();
         entries_ = 0;
-        levelState.header.width = kWidth;
-        levelState.header.height = 6;
-        levelState.header.objectEntry = kRun;
-        levelState.header.levelKey = kKey;
-        widgetSet.ResizeContent("Level", kWidth * 32, 192);
+        LevelHeader& header = Doc().level.header;
+        header.width = kWidth;
+        header.height = 6;
+        header.objectEntry = kRun;
+        header.levelKey = kKey;
+        Widgets().ResizeContent("Level", kWidth * 32, 192);
         // The whole map in view: drawing is kept only in the view, and the tests read all of it.
-        widgetSet.SetViewWidth("Level", kWidth * 32);
-        MarkCartridgeUsable();
+        Widgets().SetViewWidth("Level", kWidth * 32);
+        Doc().cart.usable = true;
     }
 
-    static uint8_t& Byte(unsigned address) { return romImage.banks[1][address - 0x8000]; }
+    uint8_t& Byte(unsigned address) { return Rom().banks[1][address - 0x8000]; }
 
     // Appends an entry to the level's run.
     void AddEntry(uint8_t code, uint8_t index, uint8_t key = kKey) {
@@ -40,33 +41,42 @@ protected:
         Byte(entry + 2) = index;
     }
     // Writes `record` at `address`, byte by byte.
-    static void WriteRecord(unsigned address, const std::vector<uint8_t>& record) {
+    void WriteRecord(unsigned address, const std::vector<uint8_t>& record) {
         for (size_t i = 0; i < record.size(); ++i) Byte(address + unsigned(i)) = record[i];
     }
 
+    ObjectList& Objects() { return Doc().objects; }
+    ObjectRecords Records() { return ObjectRecords{Rom(), Doc().level.header}; }
+
     // Puts the pointer over level pixel (x, y) of the map widget.
-    static void PointAt(int x, int y) {
-        const Widget* level = widgetSet.Find("Level");
-        pointerState.x = x + level->x - level->scrollX;
-        pointerState.y = y + level->y - level->scrollY;
+    void PointAt(int x, int y) {
+        const Widget* level = Widgets().Find("Level");
+        Doc().pointer.x = x + level->x - level->scrollX;
+        Doc().pointer.y = y + level->y - level->scrollY;
     }
-    // A left press at level pixel (x, y), as the panel hands it to the object list.
-    static int Press(int x, int y) {
-        pointerState.buttonDown = 1;
+    // A left press at level pixel (x, y), as the map widget hands it to the object list.
+    int Press(int x, int y) {
+        Doc().pointer.buttonDown = 1;
         PointAt(x, y);
-        return objectList.ClickAt(x, y);
+        return Objects().ClickAt(Doc().cart, Doc().level.header, x, y);
+    }
+    // The redraw cycle's object steps: the pointer applied to a drag, then the objects drawn.
+    void UpdateAndDraw() {
+        int px, py;
+        Widgets().GetPointerInWidget("Level", Doc().pointer, px, py);
+        Objects().ApplyPointer(Rom(), Doc().level.header, Doc().pointer.buttonDown != 0, px, py);
+        if (Doc().cart.usable) S().DrawObjects();
     }
 
-    static SDL_Surface* Display() {
-        Widget* level = widgetSet.Find("Level");
+    SDL_Surface* Display() {
+        Widget* level = Widgets().Find("Level");
         level->SyncWindow();
         return level->displaySurface.get();
     }
-    static uint32_t Pixel(int x, int y) { return DisplayRGBAt(*widgetSet.Find("Level"), x, y); }
+    uint32_t Pixel(int x, int y) { return DisplayRGBAt(*Widgets().Find("Level"), x, y); }
     static uint32_t RGB(Uint32 pixel) {
-        Uint8 r, g, b;
-        SDL_GetRGB(pixel, screenSurface->format, &r, &g, &b);
-        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+        // The screen format: bytes red, green, blue.
+        return (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);
     }
 
     int entries_ = 0;

@@ -19,9 +19,9 @@ void CoreTest::ResetCore(bool buildWidgets) {
     session_.reset();
     session_.emplace(RecordMessage);
     recordedMessages.clear();
-    if (!TextFont) ReopenFont(TAMLO_TEST_FONT, 18);
+    View().font.Reopen(TAMLO_TEST_FONT, 18);
     // Tests of the widget layer make their own widgets.
-    if (!buildWidgets) widgetSet = WidgetSet{};
+    if (!buildWidgets) Widgets().widgets.clear();
 }
 
 void CoreTest::TearDown() { session_.reset(); }

@@ -1,4 +1,4 @@
-// Shared set-up for the core's tests: fresh globals, a screen surface, a message recorder.
+// Shared set-up for the core's tests: a fresh session with its own screen surface, a message recorder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,17 +19,25 @@
 // Every message box the core asked for since the last reset: (caption, text).
 extern std::vector<std::pair<std::string, std::string>> recordedMessages;
 
-// A fresh editor session for each test: every global instance at its start-up value, a fresh
-// screen surface and the message recorder; without buildWidgets, no widgets yet.
+// A fresh editor session for each test: its own screen surface, the test font and the message
+// recorder; without buildWidgets, no widgets yet.
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetCore(true); }
     void TearDown() override;
     void ResetCore(bool buildWidgets);
 
+    // The session and its parts.
+    EditorSession& S() { return *session_; }
+    Document& Doc() { return session_->document(); }
+    RomImage& Rom() { return Doc().cart.rom; }
+    LevelView& View() { return session_->view(); }
+    WidgetSet& Widgets() { return View().widgets; }
+    SDL_Surface* Screen() { return Widgets().screen.surface; }
+
     // Pixel value at (x, y) of a surface in the screen format, as 0xRRGGBB.
     static uint32_t RGBAt(SDL_Surface* surface, int x, int y);
-    static uint32_t ScreenRGB(int x, int y) { return RGBAt(screenSurface, x, y); }
+    uint32_t ScreenRGB(int x, int y) { return RGBAt(Screen(), x, y); }
     static std::vector<uint8_t> SurfaceBytes(SDL_Surface* surface);
     // What a widget's display shows of its content, as SurfaceBytes of a content-sized picture:
     // the base with the display window laid over it at its place.
@@ -37,12 +45,13 @@ protected:
     // The display window's pixel at content (x, y), as 0xRRGGBB; the test fails outside it.
     static uint32_t DisplayRGBAt(const Widget& widget, int x, int y);
 
-    // Builds a cartridge with these levels and puts it into the ROM image as an opened file.
+    // Builds a cartridge with these levels and puts its banks into the session's cartridge, as
+    // a file read but not yet shown.
     void Install(const std::vector<std::pair<int, LevelSpec>>& levels) {
         CartridgeBuilder builder;
         for (const auto& [n, plan] : levels) ASSERT_TRUE(builder.AddLevel(n, plan)) << builder.error;
         ASSERT_TRUE(builder.Finish()) << builder.error;
-        builder.LoadIntoRom();
+        builder.LoadInto(Doc().cart);
     }
 
     std::optional<EditorSession> session_;

@@ -1,4 +1,4 @@
-#include "app/SDLApp.h"
+#include "app/EditorApp.h"
 
 #include <SDL/SDL.h>
 #include <dlfcn.h>
@@ -7,13 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/SDLFrame.h"
-#include "app/SDLPanel.h"
+#include "app/EditorFrame.h"
+#include "app/ScreenPanel.h"
 #include "widgets/Surface.h"
-#include "widgets/TextFont.h"
 
-wxIMPLEMENT_APP_NO_MAIN(SDLApp);
-wxIMPLEMENT_CLASS(SDLApp, wxApp);
+wxIMPLEMENT_APP_NO_MAIN(EditorApp);
+wxIMPLEMENT_CLASS(EditorApp, wxApp);
 
 namespace {
 
@@ -97,17 +96,17 @@ void SkipFrameSyncWithoutManager(wxWindow* frame) {
 
 }  // namespace
 
-SDLApp::SDLApp() {
+EditorApp::EditorApp() {
     // The editor draws nothing with OpenGL; without this GTK loads the GL driver at start-up,
     // which more than doubles the program's memory. A value the user set is kept.
     setenv("GDK_GL", "disable", 0);
 }
 
-bool SDLApp::OnInit() {
+bool EditorApp::OnInit() {
     wxImage::AddHandler(new wxPNGHandler);  // wx owns its image handlers; the icons are PNG
     // No window asks for update-UI events: the frame enables Undo and Redo itself when they change.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
-    frame = new SDLFrame();  // wx owns top-level windows and deletes them on close
+    frame = new EditorFrame();  // wx owns top-level windows and deletes them on close
     frame->SetClientSize(kScreenWidth, kScreenHeight);
     // The theme's own values, kept: every repaint of the panel draws the frame too, and its DC
     // would otherwise look them up in the GTK theme each time.
@@ -122,7 +121,7 @@ bool SDLApp::OnInit() {
     return true;
 }
 
-int SDLApp::OnRun() {
+int EditorApp::OnRun() {
     if (StartSdlVideo() < 0) return StartFailed(SDL_GetError());
 
     // Everything is painted off screen, so no SDL video mode is ever set.
@@ -135,16 +134,17 @@ int SDLApp::OnRun() {
     idle.SetEventObject(frame->panel);
     frame->panel->GetEventHandler()->AddPendingEvent(idle);
 
-    InitText();
     session.emplace(ShowErrorBox, EditorSession::Screen::Borrowed);
+    session->view().font.Init();
+    frame->Attach(&*session);
     // As File > Open of that path, once the main loop shows the window.
     if (!startFile.empty()) CallAfter([this] { frame->OpenPath(startFile); });
     return wxApp::OnRun();
 }
 
-int SDLApp::OnExit() {
+int EditorApp::OnExit() {
+    // The frame is gone by now; its panel gave the screen back to the session when it went.
     session.reset();
-    CloseFont();  // so that leak checkers see only real leaks
     SDL_Quit();
     return wxApp::OnExit();
 }
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     if (int status = ReadCommandLine(argc, argv, file)) return status - 1;
     // wxWidgets sees no arguments: the file is ours, and no option of its own is offered.
     int wxArgc = 1;
-    wxApp::SetInstance(new SDLApp());  // wx owns and deletes the application object
+    wxApp::SetInstance(new EditorApp());  // wx owns and deletes the application object
     wxGetApp().startFile = file;
     return wxEntry(wxArgc, argv);
 }

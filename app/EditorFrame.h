@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-class SDLPanel;
+class EditorSession;
+class ScreenPanel;
 
 enum {
     ID_FRAME = 10000,
@@ -21,11 +22,11 @@ enum {
     ID_GO_TO_LEVEL = 10009,
 };
 
-class SDLFrame : public wxFrame {
+class EditorFrame : public wxFrame {
 public:
-    SDLFrame();
+    EditorFrame();
 
-    SDLPanel* panel = nullptr;  // the only child, owned as a wx child window
+    ScreenPanel* panel = nullptr;  // the only child, owned as a wx child window
 
     void OnOpen(wxCommandEvent& event);
     void OnSaveAs(wxCommandEvent& event);
@@ -37,10 +38,13 @@ public:
     void OnClose(wxCloseEvent& event);
     void OnGoToLevel(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
+    // The session the window works on (the application owns it); null for none.
+    void Attach(EditorSession* session);
     // File > Open of `path`, as the menu does once its dialog has given the path.
     void OpenPath(const std::string& path);
 
 private:
+    EditorSession* session_ = nullptr;
     std::string status_;  // what the status bar shows, so it is set only when it changes
     // Whether Undo and Redo are enabled in the menu, once set; changed only when that changes.
     std::optional<bool> undoEnabled_, redoEnabled_;
@@ -51,6 +55,6 @@ private:
     // Asks about unsaved edits before they would be dropped; true when the command may go on.
     bool MayDropEdits(const char* question);
 
-    wxDECLARE_CLASS(SDLFrame);
+    wxDECLARE_CLASS(EditorFrame);
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,4 +1,4 @@
-#include "app/SDLPanel.h"
+#include "app/ScreenPanel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,30 +8,30 @@
 #include <unistd.h>
 #include <wx/utils.h>
 
-#include "app/SDLFrame.h"
-#include "editor/Editor.h"
+#include "app/EditorFrame.h"
+#include "editor/EditorSession.h"
 #include "widgets/WidgetSet.h"
 
-wxIMPLEMENT_CLASS(SDLPanel, wxPanel);
+wxIMPLEMENT_CLASS(ScreenPanel, wxPanel);
 
-wxBEGIN_EVENT_TABLE(SDLPanel, wxPanel)
-    EVT_LEFT_DOWN(SDLPanel::OnMouse)
-    EVT_LEFT_UP(SDLPanel::OnMouse)
-    EVT_MIDDLE_DOWN(SDLPanel::OnMouse)
-    EVT_MIDDLE_UP(SDLPanel::OnMouse)
-    EVT_RIGHT_DOWN(SDLPanel::OnMouse)
-    EVT_RIGHT_UP(SDLPanel::OnMouse)
-    EVT_MOTION(SDLPanel::OnMouse)
-    EVT_LEFT_DCLICK(SDLPanel::OnMouse)
-    EVT_MIDDLE_DCLICK(SDLPanel::OnMouse)
-    EVT_RIGHT_DCLICK(SDLPanel::OnMouse)
-    EVT_LEAVE_WINDOW(SDLPanel::OnMouse)
-    EVT_ENTER_WINDOW(SDLPanel::OnMouse)
-    EVT_MOUSEWHEEL(SDLPanel::OnWheel)
-    EVT_KEY_DOWN(SDLPanel::OnKeyDown)
-    EVT_PAINT(SDLPanel::OnPaint)
-    EVT_ERASE_BACKGROUND(SDLPanel::OnEraseBackground)
-    EVT_IDLE(SDLPanel::OnIdle)
+wxBEGIN_EVENT_TABLE(ScreenPanel, wxPanel)
+    EVT_LEFT_DOWN(ScreenPanel::OnMouse)
+    EVT_LEFT_UP(ScreenPanel::OnMouse)
+    EVT_MIDDLE_DOWN(ScreenPanel::OnMouse)
+    EVT_MIDDLE_UP(ScreenPanel::OnMouse)
+    EVT_RIGHT_DOWN(ScreenPanel::OnMouse)
+    EVT_RIGHT_UP(ScreenPanel::OnMouse)
+    EVT_MOTION(ScreenPanel::OnMouse)
+    EVT_LEFT_DCLICK(ScreenPanel::OnMouse)
+    EVT_MIDDLE_DCLICK(ScreenPanel::OnMouse)
+    EVT_RIGHT_DCLICK(ScreenPanel::OnMouse)
+    EVT_LEAVE_WINDOW(ScreenPanel::OnMouse)
+    EVT_ENTER_WINDOW(ScreenPanel::OnMouse)
+    EVT_MOUSEWHEEL(ScreenPanel::OnWheel)
+    EVT_KEY_DOWN(ScreenPanel::OnKeyDown)
+    EVT_PAINT(ScreenPanel::OnPaint)
+    EVT_ERASE_BACKGROUND(ScreenPanel::OnEraseBackground)
+    EVT_IDLE(ScreenPanel::OnIdle)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -78,7 +78,7 @@ bool HasScreenLayout(const SDL_Surface* surface) {
 
 }  // namespace
 
-SDLPanel::SDLPanel(wxWindow* parent)
+ScreenPanel::ScreenPanel(wxWindow* parent)
     : wxPanel(parent, ID_PANEL, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
               "panel") {
     SetMinSize(wxSize(kScreenWidth, kScreenHeight));
@@ -92,65 +92,77 @@ SDLPanel::SDLPanel(wxWindow* parent)
     if (std::getenv("TAMLO_REPORT_PAINTS")) std::signal(SIGUSR1, ReportPaints);
 }
 
-SDLPanel::~SDLPanel() {
-    if (screenSurface == screen_.get()) screenSurface = nullptr;
+ScreenPanel::~ScreenPanel() {
+    if (session_) session_->SetScreen(nullptr);
     screen_.reset();
 }
 
-void SDLPanel::TakeScreenSurface(SurfacePtr surface) {
+void ScreenPanel::TakeScreenSurface(SurfacePtr surface) {
     screen_ = std::move(surface);
-    screenSurface = screen_.get();
+    if (session_) session_->SetScreen(screen_.get());
 }
 
-void SDLPanel::OnMouse(wxMouseEvent& event) {
+void ScreenPanel::Attach(EditorSession* session) {
+    if (session_) session_->SetScreen(nullptr);
+    session_ = session;
+    if (session_) session_->SetScreen(screen_.get());
+}
+
+void ScreenPanel::OnMouse(wxMouseEvent& event) {
+    if (!session_) return;
     if (event.LeftDown()) {
-        PointerPress(event.GetX(), event.GetY());
+        session_->PointerPress(event.GetX(), event.GetY());
     } else if (event.LeftUp()) {
-        PointerRelease(event.GetX(), event.GetY());
+        session_->PointerRelease(event.GetX(), event.GetY());
     } else {
-        PointerMove(event.GetX(), event.GetY());
+        session_->PointerMove(event.GetX(), event.GetY());
     }
 }
 
-void SDLPanel::OnKeyDown(wxKeyEvent& event) {
+void ScreenPanel::OnKeyDown(wxKeyEvent& event) {
+    if (!session_) {
+        event.Skip();
+        return;
+    }
     int direction = 0;
     switch (event.GetKeyCode()) {
     case WXK_LEFT: direction = -1; break;
     case WXK_RIGHT: direction = 1; break;
-    case WXK_HOME: JumpLevel(-50); return;
-    case WXK_END: JumpLevel(50); return;
-    case WXK_PAGEUP: JumpLevel(-10); return;
-    case WXK_PAGEDOWN: JumpLevel(10); return;
+    case WXK_HOME: session_->JumpLevel(-50); return;
+    case WXK_END: session_->JumpLevel(50); return;
+    case WXK_PAGEUP: session_->JumpLevel(-10); return;
+    case WXK_PAGEDOWN: session_->JumpLevel(10); return;
     default:
         // Keys the picture does not use go on to the menus' shortcuts.
         event.Skip();
         return;
     }
-    StepLevel(direction);
+    session_->StepLevel(direction);
 }
 
-void SDLPanel::OnWheel(wxMouseEvent& event) {
-    PointerMove(event.GetX(), event.GetY());
+void ScreenPanel::OnWheel(wxMouseEvent& event) {
+    if (!session_) return;
+    session_->PointerMove(event.GetX(), event.GetY());
     const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
     const int notches = event.GetWheelRotation() / delta;
     if (notches == 0) return;
     // A sideways wheel turned right moves the view right; Shift turns the wheel sideways.
     if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
-        PointerWheel(event.GetX(), event.GetY(), -notches, true);
+        session_->PointerWheel(event.GetX(), event.GetY(), -notches, true);
     } else {
-        PointerWheel(event.GetX(), event.GetY(), notches, event.ShiftDown());
+        session_->PointerWheel(event.GetX(), event.GetY(), notches, event.ShiftDown());
     }
 }
 
-std::vector<ClipRect> SDLPanel::SyncPicture() {
-    SDL_Surface* screen = screenSurface;
+std::vector<ClipRect> ScreenPanel::SyncPicture() {
+    SDL_Surface* screen = session_ ? session_->ScreenSurface() : nullptr;
     bool locked = false;
     if (!HasScreenLayout(screen) || !LockIfNeeded(screen, locked)) return {};
     if (picture_ && (cairo_image_surface_get_width(picture_.get()) != screen->w ||
                      cairo_image_surface_get_height(picture_.get()) != screen->h)) {
         picture_.reset();
     }
-    std::vector<ClipRect> areas = screenWrites.Take();
+    std::vector<ClipRect> areas = session_->view().widgets.screen.Take();
     const bool fresh = !picture_;
     if (!picture_) {
         picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->w, screen->h));
@@ -193,7 +205,7 @@ std::vector<ClipRect> SDLPanel::SyncPicture() {
     return areas;
 }
 
-void SDLPanel::ShowChanges(std::vector<ClipRect> changed) {
+void ScreenPanel::ShowChanges(std::vector<ClipRect> changed) {
     changed.erase(std::remove_if(changed.begin(), changed.end(), [](const ClipRect& a) { return a.Empty(); }),
                   changed.end());
     if (changed.empty() || DrawChanges(changed)) return;
@@ -201,7 +213,7 @@ void SDLPanel::ShowChanges(std::vector<ClipRect> changed) {
     for (const ClipRect& a : changed) RefreshRect(wxRect(int(a.x), int(a.y), int(a.width), int(a.height)), false);
 }
 
-void SDLPanel::UpdateShown() {
+void ScreenPanel::UpdateShown() {
     // Through cairo, the upload would take a shared memory segment as large as the panel.
     if (x11_.DrawOnSurface(shown_.get(), picture_.get(), pending_.Rects())) {
         pending_.Clear();
@@ -216,14 +228,14 @@ void SDLPanel::UpdateShown() {
     pending_.Clear();
 }
 
-bool SDLPanel::DrawChanges(const std::vector<ClipRect>& changed) {
+bool ScreenPanel::DrawChanges(const std::vector<ClipRect>& changed) {
     if (!picture_ || !IsShownOnScreen()) return false;
     if (!x11_.DrawOnWindow(GTKGetDrawingWindow(), picture_.get(), changed)) return false;
     ++paintCount;
     return true;
 }
 
-void SDLPanel::OnPaint(wxPaintEvent&) {
+void ScreenPanel::OnPaint(wxPaintEvent&) {
     ++paintCount;
     // The redraw cycle takes the screen's changes in; only the very first paint has to.
     const std::vector<ClipRect> changed = picture_ ? std::vector<ClipRect>{} : SyncPicture();
@@ -255,13 +267,13 @@ void SDLPanel::OnPaint(wxPaintEvent&) {
     }
 }
 
-void SDLPanel::OnEraseBackground(wxEraseEvent&) {}
+void ScreenPanel::OnEraseBackground(wxEraseEvent&) {}
 
-void SDLPanel::OnIdle(wxIdleEvent&) {
+void ScreenPanel::OnIdle(wxIdleEvent&) {
     bool locked = false;
-    if (!screenSurface || !LockIfNeeded(screenSurface, locked)) return;
-    SDL_Surface* surface = screenSurface;
-    DrawFrame();
+    SDL_Surface* surface = session_ ? session_->ScreenSurface() : nullptr;
+    if (!surface || !LockIfNeeded(surface, locked)) return;
+    session_->DrawFrame();
     // Taken in while the cycle's pixels are still in the cache; shown after the sleep.
     std::vector<ClipRect> changed = SyncPicture();
     wxMilliSleep(20);

@@ -1,27 +1,26 @@
-#include "app/SDLFrame.h"
+#include "app/EditorFrame.h"
 
-#include "app/SDLPanel.h"
+#include "app/ScreenPanel.h"
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
 #include <wx/stdpaths.h>
 
 #include "editor/Editor.h"
-#include "level/LevelState.h"
-#include "rom/Cartridge.h"
+#include "editor/EditorSession.h"
 
-wxIMPLEMENT_CLASS(SDLFrame, wxFrame);
+wxIMPLEMENT_CLASS(EditorFrame, wxFrame);
 
-wxBEGIN_EVENT_TABLE(SDLFrame, wxFrame)
-    EVT_MENU(ID_OPEN, SDLFrame::OnOpen)
-    EVT_MENU(ID_SAVE_AS, SDLFrame::OnSaveAs)
-    EVT_MENU(ID_EXIT, SDLFrame::OnQuit)
-    EVT_MENU(ID_HELP, SDLFrame::OnHelp)
-    EVT_MENU(ID_ABOUT, SDLFrame::OnAbout)
-    EVT_MENU(ID_UNDO, SDLFrame::OnUndo)
-    EVT_MENU(ID_REDO, SDLFrame::OnRedo)
-    EVT_CLOSE(SDLFrame::OnClose)
-    EVT_MENU(ID_GO_TO_LEVEL, SDLFrame::OnGoToLevel)
-    EVT_IDLE(SDLFrame::OnIdle)
+wxBEGIN_EVENT_TABLE(EditorFrame, wxFrame)
+    EVT_MENU(ID_OPEN, EditorFrame::OnOpen)
+    EVT_MENU(ID_SAVE_AS, EditorFrame::OnSaveAs)
+    EVT_MENU(ID_EXIT, EditorFrame::OnQuit)
+    EVT_MENU(ID_HELP, EditorFrame::OnHelp)
+    EVT_MENU(ID_ABOUT, EditorFrame::OnAbout)
+    EVT_MENU(ID_UNDO, EditorFrame::OnUndo)
+    EVT_MENU(ID_REDO, EditorFrame::OnRedo)
+    EVT_CLOSE(EditorFrame::OnClose)
+    EVT_MENU(ID_GO_TO_LEVEL, EditorFrame::OnGoToLevel)
+    EVT_IDLE(EditorFrame::OnIdle)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -47,7 +46,7 @@ wxIconBundle ProgramIcons() {
 
 }  // namespace
 
-SDLFrame::SDLFrame() {
+EditorFrame::EditorFrame() {
     Create(nullptr, ID_FRAME, "TamloEdit ver. alpha alpha alpha", wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX, "frame");
 
@@ -72,7 +71,7 @@ SDLFrame::SDLFrame() {
 
     if (const wxIconBundle icons = ProgramIcons(); !icons.IsEmpty()) SetIcons(icons);
     CreateStatusBar(1);
-    panel = new SDLPanel(this);
+    panel = new ScreenPanel(this);
     // The panel and the status bar cover the whole client area. Left to erase, the frame would
     // build a DC of its own on every repaint of the panel to clear a background nobody sees.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -82,13 +81,18 @@ SDLFrame::SDLFrame() {
     SetAcceleratorTable(wxAcceleratorTable(2, extra));
 }
 
-void SDLFrame::FocusPanel() {
+void EditorFrame::Attach(EditorSession* session) {
+    session_ = session;
+    if (panel) panel->Attach(session);
+}
+
+void EditorFrame::FocusPanel() {
     if (panel) panel->SetFocus();
 }
 
-bool SDLFrame::MayDropEdits(const char* question) {
+bool EditorFrame::MayDropEdits(const char* question) {
     // Edits in a cartridge reported damaged cannot be saved any more: nothing to ask.
-    if (!HasUnsavedEdits() || !IsCartridgeUsable()) return true;
+    if (!session_ || !session_->HasUnsavedEdits() || !session_->Usable()) return true;
     wxMessageDialog box(this, wxString::FromUTF8("Plansze mają niezapisane zmiany.\n\n") + wxString::FromUTF8(question),
                              wxString::FromUTF8("Niezapisane zmiany"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
     box.SetYesNoCancelLabels(wxString::FromUTF8("&Zapisz jako..."), wxString::FromUTF8("&Porzuć zmiany"),
@@ -99,7 +103,7 @@ bool SDLFrame::MayDropEdits(const char* question) {
     return answer == wxID_NO;
 }
 
-void SDLFrame::OnOpen(wxCommandEvent&) {
+void EditorFrame::OnOpen(wxCommandEvent&) {
     if (!MayDropEdits("Zapisać je przed otwarciem innego pliku?")) return;
     wxString path = wxFileSelector("Choose a file to open", wxEmptyString, wxEmptyString, wxEmptyString,
                                    kWildcard, wxFD_OPEN);
@@ -108,15 +112,16 @@ void SDLFrame::OnOpen(wxCommandEvent&) {
     OpenPath(std::string(path.fn_str()));
 }
 
-void SDLFrame::OpenPath(const std::string& path) {
-    OpenCartridgeCommand(path);
+void EditorFrame::OpenPath(const std::string& path) {
+    if (!session_) return;
+    session_->Open(path);
     FocusPanel();
 }
 
-void SDLFrame::OnSaveAs(wxCommandEvent&) { SaveAs(); }
+void EditorFrame::OnSaveAs(wxCommandEvent&) { SaveAs(); }
 
-bool SDLFrame::SaveAs() {
-    if (!IsCartridgeUsable()) return false;
+bool EditorFrame::SaveAs() {
+    if (!session_ || !session_->Usable()) return false;
     wxString path = wxFileSelector("Save As", wxEmptyString, "*.nes", wxEmptyString, kWildcard, wxFD_SAVE);
     FocusPanel();
     if (path.empty()) return false;
@@ -132,14 +137,14 @@ bool SDLFrame::SaveAs() {
         FocusPanel();
         if (answer != wxID_YES) return false;
     }
-    const bool saved = SaveAsCartridgeCommand(target);
+    const bool saved = session_->SaveAs(target);
     FocusPanel();
     return saved;
 }
 
-void SDLFrame::OnQuit(wxCommandEvent&) { Close(false); }
+void EditorFrame::OnQuit(wxCommandEvent&) { Close(false); }
 
-void SDLFrame::OnClose(wxCloseEvent& event) {
+void EditorFrame::OnClose(wxCloseEvent& event) {
     // A forced close (the desktop session ending) asks nothing.
     if (event.CanVeto() && !MayDropEdits("Zapisać je przed wyjściem?")) {
         event.Veto();
@@ -148,9 +153,9 @@ void SDLFrame::OnClose(wxCloseEvent& event) {
     Destroy();
 }
 
-void SDLFrame::OnGoToLevel(wxCommandEvent&) {
-    if (!IsCartridgeUsable()) return;
-    wxString text = wxString::Format("%d", levelState.level);
+void EditorFrame::OnGoToLevel(wxCommandEvent&) {
+    if (!session_ || !session_->Usable()) return;
+    wxString text = wxString::Format("%d", session_->Level());
     for (;;) {
         wxTextEntryDialog ask(this, wxString::FromUTF8("Numer planszy (0-49, bez 16):"),
                               wxString::FromUTF8("Idź do planszy"), text);
@@ -160,7 +165,7 @@ void SDLFrame::OnGoToLevel(wxCommandEvent&) {
         text = ask.GetValue().Trim().Trim(false);
         long n = -1;
         if (text.ToLong(&n) && IsReachableLevel(int(n))) {
-            if (n != levelState.level) ShowLevel(int(n));
+            if (n != session_->Level()) session_->ShowLevel(int(n));
             return;
         }
         const char* why = n == 16 ? "Planszy 16 nie ma w grze: klawisze ją pomijają."
@@ -169,7 +174,8 @@ void SDLFrame::OnGoToLevel(wxCommandEvent&) {
     }
 }
 
-void SDLFrame::OnIdle(wxIdleEvent&) {
+void EditorFrame::OnIdle(wxIdleEvent&) {
+    if (!session_) return;
     // Undo and Redo are enabled here rather than by update-UI events, which wx would send to every
     // menu item and window on each idle call. Disabled items also stop their shortcuts.
     const auto enable = [this](int id, bool can, std::optional<bool>& shown) {
@@ -177,26 +183,30 @@ void SDLFrame::OnIdle(wxIdleEvent&) {
         shown = can;
         GetMenuBar()->Enable(id, can);
     };
-    enable(ID_UNDO, CanUndo(), undoEnabled_);
-    enable(ID_REDO, CanRedo(), redoEnabled_);
+    enable(ID_UNDO, session_->CanUndo(), undoEnabled_);
+    enable(ID_REDO, session_->CanRedo(), redoEnabled_);
     // Set only when it changes: the redraw cycle brings an idle event every 20 ms.
-    std::string text = StatusText();
+    std::string text = session_->StatusText();
     if (text == status_) return;
     status_ = std::move(text);
     SetStatusText(wxString::FromUTF8(status_));
 }
 
-void SDLFrame::OnUndo(wxCommandEvent&) { UndoCommand(); }
+void EditorFrame::OnUndo(wxCommandEvent&) {
+    if (session_) session_->Undo();
+}
 
-void SDLFrame::OnRedo(wxCommandEvent&) { RedoCommand(); }
+void EditorFrame::OnRedo(wxCommandEvent&) {
+    if (session_) session_->Redo();
+}
 
-void SDLFrame::OnHelp(wxCommandEvent&) {
+void EditorFrame::OnHelp(wxCommandEvent&) {
     wxMessageBox(wxString::FromUTF8("Plansze zmienia się kursorami (prawo, lewo)."), "Help",
                  wxOK | wxICON_INFORMATION);
     FocusPanel();
 }
 
-void SDLFrame::OnAbout(wxCommandEvent&) {
+void EditorFrame::OnAbout(wxCommandEvent&) {
     wxMessageBox(wxString::FromUTF8("TamloEdit\n"
                                     "by the TamloEdit developers\n"
                                     "2006\n"

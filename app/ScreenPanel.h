@@ -11,20 +11,25 @@
 #include "widgets/ScreenDamage.h"
 #include "widgets/Surface.h"
 
+class EditorSession;
+
 struct CairoSurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
 using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 
-class SDLPanel : public wxPanel {
+class ScreenPanel : public wxPanel {
 public:
-    explicit SDLPanel(wxWindow* parent);
-    ~SDLPanel() override;
+    explicit ScreenPanel(wxWindow* parent);
+    ~ScreenPanel() override;
 
-    // The panel owns the screen surface from start-up until it is destroyed.
+    // The panel owns the screen surface from start-up until it is destroyed, and lends it to the
+    // session it shows.
     void TakeScreenSurface(SurfacePtr surface);
+    // The session whose screen the panel shows and to which it passes the input; null for none.
+    void Attach(EditorSession* session);
 
-    // Takes the screen's changed pixels (screenWrites) into the shown picture; returns their areas.
+    // Takes the screen's changed pixels into the shown picture; returns their areas.
     std::vector<ClipRect> SyncPicture();
     // Shows the areas SyncPicture took in: straight on the window, or by asking for their paint.
     void ShowChanges(std::vector<ClipRect> changed);
@@ -43,6 +48,7 @@ private:
     bool DrawChanges(const std::vector<ClipRect>& changed);
 
     SurfacePtr screen_;
+    EditorSession* session_ = nullptr;
     // The screen as last shown, in the display's pixel format; changed in place.
     CairoSurfacePtr picture_;
     // The same picture kept where the window's drawing happens (the X server), and the areas of
@@ -51,6 +57,6 @@ private:
     RectList pending_;
     X11Drawing x11_;
 
-    wxDECLARE_CLASS(SDLPanel);
+    wxDECLARE_CLASS(ScreenPanel);
     wxDECLARE_EVENT_TABLE();
 };

@@ -8,22 +8,22 @@
 
 #include "editor/EditorSession.h"
 
-class SDLFrame;
+class EditorFrame;
 
-class SDLApp : public wxApp {
+class EditorApp : public wxApp {
 public:
-    SDLFrame* frame = nullptr;  // not owned: wx destroys top-level windows itself
+    EditorFrame* frame = nullptr;  // not owned: wx destroys top-level windows itself
     std::optional<EditorSession> session;
     std::string startFile;  // the file named on the command line, opened once the window runs
 
-    SDLApp();
+    EditorApp();
 
     bool OnInit() override;
     int OnRun() override;
     int OnExit() override;
 
 private:
-    wxDECLARE_CLASS(SDLApp);
+    wxDECLARE_CLASS(EditorApp);
 };
 
-wxDECLARE_APP(SDLApp);
+wxDECLARE_APP(EditorApp);

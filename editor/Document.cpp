@@ -1,0 +1,43 @@
+#include "editor/Document.h"
+
+#include "level/LevelLoader.h"
+
+Document::Document() {
+    cart.rom.AllocateBanks();
+    tables.AllocateTables();
+    cart.rom.writeHook = [this](size_t bank, size_t offset, uint8_t before, uint8_t after) {
+        Written(bank, offset, before, after);
+    };
+}
+
+void Document::Written(size_t bank, size_t offset, uint8_t before, uint8_t after) {
+    if (journal.StepOpen()) {
+        journal.Record(bank, offset, before, after);
+    } else {
+        journal.BeginStep(level.level);
+        journal.Record(bank, offset, before, after);
+        journal.EndStep();
+    }
+    Announce(bank, offset);
+}
+
+void Document::Announce(size_t bank, size_t offset) {
+    const LevelHeader& header = level.header;
+    for (const unsigned address : cart.rom.AddressesOf(header.paletteBank, bank, offset)) {
+        const int64_t at = int64_t(address) - header.paletteAddress;
+        if (at >= kPaletteFirstByte && at <= kPaletteLastByte) LoadPalette(cart.rom, header, tables);
+    }
+    for (const Listener& listener : listeners_) listener(bank, offset);
+}
+
+// Undo writes each step's bytes back in reverse order, redo in the order they were made; the
+// notices follow, once every byte holds its final value.
+void Document::ApplyStep(const JournalStep& step, bool undo) {
+    const size_t count = step.changes.size();
+    for (size_t i = 0; i < count; ++i) {
+        const ByteChange& change = step.changes[undo ? count - 1 - i : i];
+        cart.rom.PutBankByte(change.bank, change.offset, undo ? change.before : change.after);
+    }
+    if (!cart.usable) return;
+    for (const ByteChange& change : step.changes) Announce(change.bank, change.offset);
+}

@@ -1,0 +1,65 @@
+// What shows a level: the map and the square picker widgets, the level's name and the cursors,
+// painted from the cartridge and the level state of one document. The view paints; it changes no
+// cartridge byte and no level state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "level/LevelState.h"
+#include "level/PatternTables.h"
+#include "widgets/TextFont.h"
+#include "widgets/WidgetSet.h"
+
+struct RomImage;
+
+constexpr const char* kMapWidget = "Level";
+constexpr const char* kPickerWidget = "SquaresList";
+
+class LevelView {
+public:
+    LevelView(const RomImage& rom, PatternTables& tables, const LevelState& level, const SquaresList& picker)
+        : rom_(rom), tables_(tables), level_(level), picker_(picker) {}
+    LevelView(const LevelView&) = delete;
+    LevelView& operator=(const LevelView&) = delete;
+
+    WidgetSet widgets;
+    TextFont font;
+
+    // Creates the map and picker widgets at their places, as at start-up.
+    void BuildWidgets(ClickCallback mapClick, ClickCallback pickerClick);
+    // Shows the loaded level whole: a black screen, the name, the picker and the map from its start.
+    void Show();
+    // The map part of Show: the map widget sized for the level, scrolled to its start and painted.
+    void ShowMap();
+
+    void DrawSquare(const std::string& widgetName, int square, int x, int y);
+    // Repaints the map widget's whole content: every map cell, black beyond the map.
+    void DrawMap();
+    // Sizes the picker widget for the level's squares and repaints it: the squares, black gaps between.
+    void DrawList();
+    void DrawCellCursor();
+    void DrawListCursor();
+
+    // A change notice: the byte at this bank and offset now holds another value. Repaints what
+    // shows it: a map cell of the level, a square's definition (its picker square and every
+    // cell that holds it) or the level's palette (both widgets); nothing for other bytes.
+    void ByteChanged(size_t bank, size_t offset);
+
+private:
+    struct PlacedSquare {
+        int square, x, y;
+    };
+    void RepaintSquares(const std::string& name, Widget* widget, const std::vector<PlacedSquare>& squares,
+                        bool disjoint, const std::vector<ClipRect>& uncovered);
+    void RepaintCell(int x, int y);
+    void RepaintSquare(int square);
+    std::vector<uint8_t> MapCells() const;
+
+    const RomImage& rom_;
+    PatternTables& tables_;
+    const LevelState& level_;
+    const SquaresList& picker_;
+};

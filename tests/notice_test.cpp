@@ -1,0 +1,149 @@
+// Change notices: every byte written into the cartridge is announced, and the view repaints what
+// shows it, by edits, undo and redo alike.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/EditorSession.h"
+#include "tests/support/TestSupport.h"
+#include "tools/CartridgeBuilder.h"
+
+namespace {
+
+class NoticeTest : public CoreTest {
+protected:
+    static constexpr int kLevel = 1;
+
+    void SetUp() override {
+        CoreTest::SetUp();
+        const CartridgeBuilder demo = DemoCartridge();
+        ASSERT_TRUE(demo.error.empty()) << demo.error;
+        S().OpenBytes(demo.FileBytes());
+        S().ShowLevel(kLevel);
+        ASSERT_TRUE(S().Usable());
+    }
+
+    // Both widgets' pictures (base and display window).
+    std::vector<uint8_t> Pictures() {
+        std::vector<uint8_t> bytes;
+        for (const char* name : {"Level", "SquaresList"}) {
+            Widget* w = Widgets().Find(name);
+            w->SyncWindow();
+            for (SDL_Surface* s : {w->baseSurface.get(), w->displaySurface.get()}) {
+                const std::vector<uint8_t> b = SurfaceBytes(s);
+                bytes.insert(bytes.end(), b.begin(), b.end());
+            }
+        }
+        return bytes;
+    }
+
+    // What a session that opens the cartridge's bytes as they are now shows of the level.
+    std::vector<uint8_t> FreshPictures() {
+        EditorSession fresh;
+        fresh.OpenBytes(Rom().CartridgeBytes());
+        fresh.ShowLevel(kLevel);
+        std::vector<uint8_t> bytes;
+        for (const char* name : {"Level", "SquaresList"}) {
+            Widget* w = fresh.view().widgets.Find(name);
+            w->SyncWindow();
+            for (SDL_Surface* s : {w->baseSurface.get(), w->displaySurface.get()}) {
+                const std::vector<uint8_t> b = SurfaceBytes(s);
+                bytes.insert(bytes.end(), b.begin(), b.end());
+            }
+        }
+        return bytes;
+    }
+
+    const LevelHeader& Header() { return Doc().level.header; }
+};
+
+TEST_F(NoticeTest, EveryWriteRepaintsWhatShowsTheByteAndUndoAndRedoDoTheSame) {
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        bool shown;  // the byte is shown by the level's widgets
+    };
+    const Case cases[] = {
+        {"a map cell", [this] {
+             const unsigned cell = unsigned(Header().mapAddress) + 3;
+             Rom().WriteByte(Header().mapBank, cell, uint8_t(Rom().ReadByte(Header().mapBank, cell) ^ 1));
+         }, true},
+        {"a tile of a square the map holds", [this] {
+             const int square = Rom().ReadByte(Header().mapBank, unsigned(Header().mapAddress));
+             const unsigned at = unsigned(Header().squaresAddress) + 17u * unsigned(square) + 5;
+             Rom().WriteByte(Header().squaresBank, at, uint8_t(Rom().ReadByte(Header().squaresBank, at) + 1));
+         }, true},
+        {"the sub-palettes of a square the map holds", [this] {
+             // A square of the bottom row: ground, drawn in more than the shared colour.
+             const unsigned cell = unsigned(Header().mapAddress) + 5u * unsigned(Header().width) + 3;
+             const int square = Rom().ReadByte(Header().mapBank, cell);
+             const unsigned at = unsigned(Header().squaresAddress) + 17u * unsigned(square) + 16;
+             Rom().WriteByte(Header().squaresBank, at, uint8_t(Rom().ReadByte(Header().squaresBank, at) ^ 0x5A));
+         }, true},
+        {"a square in the picker that no cell holds", [this] {
+             const unsigned at = unsigned(Header().squaresAddress) + 17u * 99 + 2;
+             Rom().WriteByte(Header().squaresBank, at, uint8_t(Rom().ReadByte(Header().squaresBank, at) + 3));
+         }, true},
+        {"a colour of the level's palette", [this] {
+             const unsigned at = unsigned(Header().paletteAddress) + 5;
+             Rom().WriteByte(Header().paletteBank, at, uint8_t(Rom().ReadByte(Header().paletteBank, at) ^ 0x11));
+         }, true},
+        {"the shared colour of the level's palette", [this] {
+             const unsigned at = unsigned(Header().paletteAddress) + 3;
+             Rom().WriteByte(Header().paletteBank, at, 0x30);
+         }, true},
+        {"a byte the level does not show", [this] { Rom().WriteByte(0, 0x8123, 0x77); }, false},
+        {"a byte just before the palette colours", [this] {
+             Rom().WriteByte(Header().paletteBank, unsigned(Header().paletteAddress) + 2, 0x21);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const std::vector<uint8_t> before = Pictures();
+        Widgets().Compose(Doc().pointer);
+        c.write();
+        ASSERT_TRUE(S().CanUndo()) << "the write made no edit step";
+        EXPECT_TRUE(Pictures() == FreshPictures()) << "the change was not repainted";
+        EXPECT_EQ(Pictures() != before, c.shown);
+        if (!c.shown) {
+            for (const Widget& w : Widgets().widgets) EXPECT_TRUE(w.drawnSinceCompose.Empty()) << w.name << " was painted";
+        }
+        ASSERT_TRUE(S().Undo());
+        EXPECT_TRUE(Pictures() == before) << "undo did not repaint";
+        EXPECT_TRUE(Pictures() == FreshPictures());
+        ASSERT_TRUE(S().Redo());
+        EXPECT_TRUE(Pictures() == FreshPictures()) << "redo did not repaint";
+    }
+}
+
+TEST_F(NoticeTest, ListenersHearEveryWrittenByteOnceWithItsBank) {
+    std::vector<std::pair<size_t, size_t>> heard;
+    Doc().Listen([&heard](size_t bank, size_t offset) { heard.emplace_back(bank, offset); });
+    // The map in the switched window, and a byte of the fixed bank whatever bank is named.
+    Rom().WriteByte(Header().mapBank, unsigned(Header().mapAddress), 9);
+    Rom().WriteByte(3, 0xC010, 1);
+    Rom().WriteByte(3, 0x7FFF, 1);  // nothing is mapped there: no write, no notice
+    const std::vector<std::pair<size_t, size_t>> written = {
+        {size_t(Header().mapBank), size_t(Header().mapAddress - 0x8000)}, {15, 0x10}};
+    EXPECT_EQ(heard, written);
+    heard.clear();
+    ASSERT_TRUE(S().Undo());
+    ASSERT_TRUE(S().Undo());
+    EXPECT_EQ(heard, (std::vector<std::pair<size_t, size_t>>{{15, 0x10}, written[0]}));
+}
+
+TEST_F(NoticeTest, APickedSquareIsWrittenAndShownThroughTheNotice) {
+    // The press on a map cell selects it; the press on a picker square writes the square there.
+    const Widget* map = Widgets().Find("Level");
+    const Widget* picker = Widgets().Find("SquaresList");
+    S().PointerPress(map->x + 2 * 32 + 5, map->y + 1 * 32 + 5);
+    S().PointerRelease(map->x + 2 * 32 + 5, map->y + 1 * 32 + 5);
+    S().PointerPress(picker->x + 34 * 4 + 3, picker->y + 3);
+    S().PointerRelease(picker->x + 34 * 4 + 3, picker->y + 3);
+    const unsigned cell = unsigned(Header().mapAddress) + 2 + unsigned(Header().width);
+    EXPECT_EQ(Rom().ReadByte(Header().mapBank, cell), 4);
+    EXPECT_TRUE(Pictures() == FreshPictures());
+}
+
+}  // namespace
