@@ -9,12 +9,10 @@
 #include <string>
 
 #include "bench/Alternate.h"
-#include "editor/Editor.h"
 #include "editor/EditorSession.h"
-#include "level/LevelLoader.h"
 #include "level/LevelState.h"
+#include "level/ScreenLayout.h"
 #include "objects/ObjectList.h"
-#include "rom/Cartridge.h"
 #include "tools/CartridgeBuilder.h"
 #include "widgets/Surface.h"
 #include "widgets/WidgetSet.h"
@@ -107,12 +105,12 @@ const CartridgeBuilder& BenchCartridge() {
 void OpenAt(int level) {
     session.reset();
     session = std::make_unique<EditorSession>(CountReport);
-    BenchCartridge().LoadIntoRom();
-    ShowLevel(level);
+    BenchCartridge().LoadInto(session->document().cart);
+    session->ShowLevel(level);
 }
 
 void CheckUsable(const char* what) {
-    if (!IsCartridgeUsable() || reports) {
+    if (!session->Usable() || reports) {
         std::fprintf(stderr, "%s: the bench cartridge was reported damaged\n", what);
         std::exit(1);
     }
@@ -122,24 +120,25 @@ constexpr clockid_t kClock = CLOCK_THREAD_CPUTIME_ID;
 
 void RedrawCycle() {
     OpenAt(kTypicalLevel);
-    // Grab the first item (a crystal at x 16, y 40) and keep dragging it back and forth.
-    pointerState.buttonDown = 1;
-    objectList.ClickAt(20, 40);
-    if (objectList.selectedOffset < 0) {
+    // Grab the first item (a crystal at x 16, y 40) and keep dragging it back and forth: a press
+    // on the unscrolled map, whose edit step stays open while the drag lasts.
+    session->PointerPress(kMapViewX + 20, kMapViewY + 40);
+    if (session->document().objects.selectedOffset < 0 || !session->document().objects.grab.dragging) {
         std::fprintf(stderr, "redraw cycle: no object grabbed\n");
         std::exit(1);
     }
+    WidgetSet& widgets = session->view().widgets;
+    const PointerState& pointer = session->document().pointer;
     int step = 0;
     bench::Alternate(
         "redraw cycle: 34 objects, one dragged, both cursors, composition", "composition, nothing transient", 1.5,
-        [] {
-            widgetSet.composeAll = true;  // both views and their bars whole, as if all had changed
-            return bench::Timed(kClock, [] { widgetSet.Compose(); });
+        [&widgets, &pointer] {
+            widgets.composeAll = true;  // both views and their bars whole, as if all had changed
+            return bench::Timed(kClock, [&widgets, &pointer] { widgets.Compose(pointer); });
         },
         [&step] {
-            pointerState.x = 16 + 20 + (step++ % 64);
-            pointerState.y = 16 + 60;
-            return bench::Timed(kClock, DrawFrame);
+            session->PointerMove(kMapViewX + 20 + (step++ % 64), kMapViewY + 60);
+            return bench::Timed(kClock, [] { session->DrawFrame(); });
         });
     CheckUsable("redraw cycle");
 }
@@ -150,8 +149,8 @@ void RedrawCycle() {
 class RowCopy {
 public:
     explicit RowCopy(int level) {
-        for (const char* name : {"Level", "SquaresList"}) {
-            const Widget* w = widgetSet.Find(name);
+        for (const char* name : {kMapWidget, kPickerWidget}) {
+            const Widget* w = session->view().widgets.Find(name);
             targets_.push_back({CreateSurfaceLike(w->baseSurface->w, w->baseSurface->h),
                                 CreateSurfaceLike(w->baseSurface->w, w->baseSurface->h), {}});
         }
@@ -160,7 +159,7 @@ public:
                 for (int c = 0; c < 4; ++c) to.push_back({squareX + 8 * c, squareY + 8 * r});
             }
         };
-        const LevelHeader& h = levelState.Header();
+        const LevelHeader& h = session->document().level.Header();
         for (int y = 0; y < h.height; ++y) {
             for (int x = 0; x < h.width; ++x) tiles(targets_[0].tiles, 32 * x, 32 * y);
         }
@@ -193,7 +192,7 @@ private:
 };
 
 // The measured part of a load, kept out of line so a profiler can single it out.
-[[gnu::noinline]] void MeasuredLoad(int level) { ShowLevel(level); }
+[[gnu::noinline]] void MeasuredLoad(int level) { session->ShowLevel(level); }
 
 // Loads `level` with `before` shown, against the floor of the same pixels copied as rows.
 void LevelLoad(const char* name, int level, int before) {
@@ -203,7 +202,7 @@ void LevelLoad(const char* name, int level, int before) {
         name, "row copy of the same tiles into two pictures each", 3.0,
         [&floor] { return bench::Timed(kClock, [&floor] { floor.Run(); }); },
         [level, before] {
-            ShowLevel(before);
+            session->ShowLevel(before);
             return bench::Timed(kClock, [level] { MeasuredLoad(level); });
         });
     CheckUsable(name);

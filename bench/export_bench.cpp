@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "bench/Alternate.h"
-#include "editor/EditorSession.h"
 #include "tools/CartridgeBuilder.h"
 #include "tools/LevelPicture.h"
 
@@ -101,14 +100,11 @@ private:
 }  // namespace
 
 int main() {
-    // Screenless, as the tool runs.
-    EditorSession session([](const char*, const char*) {}, EditorSession::Screen::Borrowed);
     const CartridgeBuilder demo = DemoCartridge();
     if (!demo.error.empty()) {
         std::fprintf(stderr, "export bench: %s\n", demo.error.c_str());
         return 1;
     }
-    demo.LoadIntoRom();
     char folder[] = "/tmp/tamlo-export-bench-XXXXXX";
     if (!mkdtemp(folder)) {
         std::perror("export bench");
@@ -120,7 +116,8 @@ int main() {
     for (int n = 0; n < 50; ++n) {
         if (n != 16) levels.push_back(n);
     }
-    LevelPainter painter;
+    // The painter works in a screenless session of its own, as in the tool.
+    LevelPainter painter(demo.Banks());
     std::vector<FloorLevel> floorLevels;
     for (int n : levels) {
         LevelPicture picture;

@@ -5,8 +5,9 @@
 
 #include <cstdlib>
 
-#include "app/SDLPanel.h"
+#include "app/ScreenPanel.h"
 #include "bench/Alternate.h"
+#include "editor/EditorSession.h"
 #include "widgets/ScreenDamage.h"
 #include "widgets/Surface.h"
 
@@ -36,7 +37,8 @@ double Repaint(wxWindow* window) {
 }
 
 // What one redraw cycle changes on the screen: the two cursors' dashes move by one pixel.
-void StepCursors(SDL_Surface* screen, int phase) {
+void StepCursors(ScreenWrites& writes, int phase) {
+    SDL_Surface* screen = writes.surface;
     auto frame = [&](int x0, int y0) {
         for (int i = 0; i < 32; ++i) {
             const bool on = (i + phase) % 8 < 4;
@@ -50,8 +52,8 @@ void StepCursors(SDL_Surface* screen, int phase) {
     frame(16 + 64, 16 + 96);
     frame(16 + 102, 232 + 34);
     // Written past the surface helpers, so noted as Compose notes its writes.
-    screenWrites.Note(ClipRect{16 + 64, 16 + 96, 32, 32});
-    screenWrites.Note(ClipRect{16 + 102, 232 + 34, 32, 32});
+    writes.Note(ClipRect{16 + 64, 16 + 96, 32, 32});
+    writes.Note(ClipRect{16 + 102, 232 + 34, 32, 32});
 }
 
 wxFrame* ShowFrame(const char* title) {
@@ -73,11 +75,14 @@ int main(int argc, char** argv) {
     auto* pixels = static_cast<uint8_t*>(screen->pixels);
     for (int i = 0; i < screen->pitch * screen->h; ++i) pixels[i] = uint8_t(std::rand());
     const wxBitmap still(wxImage(screen->w, screen->h, pixels, true), 24);
-    SDL_Surface* shown = screen.get();
 
+    // The session the panel shows, with no cartridge: its redraw cycles draw nothing.
+    EditorSession session(MessageSink{}, EditorSession::Screen::Borrowed);
+    ScreenWrites& shown = session.view().widgets.screen;
     wxFrame* editorFrame = ShowFrame("paint");
-    auto* panel = new SDLPanel(editorFrame);
+    auto* panel = new ScreenPanel(editorFrame);
     panel->TakeScreenSurface(std::move(screen));
+    panel->Attach(&session);
     wxFrame* floorFrame = ShowFrame("floor");
     auto* floorPanel = new BitmapPanel(floorFrame, still);
     editorFrame->Show();
@@ -88,7 +93,7 @@ int main(int argc, char** argv) {
     bench::Alternate(
         "paint: a redraw cycle's change shown in the whole panel", "plain paint DC drawing an unchanged bitmap", 1.3,
         [floorPanel] { return Repaint(floorPanel); },
-        [panel, shown, &phase] {
+        [panel, &shown, &phase] {
             StepCursors(shown, phase++);
             return bench::Timed(CLOCK_PROCESS_CPUTIME_ID, [panel] {
                 panel->ShowChanges(panel->SyncPicture());  // as the redraw cycle does

@@ -1,5 +1,7 @@
 #include "editor/Document.h"
 
+#include <algorithm>
+
 #include "level/LevelLoader.h"
 
 Document::Document() {
@@ -8,6 +10,18 @@ Document::Document() {
     cart.rom.writeHook = [this](size_t bank, size_t offset, uint8_t before, uint8_t after) {
         Written(bank, offset, before, after);
     };
+}
+
+void Document::Reset() {
+    for (auto& bank : cart.rom.banks) std::fill(bank.begin(), bank.end(), uint8_t(0));
+    cart.usable = false;
+    journal.Clear();
+    tables = PatternTables{};
+    tables.AllocateTables();
+    level = LevelState{};
+    picker = SquaresList{};
+    objects = ObjectList{};
+    pointer = PointerState{};
 }
 
 void Document::Written(size_t bank, size_t offset, uint8_t before, uint8_t after) {

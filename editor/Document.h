@@ -35,6 +35,9 @@ public:
     using Listener = std::function<void(size_t bank, size_t offset)>;
     void Listen(Listener listener) { listeners_.push_back(std::move(listener)); }
 
+    // Everything as a new document has it (zero banks, no usable cartridge); the listeners stay.
+    void Reset();
+
     // Puts the bytes of a journal step back (undo) or again (redo), then announces each.
     void ApplyStep(const JournalStep& step, bool undo);
 

@@ -53,6 +53,10 @@ EditorSession::EditorSession(MessageSink messages, Screen screen)
     doc_.cart.messages = std::move(messages);
     doc_.cart.damaged = [this] { view_.widgets.ClearScreen(); };
     doc_.Listen([this](size_t bank, size_t offset) { view_.ByteChanged(bank, offset); });
+    BuildWidgets();
+}
+
+void EditorSession::BuildWidgets() {
     view_.BuildWidgets([this](int x, int y, int) { return MapClick(x, y); },
                        [this](int x, int y, int) { return PickerClick(x, y); });
 }
@@ -149,10 +153,19 @@ void EditorSession::Open(const std::string& path) {
     ShowLevel(0);
 }
 
-void EditorSession::OpenBytes(const std::vector<uint8_t>& fileBytes) {
+void EditorSession::OpenBytes(const std::vector<uint8_t>& fileBytes, int level) {
     doc_.cart.usable = true;
     doc_.cart.rom.LoadCartridgeBytes(fileBytes.data(), fileBytes.size());
     doc_.journal.Clear();
+    if (level >= 0) ShowLevel(level);
+}
+
+void EditorSession::Reset() {
+    doc_.Reset();
+    SDL_Surface* screen = view_.widgets.screen.surface;
+    view_.widgets = WidgetSet{};
+    view_.widgets.screen.surface = screen;
+    BuildWidgets();
 }
 
 bool EditorSession::SaveAs(const std::string& path) {

@@ -36,10 +36,14 @@ public:
     // --- Commands
 
     // Open reads a file (an empty journal; the first level shown); a file that cannot be read
-    // reports a damaged cartridge. OpenBytes takes a cartridge file's bytes in the same way but
-    // shows no level, for front ends that choose what to show.
+    // reports a damaged cartridge. OpenBytes takes a cartridge file's bytes in the same way and
+    // shows `level`, or none for -1 (front ends that load levels themselves).
     void Open(const std::string& path);
-    void OpenBytes(const std::vector<uint8_t>& fileBytes);
+    void OpenBytes(const std::vector<uint8_t>& fileBytes, int level = 0);
+    // Puts the session back as it was made: no usable cartridge, zero banks, an empty journal,
+    // blank tables, no level, selection, grab or pointer, and the widgets made anew. The screen and
+    // the font stay, so a front end that works through many cartridges reads the font once.
+    void Reset();
     // Writes the whole cartridge; true when every byte reached the file.
     bool SaveAs(const std::string& path);
 
@@ -96,6 +100,8 @@ public:
     std::string StatusText();
 
 private:
+    void BuildWidgets();
+
     Document doc_;
     LevelView view_;
     SurfacePtr screen_;

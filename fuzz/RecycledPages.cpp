@@ -1,11 +1,12 @@
 // The pictures' pages, kept by the fuzz targets from one input to the next.
 //
-// Every input starts a new editor, whose pictures map fresh pages (widgets/Surface.cpp
-// PixelStore) that the kernel must find and zero, and unmap them again at its end: under the
-// fuzzer that costs more than painting them. The targets are linked with --wrap=mmap and
-// --wrap=munmap, so the core's calls come here. A picture's mapping (anonymous, private,
-// populated, read and write) that the editor unmaps is kept, and a later one of the same length
-// gets it back zeroed, as a fresh one would be. Any other call goes to the system unchanged.
+// Every input ends by starting the kept editor session afresh (fuzz/KeptSession.h): its pictures
+// are unmapped and new ones map fresh pages (widgets/Surface.cpp PixelStore) that the kernel must
+// find and zero, and the next input's level resizes them again. Under the fuzzer that costs more
+// than painting them. The targets are linked with --wrap=mmap and --wrap=munmap, so the core's
+// calls come here. A picture's mapping (anonymous, private, populated, read and write) that the
+// editor unmaps is kept, and a later one of the same length gets it back zeroed, as a fresh one
+// would be. Any other call goes to the system unchanged.
 //
 // Each kept mapping lies between two pages that no access may touch: a picture written past
 // either end faults at once, where a fresh mapping might have been followed by other memory.

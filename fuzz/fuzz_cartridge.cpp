@@ -7,25 +7,21 @@
 // editor opens the file and runs a few redraw cycles with one press on the map.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "editor/Editor.h"
+#include <vector>
+
 #include "editor/EditorSession.h"
-#include "fuzz/KeptFont.h"
-#include "level/LevelLoader.h"
-#include "level/LevelState.h"
-#include "objects/ObjectList.h"
+#include "fuzz/KeptSession.h"
 #include "rom/Cartridge.h"
-#include "rom/RomImage.h"
-#include "widgets/Surface.h"
-#include "widgets/TextFont.h"
-#include "widgets/WidgetSet.h"
 
 namespace {
 
-void IgnoreMessage(const char*, const char*) {}
+// The session kept for the process (fuzz/KeptSession.h).
+EditorSession& S() { return KeptSession(); }
+Document& Doc() { return S().document(); }
 
-void Press(int x, int y) { PointerPress(x, y); }
+void Press(int x, int y) { S().PointerPress(x, y); }
 
-void Release(int x, int y) { PointerRelease(x, y); }
+void Release(int x, int y) { S().PointerRelease(x, y); }
 
 void RunScript(FuzzedDataProvider& script) {
     for (int step = 0; step < 64 && script.remaining_bytes() > 0; ++step) {
@@ -34,17 +30,23 @@ void RunScript(FuzzedDataProvider& script) {
         switch (script.ConsumeIntegralInRange(0, 9)) {
             case 0:
             case 1: {
-                StepLevel(step % 2 ? 1 : -1);
+                S().StepLevel(step % 2 ? 1 : -1);
                 break;
             }
-            case 2: ShowLevel(script.ConsumeIntegralInRange(0, 49)); break;
+            case 2: S().ShowLevel(script.ConsumeIntegralInRange(0, 49)); break;
             case 3: Press(x, y); break;
-            case 4: PointerMove(x, y); DrawFrame(); break;
+            case 4: S().PointerMove(x, y); S().DrawFrame(); break;
             case 5: Release(x, y); break;
-            case 6: DrawFrame(); DrawFrame(); break;
-            case 7: objectList.ClickAt(x, y); break;
-            case 8: levelState.SelectCellAt(x * 8, y); squaresList.ClickSquare(x, y * 2); break;
-            case 9: levelState.PutSquare(script.ConsumeIntegral<uint8_t>()); break;
+            case 6: S().DrawFrame(); S().DrawFrame(); break;
+            // The object list alone, in level pixels, with whatever the pointer holds.
+            case 7: Doc().objects.ClickAt(Doc().cart, Doc().level.header, x, y); break;
+            case 8: S().MapClick(x * 8, y); S().PickerClick(x, y * 2); break;
+            case 9: {
+                // A square put into the selected cell: a press beside the picker's squares writes the selection.
+                Doc().picker.SetSelected(script.ConsumeIntegral<uint8_t>());
+                S().PickerClick(-1, -1);
+                break;
+            }
         }
     }
 }
@@ -52,31 +54,21 @@ void RunScript(FuzzedDataProvider& script) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // One screen for the process spares making it per input. Compositions compare rows with what
-    // it shows, but the level load that starts every input clears it first, so nothing an input
-    // leaves on it reaches the next.
-    static const SurfacePtr screen = CreateScreenSurface();
-    screenSurface = screen.get();
-    static const bool fontKept = KeepFont();
-    (void)fontKept;
-    EditorSession session(IgnoreMessage, EditorSession::Screen::Borrowed);
-
+    const AfreshAtInputEnd afresh;
     const size_t fileSize = size < size_t(kCartridgeFileSize) ? size : size_t(kCartridgeFileSize);
     // File > Open once the file is read.
-    MarkCartridgeUsable();
-    romImage.LoadCartridgeBytes(data, fileSize);
-    ShowLevel(0);
+    S().OpenBytes(std::vector<uint8_t>(data, data + fileSize));
 
     if (size > fileSize) {
         FuzzedDataProvider script(data + fileSize, size - fileSize);
         RunScript(script);
     } else {
-        DrawFrame();
+        S().DrawFrame();
         Press(16 + 100, 16 + 100);
-        DrawFrame();
+        S().DrawFrame();
         Release(16 + 120, 16 + 90);
-        DrawFrame();
+        S().DrawFrame();
     }
-    DrawFrame();
+    S().DrawFrame();
     return 0;
 }

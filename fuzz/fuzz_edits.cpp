@@ -29,11 +29,11 @@
 #include <system_error>
 #include <vector>
 
+#include "editor/Document.h"
 #include "editor/EditJournal.h"
-#include "editor/Editor.h"
 #include "editor/EditorSession.h"
 #include "fuzz/EditInput.h"
-#include "fuzz/KeptFont.h"
+#include "fuzz/KeptSession.h"
 #include "level/LevelState.h"
 #include "level/ScreenLayout.h"
 #include "objects/Enemy.h"
@@ -43,8 +43,6 @@
 #include "rom/FileIo.h"
 #include "rom/RomImage.h"
 #include "tools/CartridgeBuilder.h"
-#include "widgets/Surface.h"
-#include "widgets/TextFont.h"
 #include "widgets/WidgetSet.h"
 
 namespace {
@@ -57,7 +55,10 @@ using Banks = std::vector<std::vector<uint8_t>>;
     std::abort();
 }
 
-void IgnoreMessage(const char*, const char*) {}
+// The session kept for the process (fuzz/KeptSession.h) and its parts.
+EditorSession& S() { return KeptSession(); }
+Document& Doc() { return S().document(); }
+RomImage& Rom() { return Doc().cart.rom; }
 
 // The demo cartridge's file, made once per process.
 std::vector<uint8_t> DemoFile() {
@@ -74,6 +75,13 @@ Banks BanksOf(const std::vector<uint8_t>& file) {
     RomImage image;
     image.LoadCartridgeBytes(file.data(), file.size());
     return image.banks;
+}
+
+// The file that holds these banks.
+std::vector<uint8_t> FileOf(const Banks& banks) {
+    RomImage image;
+    image.banks = banks;
+    return image.CartridgeBytes();
 }
 
 // The files a script's Save and Open name (FileKind), made in a folder of the input's own when
@@ -211,8 +219,9 @@ Banks loadedBanks, editedBanks;
 RomImage reloaded;
 
 void Sync() {
+    const Banks& banks = Rom().banks;
     for (size_t b = 0; b < shadow.size(); ++b) {
-        if (shadow[b] != romImage.banks[b]) shadow[b] = romImage.banks[b];
+        if (shadow[b] != banks[b]) shadow[b] = banks[b];
     }
 }
 
@@ -221,57 +230,64 @@ struct ByteRange {
     bool Holds(size_t b, size_t offset) const { return b == bank && offset >= begin && offset < end; }
 };
 
-// The parameter record a cycle may write: the selected entry's, while its kind is dragging
-// with the button down; empty otherwise.
+// The parameter record a cycle may write: the selected entry's, while the object list's grab
+// holds it with the button down; empty otherwise.
 ByteRange DragRecord() {
-    if (objectList.selectedOffset < 0 || !pointerState.buttonDown || !IsCartridgeUsable()) return {};
-    const int bank = romImage.CurrentBank();
-    romImage.SelectBank(1);  // the object table and records are read through the bank-1 window
-    const unsigned entry = unsigned(levelState.Header().objectEntry) + unsigned(objectList.selectedOffset);
-    const KindRow* row = KindRowForCode(romImage.ReadByte(entry + 1));
+    const Document& doc = Doc();
+    if (doc.objects.selectedOffset < 0 || !doc.pointer.buttonDown || !doc.cart.usable) return {};
+    // The object table and records are read through the bank-1 window.
+    constexpr int kTableBank = 1;
+    const RomImage& rom = doc.cart.rom;
+    const unsigned entry = unsigned(doc.level.Header().objectEntry) + unsigned(doc.objects.selectedOffset);
+    const KindRow* row = KindRowForCode(rom.ReadByte(kTableBank, entry + 1));
     ByteRange range;
-    if (row && row->kind->dragging) {
-        const unsigned record = RecordAddress(*row, romImage.ReadByte(entry + 2));
+    if (row && doc.objects.grab.dragging) {
+        const unsigned record = RecordAddress(*row, rom.ReadByte(kTableBank, entry + 2));
         size_t b, offset;
-        if (romImage.Locate(record, b, offset)) range = {b, offset, offset + size_t(row->recordSize)};
+        if (rom.Locate(kTableBank, record, b, offset)) range = {b, offset, offset + size_t(row->recordSize)};
     }
-    romImage.SelectBank(bank);
     return range;
 }
 
 void CheckedCycle() {
     Sync();
     const ByteRange allowed = DragRecord();
-    DrawFrame();
-    StatusText();
+    S().DrawFrame();
+    S().StatusText();
+    const Banks& banks = Rom().banks;
     for (size_t b = 0; b < shadow.size(); ++b) {
-        if (shadow[b] == romImage.banks[b]) continue;
+        if (shadow[b] == banks[b]) continue;
         for (size_t offset = 0; offset < shadow[b].size(); ++offset) {
-            if (shadow[b][offset] != romImage.banks[b][offset] && !allowed.Holds(b, offset)) {
+            if (shadow[b][offset] != banks[b][offset] && !allowed.Holds(b, offset)) {
                 std::fprintf(stderr, "bank %zu offset 0x%04zx: 0x%02x -> 0x%02x\n", b, offset, shadow[b][offset],
-                             romImage.banks[b][offset]);
+                             banks[b][offset]);
                 Fail(allowed.end ? "a drag cycle changed a byte outside the dragged object's record"
                                  : "a redraw cycle without a drag changed a byte");
             }
         }
-        shadow[b] = romImage.banks[b];
+        shadow[b] = banks[b];
     }
 }
 
 void Click(int x, int y) {
-    PointerPress(x, y);
-    PointerRelease(x, y);
+    S().PointerPress(x, y);
+    S().PointerRelease(x, y);
 }
 
 // Where holding a view's arrows would stop nearest to `value`: steps of 5 from 0, or the end.
 void ScrollView(const char* name, bool vertical, int value) {
-    Widget* w = widgetSet.Find(name);
+    WidgetSet& widgets = S().view().widgets;
+    const Widget* w = widgets.Find(name);
     if (!w) return;
     const int content = vertical ? w->contentHeight : w->contentWidth;
     const int view = vertical ? w->viewHeight : w->viewWidth;
     const int end = std::max(content - view, 0);
     const int reached = value >= end ? end : value / 5 * 5;
-    (vertical ? w->scrollY : w->scrollX) = reached;
+    if (vertical) {
+        widgets.SetScrollY(name, reached);
+    } else {
+        widgets.SetScrollX(name, reached);
+    }
 }
 
 // What an input may still spend (see EditInput.h).
@@ -291,8 +307,9 @@ void Cycle() {
 
 // The menus are reached with the button up: a drag under way ends first.
 void ReleaseForMenu() {
-    if (!pointerState.buttonDown) return;
-    PointerRelease(pointerState.x, pointerState.y);
+    const PointerState& pointer = Doc().pointer;
+    if (!pointer.buttonDown) return;
+    S().PointerRelease(pointer.x, pointer.y);
     CheckedCycle();
 }
 
@@ -311,19 +328,19 @@ bool SaveTo(FileFolder& files, int kind) {
         full.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 64 << 10);
         setrlimit(RLIMIT_FSIZE, &full);
     }
-    const bool saved = SaveAsCartridgeCommand(path);
+    const bool saved = S().SaveAs(path);
     if (kind == kFullDisk) setrlimit(RLIMIT_FSIZE, &limit);
     if (files.HasLeftovers()) Fail("a save left its temporary file behind");
     if (!saved) {
-        if (IsCartridgeUsable() && !refused) Fail("a save that nothing refuses failed");
+        if (S().Usable() && !refused) Fail("a save that nothing refuses failed");
         if (!(ReadState(path) == before)) Fail("a save that failed changed the file");
         return false;
     }
     if (refused) Fail("a save the file refuses succeeded");
-    if (HasUnsavedEdits()) Fail("edits count as unsaved right after a save");
-    if (ReadState(path).bytes != romImage.CartridgeBytes()) Fail("the saved file does not hold the cartridge");
+    if (S().HasUnsavedEdits()) Fail("edits count as unsaved right after a save");
+    if (ReadState(path).bytes != Rom().CartridgeBytes()) Fail("the saved file does not hold the cartridge");
     if (reloaded.LoadCartridge(path) != 0) Fail("the saved file cannot be read");
-    if (reloaded.banks != romImage.banks) Fail("a save and a load do not give the same banks");
+    if (reloaded.banks != Rom().banks) Fail("a save and a load do not give the same banks");
     return true;
 }
 
@@ -333,14 +350,14 @@ bool OpenFrom(FileFolder& files, int kind, Banks& loaded) {
     const std::string path = files.Path(kind);
     struct stat st;
     const bool readable = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    const Banks before = romImage.banks;
-    OpenCartridgeCommand(path);
+    const Banks before = Rom().banks;
+    S().Open(path);
     if (readable) {
-        loaded = romImage.banks;
+        loaded = Rom().banks;
         return true;
     }
-    if (romImage.banks != before) Fail("an Open that was refused changed the banks");
-    if (IsCartridgeUsable()) Fail("an Open that was refused left the cartridge usable");
+    if (Rom().banks != before) Fail("an Open that was refused changed the banks");
+    if (S().Usable()) Fail("an Open that was refused left the cartridge usable");
     return false;
 }
 
@@ -352,17 +369,17 @@ bool RunScript(Reader& in, FileFolder& files, Banks& loaded) {
         switch (in.Byte() % kOpCount) {
             case kMove: {
                 const int x = in.X();
-                PointerMove(x, in.Y());
+                S().PointerMove(x, in.Y());
                 break;
             }
             case kPress: {
                 const int x = in.X();
-                PointerPress(x, in.Y());
+                S().PointerPress(x, in.Y());
                 break;
             }
             case kRelease: {
                 const int x = in.X();
-                PointerRelease(x, in.Y());
+                S().PointerRelease(x, in.Y());
                 break;
             }
             case kCycles: {
@@ -383,22 +400,22 @@ bool RunScript(Reader& in, FileFolder& files, Banks& loaded) {
             case kDrag: {
                 int x = in.X(), y = in.Y();
                 const int dx = in.SignedByte(), dy = in.SignedByte(), steps = in.Byte() % 4 + 1;
-                PointerPress(x, y);
+                S().PointerPress(x, y);
                 for (int i = 0; i < steps; ++i) {
                     x += dx;
                     y += dy;
-                    PointerMove(x, y);
+                    S().PointerMove(x, y);
                     Cycle();
                 }
-                PointerRelease(x, y);
+                S().PointerRelease(x, y);
                 Cycle();
                 break;
             }
             case kHold: {
                 const int x = in.X(), y = in.Y(), cycles = in.Byte() % 16 + 1;
-                PointerPress(x, y);
+                S().PointerPress(x, y);
                 for (int i = 0; i < cycles; ++i) Cycle();
-                PointerRelease(x, y);
+                S().PointerRelease(x, y);
                 break;
             }
             case kScroll: {
@@ -406,28 +423,28 @@ bool RunScript(Reader& in, FileFolder& files, Banks& loaded) {
                 ScrollView(view < 2 ? "Level" : "SquaresList", view % 2 == 1, in.Word());
                 break;
             }
-            case kUndo: UndoCommand(); break;
-            case kRedo: RedoCommand(); break;
+            case kUndo: S().Undo(); break;
+            case kRedo: S().Redo(); break;
             case kRight:
-                if (Budget::Take(budget.levelChanges)) StepLevel(1);
+                if (Budget::Take(budget.levelChanges)) S().StepLevel(1);
                 break;
             case kLeft:
-                if (Budget::Take(budget.levelChanges)) StepLevel(-1);
+                if (Budget::Take(budget.levelChanges)) S().StepLevel(-1);
                 break;
             case kShow: {
                 const int level = in.Byte() % 50;
-                if (Budget::Take(budget.levelChanges)) ShowLevel(level);
+                if (Budget::Take(budget.levelChanges)) S().ShowLevel(level);
                 break;
             }
             case kWheel: {
                 const int x = in.X(), y = in.Y(), notches = in.SignedByte() % 8;
-                PointerWheel(x, y, notches, in.Byte() % 2 == 1);
+                S().PointerWheel(x, y, notches, in.Byte() % 2 == 1);
                 break;
             }
             case kJump: {
                 static constexpr int kJumps[] = {-50, 50, -10, 10};
                 const int delta = kJumps[in.Byte() % 4];
-                if (Budget::Take(budget.levelChanges)) JumpLevel(delta);
+                if (Budget::Take(budget.levelChanges)) S().JumpLevel(delta);
                 break;
             }
             case kSave: {
@@ -453,16 +470,18 @@ bool RunScript(Reader& in, FileFolder& files, Banks& loaded) {
 
 // Takes back the journal's last step straight from its record, without the editor.
 void UndoFromJournal() {
-    const JournalStep step = editJournal.UndoStep();
-    editJournal.StepBack();
+    EditJournal& journal = Doc().journal;
+    const JournalStep step = journal.UndoStep();
+    journal.StepBack();
     for (size_t i = step.changes.size(); i-- > 0;) {
-        romImage.PutBankByte(step.changes[i].bank, step.changes[i].offset, step.changes[i].before);
+        Rom().PutBankByte(step.changes[i].bank, step.changes[i].offset, step.changes[i].before);
     }
 }
 void RedoFromJournal() {
-    const JournalStep step = editJournal.RedoStep();
-    editJournal.StepForward();
-    for (const ByteChange& change : step.changes) romImage.PutBankByte(change.bank, change.offset, change.after);
+    EditJournal& journal = Doc().journal;
+    const JournalStep step = journal.RedoStep();
+    journal.StepForward();
+    for (const ByteChange& change : step.changes) Rom().PutBankByte(change.bank, change.offset, change.after);
 }
 
 // Every step taken back: a step of the level shown through the Edit menu's Undo, any other
@@ -471,24 +490,26 @@ void RedoFromJournal() {
 // way leaves no usable cartridge). Returns how many steps that was.
 int UndoEverything() {
     int steps = 0;
-    for (; editJournal.CanUndo(); ++steps) {
-        if (editJournal.UndoStep().level != levelState.level || !UndoCommand()) UndoFromJournal();
+    const EditJournal& journal = Doc().journal;
+    for (; journal.CanUndo(); ++steps) {
+        if (journal.UndoStep().level != S().Level() || !S().Undo()) UndoFromJournal();
     }
     return steps;
 }
 
 // Redoes as many steps, in the same way.
 void Redo(int steps) {
-    for (; steps > 0 && editJournal.CanRedo(); --steps) {
-        if (editJournal.RedoStep().level != levelState.level || !RedoCommand()) RedoFromJournal();
+    const EditJournal& journal = Doc().journal;
+    for (; steps > 0 && journal.CanRedo(); --steps) {
+        if (journal.RedoStep().level != S().Level() || !S().Redo()) RedoFromJournal();
     }
 }
 
 // The save and load of a file, in memory: the script's Save actions went through real files.
 void CheckSaveAndLoad() {
-    const std::vector<uint8_t> file = romImage.CartridgeBytes();
+    const std::vector<uint8_t> file = Rom().CartridgeBytes();
     reloaded.LoadCartridgeBytes(file.data(), file.size());
-    if (reloaded.banks != romImage.banks) Fail("a save and a load do not give the same banks");
+    if (reloaded.banks != Rom().banks) Fail("a save and a load do not give the same banks");
 }
 
 }  // namespace
@@ -499,43 +520,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A write past the size limit of the full-disk saves fails instead of ending the process.
     static const bool ignoreFileSizeSignal = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
     (void)ignoreFileSizeSignal;
-    // One screen for the process spares making it per input. Compositions compare rows with what
-    // it shows, but the level load that starts every input clears it first, so nothing an input
-    // leaves on it reaches the next.
-    static const SurfacePtr screen = CreateScreenSurface();
-    screenSurface = screen.get();
-    static const bool fontKept = KeepFont();
-    (void)fontKept;
-    EditorSession session(IgnoreMessage, EditorSession::Screen::Borrowed);
+    const AfreshAtInputEnd afresh;
     FileFolder files(demoFile);
 
     Reader in(data, size);
     Banks& loaded = loadedBanks;
     loaded = demo;
     ApplyPatches(in, loaded);
-    // File > Open, with the bytes already read; a script that starts by showing a level has
-    // the Open show that level.
+    // File > Open of the patched file; a script that starts by showing a level has the Open show
+    // that level rather than level 0 and then that one: a second load.
     int openLevel = 0;
     if (in.Peek() % kOpCount == kShow) {
         in.Byte();
         openLevel = in.Byte() % 50;
     }
-    MarkCartridgeUsable();
-    romImage.banks = loaded;
-    ShowLevel(openLevel);
+    S().OpenBytes(FileOf(loaded), openLevel);
     shadow = loaded;
 
     const bool savedMidway = RunScript(in, files, loaded);
-    if (pointerState.buttonDown) PointerRelease(pointerState.x, pointerState.y);
+    const PointerState& pointer = Doc().pointer;
+    if (pointer.buttonDown) S().PointerRelease(pointer.x, pointer.y);
     CheckedCycle();
     files.Remove();
 
-    editedBanks = romImage.banks;
+    editedBanks = Rom().banks;
     const int steps = UndoEverything();
-    if (romImage.banks != loaded) Fail("undoing every step does not give back the banks loaded");
-    if (!savedMidway && IsCartridgeUsable() && HasUnsavedEdits()) Fail("edits count as unsaved after undoing them all");
+    if (Rom().banks != loaded) Fail("undoing every step does not give back the banks loaded");
+    if (!savedMidway && S().Usable() && S().HasUnsavedEdits()) Fail("edits count as unsaved after undoing them all");
     Redo(steps);
-    if (romImage.banks != editedBanks) Fail("redoing the undone steps does not give back the edited banks");
+    if (Rom().banks != editedBanks) Fail("redoing the undone steps does not give back the edited banks");
     CheckSaveAndLoad();
     return 0;
 }

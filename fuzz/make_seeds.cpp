@@ -12,16 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "editor/Editor.h"
 #include "editor/EditorSession.h"
 #include "fuzz/EditInput.h"
-#include "level/LevelState.h"
 #include "level/ScreenLayout.h"
 #include "objects/Enemy.h"
-#include "objects/KindTable.h"
 #include "objects/ObjectList.h"
-#include "rom/Cartridge.h"
-#include "rom/RomImage.h"
 #include "tools/CartridgeBuilder.h"
 #include "tools/DamagedCartridges.h"
 
@@ -108,13 +103,8 @@ bool ReportsDamage(const std::vector<uint8_t>& demoFile, const std::vector<Block
     for (const Block& block : patches) {
         for (size_t k = 0; k < block.bytes.size(); ++k) file.at(16 + 0x4000 + block.address - 0x8000 + k) = block.bytes[k];
     }
-    romImage.AllocateBanks();
-    for (size_t b = 0; b < 16; ++b) {
-        for (size_t i = 0; i < 0x4000; ++i) romImage.banks[b][i] = file[16 + b * 0x4000 + i];
-    }
-    MarkCartridgeUsable();
-    ShowLevel(0);
-    DrawFrame();
+    session.OpenBytes(file);
+    session.DrawFrame();
     return damageReported;
 }
 
@@ -152,39 +142,40 @@ bool WriteDamagedEditSeeds(const std::string& dir, const std::vector<uint8_t>& d
 // Where a press grabs an object of the shown level: one point per object entry, found by
 // pressing on a grid over the map view, and for each the points where a press on the selected
 // object grabs one of its ends or edges (ranged kinds).
-struct Grab {
+struct GrabPoint {
     std::pair<int, int> whole;
     std::vector<std::pair<int, int>> parts;
 };
 
 // Presses at (x, y); the grabbed part (0 the whole object) or -1 when nothing was grabbed.
-int ProbePress(int x, int y) {
-    PointerPress(x, y);
-    int part = -1;
-    for (const KindRow& row : ObjectKinds()) {
-        if (row.kind->dragging) part = row.kind->grabbedPart;
-    }
-    PointerRelease(x, y);
-    if (part >= 0) DrawFrame();  // the cycle that finds the button up ends the drag
+int ProbePress(EditorSession& session, int x, int y) {
+    session.PointerPress(x, y);
+    const Grab& grab = session.document().objects.grab;
+    const int part = grab.dragging ? grab.grabbedPart : -1;
+    session.PointerRelease(x, y);
+    if (part >= 0) session.DrawFrame();  // the cycle that finds the button up ends the drag
     return part;
 }
 
-std::vector<Grab> GrabPoints() {
+std::vector<GrabPoint> GrabPoints(EditorSession& session) {
+    ObjectList& objects = session.document().objects;
     std::map<int, std::pair<int, int>> found;
     for (int y = kMapViewY + 2; y < kMapViewY + kMapPixelHeight; y += 6) {
         for (int x = kMapViewX + 2; x < kMapViewX + kMapViewWidth; x += 6) {
-            if (ProbePress(x, y) >= 0) found.emplace(objectList.selectedOffset, std::make_pair(x, y));
+            if (ProbePress(session, x, y) >= 0) found.emplace(objects.selectedOffset, std::make_pair(x, y));
         }
     }
-    std::vector<Grab> grabs;
+    std::vector<GrabPoint> grabs;
     for (const auto& [offset, point] : found) {
-        Grab grab{point, {}};
+        GrabPoint grab{point, {}};
         std::map<int, std::pair<int, int>> parts;
         for (int y = kMapViewY + 1; y < kMapViewY + kMapPixelHeight; y += 3) {
             for (int x = kMapViewX + 1; x < kMapViewX + kMapViewWidth; x += 3) {
-                objectList.selectedOffset = offset;
-                const int part = ProbePress(x, y);
-                if (part > 0 && objectList.selectedOffset == offset) parts.emplace(part, std::make_pair(x, y));
+                // Selected by a press on it before each probe, as no probe could be sure to leave
+                // it selected: only a selected object offers its ends and edges.
+                ProbePress(session, point.first, point.second);
+                const int part = ProbePress(session, x, y);
+                if (part > 0 && objects.selectedOffset == offset) parts.emplace(part, std::make_pair(x, y));
             }
         }
         for (const auto& [part, at] : parts) grab.parts.push_back(at);
@@ -198,17 +189,13 @@ std::vector<Grab> GrabPoints() {
 // levels also step away and back, jump, turn the wheel, scroll, or save.
 bool WriteLevelEditSeeds(const std::string& dir, const std::vector<uint8_t>& demoFile) {
     EditorSession session(NoteMessage);
-    romImage.AllocateBanks();
-    for (size_t b = 0; b < 16; ++b) {
-        for (size_t i = 0; i < 0x4000; ++i) romImage.banks[b][i] = demoFile[16 + b * 0x4000 + i];
-    }
-    MarkCartridgeUsable();
+    session.OpenBytes(demoFile);
     bool ok = true;
     for (int level = 0; level < 50; ++level) {
-        ShowLevel(level);
+        session.ShowLevel(level);
         Writer input(0);
         input.Show(level).Cycles(1);
-        const std::vector<Grab> grabs = GrabPoints();
+        const std::vector<GrabPoint> grabs = GrabPoints(session);
         for (size_t i = 0; i < grabs.size() && i < 4; ++i) {
             const int dx = int(i % 2 ? 11 : -9), dy = int(i % 3 ? 8 : -7);
             const auto [x, y] = grabs[i].whole;

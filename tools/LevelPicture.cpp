@@ -252,7 +252,7 @@ void LevelPainter::Restart() {
     // No screen: a picture is the map widget's own, and the name that each showing draws there
     // would only cost time.
     session_ = std::make_unique<EditorSession>(MessageSink{}, EditorSession::Screen::Borrowed);
-    session_->OpenBytes(file_);
+    session_->OpenBytes(file_, -1);
     reached_ = -1;
 }
 

@@ -16,6 +16,13 @@ lines() { wc -l <"$1" | tr -d ' '; }
 
 "$build/tools/tamlo-make-demo" demo.nes || { echo "FAIL: cannot make the demo cartridge" >&2; exit 1; }
 
+# The pictures are the same files whatever the number of jobs, more jobs than levels included.
+for jobs in 1 2 3 64; do
+    expect 0 "$export_tool" demo.nes --jobs "$jobs" --out "jobs$jobs"
+    [ "$(ls "jobs$jobs" | wc -l)" -eq 49 ] || fail "--jobs $jobs wrote $(ls "jobs$jobs" | wc -l) files"
+    [ "$jobs" = 1 ] || diff -r jobs1 "jobs$jobs" >/dev/null || fail "--jobs $jobs drew other pictures than --jobs 1"
+done
+
 # Chosen levels, each once, named with two digits, as palette pictures 192 pixels high.
 expect 0 "$export_tool" demo.nes --level 7 --level 0 --level 7 --out some
 [ "$(listing some)" = "level-00.png level-07.png " ] || fail "chosen levels wrote: $(listing some)"
@@ -90,6 +97,10 @@ grep -q 'level [24]:' err.txt && fail "a sound level was reported: $(cat err.txt
 grep -q '2 of 3 levels written' err.txt || fail "no summary: $(cat err.txt)"
 [ "$(lines err.txt)" = 2 ] || fail "expected a message and a summary: $(cat err.txt)"
 [ "$(listing broken)" = "level-02.png level-04.png " ] || fail "damaged cartridge wrote: $(listing broken)"
+# With jobs drawing side by side the messages still come in level order, the same lines.
+cp err.txt broken-one-job.txt
+expect 1 "$export_tool" broken.nes --level 2 --level 3 --level 4 --out broken --jobs 3
+cmp -s err.txt broken-one-job.txt || fail "--jobs 3 reported otherwise: $(cat err.txt)"
 
 # A file damaged in every chosen level is not a cartridge: one line, nothing written.
 head -c 262160 /dev/zero >zero.nes
@@ -135,6 +146,10 @@ demo.nes --out|--out needs a directory
 demo.nes --scale|--scale needs a whole number from 1 to 8
 demo.nes --scale 0|got '0'
 demo.nes --scale 9|got '9'
+demo.nes --jobs|--jobs needs a whole number from 1 to 64
+demo.nes --jobs 0|got '0'
+demo.nes --jobs 65|got '65'
+demo.nes --jobs two|got 'two'
 demo.nes --colour|unknown option '--colour'
 demo.nes other.nes|got 'demo.nes' and 'other.nes'
 CASES

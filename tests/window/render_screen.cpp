@@ -30,12 +30,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/Editor.h"
 #include "editor/EditorSession.h"
-#include "level/LevelLoader.h"
 #include "level/LevelState.h"
+#include "level/LevelView.h"
 #include "objects/ObjectList.h"
-#include "rom/Cartridge.h"
 #include "rom/RomImage.h"
 #include "tools/CartridgeBuilder.h"
 #include "widgets/Surface.h"
@@ -60,11 +58,11 @@ void PrintMessage(const char* caption, const char* text) {
     std::printf("message box \"%s\": %s\n", caption, text);
 }
 
-Image ScreenImage() {
-    Image image{screenSurface->w, screenSurface->h, {}};
-    const auto* pixels = static_cast<const unsigned char*>(screenSurface->pixels);
+Image ScreenImage(const SDL_Surface* screen) {
+    Image image{screen->w, screen->h, {}};
+    const auto* pixels = static_cast<const unsigned char*>(screen->pixels);
     for (int y = 0; y < image.height; ++y) {
-        const unsigned char* row = pixels + y * screenSurface->pitch;
+        const unsigned char* row = pixels + y * screen->pitch;
         image.rgb.insert(image.rgb.end(), row, row + image.width * 3);
     }
     return image;
@@ -108,35 +106,35 @@ bool ReadPpm(const std::string& path, Image& image) {
 }
 
 // The panel's mouse handler, as the window runs it.
-void MouseEvent(bool leftDown, bool leftUp, int x, int y) {
-    if (leftDown) PointerPress(x, y);
-    else if (leftUp) PointerRelease(x, y);
-    else PointerMove(x, y);
+void MouseEvent(EditorSession& session, bool leftDown, bool leftUp, int x, int y) {
+    if (leftDown) session.PointerPress(x, y);
+    else if (leftUp) session.PointerRelease(x, y);
+    else session.PointerMove(x, y);
 }
 
-bool RunSteps(int argc, char** argv, int first) {
+bool RunSteps(EditorSession& session, int argc, char** argv, int first) {
     for (int i = first; i < argc; ++i) {
         std::string step = argv[i];
         auto number = [&](int k) { return std::atoi(argv[i + k]); };
         if (step == "left" || step == "right") {
-            StepLevel(step == "left" ? -1 : 1);
+            session.StepLevel(step == "left" ? -1 : 1);
         } else if ((step == "press" || step == "release" || step == "move") && i + 2 < argc) {
-            MouseEvent(step == "press", step == "release", number(1), number(2));
+            MouseEvent(session, step == "press", step == "release", number(1), number(2));
             i += 2;
         } else if (step == "cycles" && i + 1 < argc) {
-            for (int k = number(1); k > 0; --k) DrawFrame();
+            for (int k = number(1); k > 0; --k) session.DrawFrame();
             i += 1;
         } else if (step == "home" || step == "end" || step == "pageup" || step == "pagedown") {
-            JumpLevel(step == "home" ? -50 : step == "end" ? 50 : step == "pageup" ? -10 : 10);
+            session.JumpLevel(step == "home" ? -50 : step == "end" ? 50 : step == "pageup" ? -10 : 10);
         } else if ((step == "wheel" || step == "wheel-sideways") && i + 3 < argc) {
-            PointerWheel(number(1), number(2), number(3), step == "wheel-sideways");
+            session.PointerWheel(number(1), number(2), number(3), step == "wheel-sideways");
             i += 3;
         } else if (step == "undo") {
-            UndoCommand();
+            session.Undo();
         } else if (step == "redo") {
-            RedoCommand();
+            session.Redo();
         } else if (step == "save" && i + 1 < argc) {
-            SaveAsCartridgeCommand(argv[i + 1]);
+            session.SaveAs(argv[i + 1]);
             i += 1;
         } else {
             std::fprintf(stderr, "render_screen: bad step \"%s\"\n", step.c_str());
@@ -211,24 +209,27 @@ int Compare(const Image& shot, const std::vector<Image>& phases, const std::stri
     return bad ? 1 : 0;
 }
 
-void PrintInfo() {
-    const LevelHeader& h = levelState.header;
-    std::printf("usable %d\nlevel %d\nwidth %d\nmapBank %d\nmapAddress %d\n", IsCartridgeUsable() ? 1 : 0,
-                levelState.level, h.width, h.mapBank, h.mapAddress);
+void PrintInfo(EditorSession& session) {
+    const Document& doc = session.document();
+    const LevelState& level = doc.level;
+    const LevelHeader& h = level.header;
+    std::printf("usable %d\nlevel %d\nwidth %d\nmapBank %d\nmapAddress %d\n", session.Usable() ? 1 : 0,
+                level.level, h.width, h.mapBank, h.mapAddress);
     std::printf("selectedX %d\nselectedY %d\nselectedSquare %d\nmaxSquare %d\nselectedObject %d\n",
-                levelState.selectedX, levelState.selectedY, squaresList.selected,
-                SquaresList::MaxSquareIndex(levelState.level), objectList.selectedOffset);
-    for (const char* name : {"Level", "SquaresList"}) {
-        if (const Widget* w = widgetSet.Find(name)) {
+                level.selectedX, level.selectedY, doc.picker.selected, SquaresList::MaxSquareIndex(level.level),
+                doc.objects.selectedOffset);
+    for (const char* name : {kMapWidget, kPickerWidget}) {
+        if (const Widget* w = session.view().widgets.Find(name)) {
             std::printf("%s.content %d %d\n%s.scroll %d %d\n", name, w->contentWidth, w->contentHeight, name,
                         w->scrollX, w->scrollY);
         }
     }
     // The map, one row per line: "map ROW v0 v1 ...".
-    romImage.SelectBank(h.mapBank);
     for (int y = 0; y < h.height; ++y) {
         std::printf("map %d", y);
-        for (int x = 0; x < h.width; ++x) std::printf(" %d", romImage.ReadByte(unsigned(h.mapAddress + x + y * h.width)));
+        for (int x = 0; x < h.width; ++x) {
+            std::printf(" %d", doc.cart.rom.ReadByte(h.mapBank, unsigned(h.mapAddress + x + y * h.width)));
+        }
         std::printf("\n");
     }
 }
@@ -263,15 +264,16 @@ const std::vector<KindLayout>& KindLayouts() {
 }
 
 // The entries of the current level's run, as far as the editor reads them (35 at most).
-void PrintObjects() {
-    const LevelHeader& h = levelState.header;
-    std::printf("level %d\nwidth %d\n", levelState.level, h.width);
-    romImage.SelectBank(1);
+void PrintObjects(const Document& doc) {
+    const LevelHeader& h = doc.level.header;
+    const RomImage& rom = doc.cart.rom;
+    constexpr int kTableBank = 1;  // the object table and the records lie in the bank-1 window
+    std::printf("level %d\nwidth %d\n", doc.level.level, h.width);
     for (int offset = 0; offset <= 102; offset += 3) {
         const unsigned entry = unsigned(h.objectEntry + offset);
-        if (romImage.ReadByte(entry) != h.levelKey) break;
-        const int code = romImage.ReadByte(entry + 1);
-        const int index = romImage.ReadByte(entry + 2);
+        if (rom.ReadByte(kTableBank, entry) != h.levelKey) break;
+        const int code = rom.ReadByte(kTableBank, entry + 1);
+        const int index = rom.ReadByte(kTableBank, entry + 2);
         const auto& layouts = KindLayouts();
         auto kind = std::find_if(layouts.begin(), layouts.end(), [&](const KindLayout& k) { return k.code == code; });
         if (kind == layouts.end()) {
@@ -281,8 +283,8 @@ void PrintObjects() {
         const unsigned record = kind->base + unsigned(index * kind->size);
         std::printf("object %d %d %s %d 0x%04X", offset, code, kind->name, index, record);
         for (const RecordField& f : kind->fields) {
-            int value = romImage.ReadByte(record + unsigned(f.offset));
-            if (f.word) value |= romImage.ReadByte(record + unsigned(f.offset) + 1) << 8;
+            int value = rom.ReadByte(kTableBank, record + unsigned(f.offset));
+            if (f.word) value |= rom.ReadByte(kTableBank, record + unsigned(f.offset) + 1) << 8;
             std::printf(" %s %d", f.name, value);
         }
         std::printf("\n");
@@ -332,25 +334,25 @@ int main(int argc, char** argv) {
     if (withFile && argc < 4) return Usage();
 
     // The start-up of the editor, as the window does it.
-    InitText();
     EditorSession session(PrintMessage);
+    session.view().font.Init();
     if (!session.HasScreen()) {
         std::fprintf(stderr, "render_screen: no screen surface: %s\n", SDL_GetError());
         return 2;
     }
 
     const std::string cartridge = argv[2];
-    if (cartridge != "-") OpenCartridgeCommand(cartridge);
-    if (!RunSteps(argc, argv, withFile ? 4 : 3)) return 2;
+    if (cartridge != "-") session.Open(cartridge);
+    if (!RunSteps(session, argc, argv, withFile ? 4 : 3)) return 2;
 
     int result = 0;
     if (mode == "info") {
-        PrintInfo();
+        PrintInfo(session);
     } else if (mode == "objects") {
-        PrintObjects();
+        PrintObjects(session.document());
     } else if (mode == "render") {
-        DrawFrame();
-        result = WritePpm(argv[3], ScreenImage()) ? 0 : 2;
+        session.DrawFrame();
+        result = WritePpm(argv[3], ScreenImage(session.ScreenSurface())) ? 0 : 2;
     } else {
         Image shot;
         if (!ReadPpm(argv[3], shot)) {
@@ -359,8 +361,8 @@ int main(int argc, char** argv) {
         } else {
             std::vector<Image> phases;
             for (int k = 0; k < kDashPhases; ++k) {
-                DrawFrame();
-                phases.push_back(ScreenImage());
+                session.DrawFrame();
+                phases.push_back(ScreenImage(session.ScreenSurface()));
             }
             result = Compare(shot, phases, argv[3]);
         }
