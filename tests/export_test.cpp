@@ -200,7 +200,10 @@ TEST_F(ExportTest, PaintersOnTwoThreadsDrawWhatEachDrawsAlone) {
             if (painter.Render(n, true, picture) != RenderStatus::Rendered) picture = LevelPicture{};
         }
     };
-    std::thread other(draw, std::ref(jobs[1]));
+    std::thread other([&] {
+        draw(jobs[1]);
+        ReleaseSdlThreadState();
+    });
     draw(jobs[0]);
     other.join();
     for (const Job& job : jobs) {

@@ -246,7 +246,12 @@ int main(int argc, char** argv) {
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     const size_t jobs = std::min<size_t>(options.jobs > 0 ? size_t(options.jobs) : processors, std::max<size_t>(total, 1));
     std::vector<std::thread> threads;
-    for (size_t j = 1; j < jobs; ++j) threads.emplace_back(paint);
+    for (size_t j = 1; j < jobs; ++j) {
+        threads.emplace_back([&paint] {
+            paint();
+            ReleaseSdlThreadState();
+        });
+    }
     paint();
     for (std::thread& thread : threads) thread.join();
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <dlfcn.h>
 #include <sys/mman.h>
 
 #include "widgets/ScreenDamage.h"
@@ -20,6 +21,14 @@ uint8_t* PixelAddress(SDL_Surface* surface, int64_t x, int64_t y) {
 }
 
 }  // namespace
+
+void ReleaseSdlThreadState() {
+    // Looked up at run time: the build knows only the SDL 1.2 API, and a real SDL 1.2 has no such call.
+    void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!sdl2) return;
+    if (auto cleanup = reinterpret_cast<void (*)()>(dlsym(sdl2, "SDL_TLSCleanup"))) cleanup();
+    dlclose(sdl2);
+}
 
 void StorePixel(uint8_t* p, int bytesPerPixel, Uint32 colour) {
     switch (bytesPerPixel) {

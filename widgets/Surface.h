@@ -57,6 +57,11 @@ private:
     size_t size_ = 0;
 };
 
+// Frees what SDL keeps for the calling thread. The SDL 2 library behind the SDL 1.2 API keeps a
+// per-thread error buffer that it frees only when told the thread is done, so a thread other than
+// the main one calls this before it ends if it made surfaces.
+void ReleaseSdlThreadState();
+
 // Stores a pixel value at `p` the way SDL does for that byte depth (1 to 4).
 void StorePixel(uint8_t* p, int bytesPerPixel, Uint32 colour);
 // A new black 640x460 surface in the screen format, or null when SDL cannot make one.
