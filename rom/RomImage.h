@@ -26,6 +26,14 @@ struct RomImage {
     std::vector<std::vector<uint8_t>> banks;
     ByteWriteHook writeHook;  // the owner's journal and change notices
 
+    RomImage() = default;
+    // The bytes alone: a copy reports to no one, and bytes assigned keep their owner's hook.
+    RomImage(const RomImage& other) : banks(other.banks) {}
+    RomImage& operator=(const RomImage& other) {
+        banks = other.banks;
+        return *this;
+    }
+
     void AllocateBanks();
     // Every read and write names the bank switched into 0x8000-0xBFFF for it.
     int ReadByte(int bank, unsigned address) const;
@@ -34,7 +42,7 @@ struct RomImage {
     // Puts a byte straight into a bank, unseen by the write hook; false outside the banks.
     bool PutBankByte(size_t bank, size_t offset, uint8_t value);
     // The bank and offset behind a CPU address; false where nothing is mapped.
-    bool Locate(int bank, unsigned address, size_t& located, size_t& offset) const;
+    bool Locate(int switched, unsigned address, size_t& bank, size_t& offset) const;
     // The CPU addresses (none, one, or one in each window) at which the byte at this bank and
     // offset is seen with `switched` switched in.
     std::vector<unsigned> AddressesOf(int switched, size_t bank, size_t offset) const;

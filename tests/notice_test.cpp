@@ -23,11 +23,11 @@ protected:
         ASSERT_TRUE(S().Usable());
     }
 
-    // Both widgets' pictures (base and display window).
-    std::vector<uint8_t> Pictures() {
+    // Both widgets' pictures (base and display window) of a view.
+    static std::vector<uint8_t> PicturesOf(LevelView& view) {
         std::vector<uint8_t> bytes;
         for (const char* name : {"Level", "SquaresList"}) {
-            Widget* w = Widgets().Find(name);
+            Widget* w = view.widgets.Find(name);
             w->SyncWindow();
             for (SDL_Surface* s : {w->baseSurface.get(), w->displaySurface.get()}) {
                 const std::vector<uint8_t> b = SurfaceBytes(s);
@@ -36,22 +36,15 @@ protected:
         }
         return bytes;
     }
+    std::vector<uint8_t> Pictures() { return PicturesOf(View()); }
 
-    // What a session that opens the cartridge's bytes as they are now shows of the level.
+    // What a session that opens the cartridge's bytes as they are now shows of the level, reached
+    // as this one was.
     std::vector<uint8_t> FreshPictures() {
         EditorSession fresh;
         fresh.OpenBytes(Rom().CartridgeBytes());
         fresh.ShowLevel(kLevel);
-        std::vector<uint8_t> bytes;
-        for (const char* name : {"Level", "SquaresList"}) {
-            Widget* w = fresh.view().widgets.Find(name);
-            w->SyncWindow();
-            for (SDL_Surface* s : {w->baseSurface.get(), w->displaySurface.get()}) {
-                const std::vector<uint8_t> b = SurfaceBytes(s);
-                bytes.insert(bytes.end(), b.begin(), b.end());
-            }
-        }
-        return bytes;
+        return PicturesOf(fresh.view());
     }
 
     const LevelHeader& Header() { return Doc().level.header; }
@@ -131,6 +124,15 @@ TEST_F(NoticeTest, ListenersHearEveryWrittenByteOnceWithItsBank) {
     ASSERT_TRUE(S().Undo());
     ASSERT_TRUE(S().Undo());
     EXPECT_EQ(heard, (std::vector<std::pair<size_t, size_t>>{{15, 0x10}, written[0]}));
+
+    // A copy of the cartridge's bytes reports to no one; bytes assigned keep the document's hook.
+    heard.clear();
+    RomImage copy = Rom();
+    copy.WriteByte(0, 0x8000, 5);
+    EXPECT_TRUE(heard.empty());
+    Rom() = copy;
+    Rom().WriteByte(0, 0x8001, 6);
+    EXPECT_EQ(heard, (std::vector<std::pair<size_t, size_t>>{{0, 1}}));
 }
 
 TEST_F(NoticeTest, APickedSquareIsWrittenAndShownThroughTheNotice) {
