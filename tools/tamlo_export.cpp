@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -247,10 +248,14 @@ int main(int argc, char** argv) {
     const size_t jobs = std::min<size_t>(options.jobs > 0 ? size_t(options.jobs) : processors, std::max<size_t>(total, 1));
     std::vector<std::thread> threads;
     for (size_t j = 1; j < jobs; ++j) {
-        threads.emplace_back([&paint] {
-            paint();
-            ReleaseSdlThreadState();
-        });
+        try {
+            threads.emplace_back([&paint] {
+                paint();
+                ReleaseSdlThreadState();
+            });
+        } catch (const std::system_error&) {
+            break;  // the system gives no more threads: the jobs there are draw every level
+        }
     }
     paint();
     for (std::thread& thread : threads) thread.join();

@@ -57,7 +57,8 @@ cmp -s alone/level-17.png all/levels/level-17.png && cmp -s alone/level-31.png a
 # On a terminal (when `script` is there to make one), the progress line counts the levels.
 if command -v script >/dev/null; then
     script -qec "'$export_tool' demo.nes --level 1 --level 2 --out tty" /dev/null >tty.txt 2>&1
-    grep -q $'\r''tamlo-export: level 02 (2/2)' tty.txt || fail "no progress line on a terminal: $(od -c tty.txt | head)"
+    # Jobs side by side finish in either order: the last step names whichever level came last.
+    grep -qE $'\r''tamlo-export: level 0[12] \(2/2\)' tty.txt || fail "no progress line on a terminal: $(od -c tty.txt | head)"
     grep -q '2 levels written to tty' tty.txt || fail "no summary on a terminal: $(cat tty.txt)"
 fi
 
