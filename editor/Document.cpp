@@ -32,15 +32,13 @@ void Document::Written(size_t bank, size_t offset, uint8_t before, uint8_t after
         journal.Record(bank, offset, before, after);
         journal.EndStep();
     }
-    Announce(bank, offset);
+    // A byte written again with its own value changes nothing the views show (drags do this
+    // every cycle).
+    if (before != after) Announce(bank, offset);
 }
 
 void Document::Announce(size_t bank, size_t offset) {
-    const LevelHeader& header = level.header;
-    for (const unsigned address : cart.rom.AddressesOf(header.paletteBank, bank, offset)) {
-        const int64_t at = int64_t(address) - header.paletteAddress;
-        if (at >= kPaletteFirstByte && at <= kPaletteLastByte) LoadPalette(cart.rom, header, tables);
-    }
+    if (level.HoldsPaletteByte(cart.rom, bank, offset)) LoadPalette(cart.rom, level.header, tables);
     for (const Listener& listener : listeners_) listener(bank, offset);
 }
 

@@ -189,8 +189,7 @@ bool EditorSession::Undo() {
     if (!CanUndo()) return false;
     const JournalStep step = doc_.journal.UndoStep();
     doc_.journal.StepBack();
-    if (step.level != Level()) ShowLevel(step.level);
-    doc_.ApplyStep(step, true);
+    ApplyStep(step, true);
     return true;
 }
 
@@ -198,9 +197,14 @@ bool EditorSession::Redo() {
     if (!CanRedo()) return false;
     const JournalStep step = doc_.journal.RedoStep();
     doc_.journal.StepForward();
-    if (step.level != Level()) ShowLevel(step.level);
-    doc_.ApplyStep(step, false);
+    ApplyStep(step, false);
     return true;
+}
+
+void EditorSession::ApplyStep(const JournalStep& step, bool undo) {
+    // A step of another level first shows that level, so the user sees what changes.
+    if (step.level != Level()) ShowLevel(step.level);
+    doc_.ApplyStep(step, undo);
 }
 
 // A press is one step: a square put into the selected cell, or an object drag that lasts

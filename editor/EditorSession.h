@@ -101,6 +101,7 @@ public:
 
 private:
     void BuildWidgets();
+    void ApplyStep(const JournalStep& step, bool undo);
 
     Document doc_;
     LevelView view_;

@@ -10,6 +10,14 @@ bool LevelState::CellAddress(int x, int y, unsigned& address) const {
     return true;
 }
 
+bool LevelState::HoldsPaletteByte(const RomImage& rom, size_t bank, size_t offset) const {
+    for (const unsigned address : rom.AddressesOf(header.paletteBank, bank, offset)) {
+        const int64_t at = int64_t(address) - header.paletteAddress;
+        if (at >= kPaletteFirstByte && at <= kPaletteLastByte) return true;
+    }
+    return false;
+}
+
 void LevelState::ReadDefinition(const RomImage& rom, int square, uint8_t (&definition)[kSquareBytes]) const {
     // Unsigned: a damaged header may put the definition past 0xFFFF, where reads give 0.
     rom.ReadBytes(header.squaresBank, unsigned(header.squaresAddress) + kSquareBytes * unsigned(square), definition,

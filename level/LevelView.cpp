@@ -269,12 +269,8 @@ void LevelView::ByteChanged(size_t bank, size_t offset) {
         const int64_t at = int64_t(address) - header.squaresAddress;
         if (at >= 0 && at < 256 * int64_t(kSquareBytes)) RepaintSquare(int(at / kSquareBytes));
     }
-    for (const unsigned address : rom_.AddressesOf(header.paletteBank, bank, offset)) {
-        const int64_t at = int64_t(address) - header.paletteAddress;
-        if (at >= kPaletteFirstByte && at <= kPaletteLastByte) {
-            DrawList();
-            DrawMap();
-            return;
-        }
+    if (level_.HoldsPaletteByte(rom_, bank, offset)) {
+        DrawList();
+        DrawMap();
     }
 }

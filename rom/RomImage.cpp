@@ -29,12 +29,14 @@ bool RomImage::Locate(int switched, unsigned address, size_t& bank, size_t& offs
     return offset < banks[bank].size();
 }
 
-std::vector<unsigned> RomImage::AddressesOf(int switched, size_t bank, size_t offset) const {
-    std::vector<unsigned> addresses;
+CpuAddresses RomImage::AddressesOf(int switched, size_t bank, size_t offset) const {
+    CpuAddresses addresses;
     for (const unsigned windowStart : {kWindowStart, kFixedStart}) {
         size_t b, o;
         const unsigned address = windowStart + unsigned(offset);
-        if (offset < kBankSize && Locate(switched, address, b, o) && b == bank && o == offset) addresses.push_back(address);
+        if (offset < kBankSize && Locate(switched, address, b, o) && b == bank && o == offset) {
+            addresses.at[addresses.count++] = address;
+        }
     }
     return addresses;
 }

@@ -22,6 +22,14 @@ constexpr int kBankSize = 0x4000;
 // Every byte written through WriteByte, as (bank, offset, old and new value).
 using ByteWriteHook = std::function<void(size_t bank, size_t offset, uint8_t before, uint8_t after)>;
 
+// The CPU addresses at which one byte is seen: none, one, or one in each window.
+struct CpuAddresses {
+    unsigned at[2] = {};
+    size_t count = 0;
+    const unsigned* begin() const { return at; }
+    const unsigned* end() const { return at + count; }
+};
+
 struct RomImage {
     std::vector<std::vector<uint8_t>> banks;
     ByteWriteHook writeHook;  // the owner's journal and change notices
@@ -43,9 +51,9 @@ struct RomImage {
     bool PutBankByte(size_t bank, size_t offset, uint8_t value);
     // The bank and offset behind a CPU address; false where nothing is mapped.
     bool Locate(int switched, unsigned address, size_t& bank, size_t& offset) const;
-    // The CPU addresses (none, one, or one in each window) at which the byte at this bank and
-    // offset is seen with `switched` switched in.
-    std::vector<unsigned> AddressesOf(int switched, size_t bank, size_t offset) const;
+    // Where the byte at this bank and offset is seen with `switched` switched in; kept off the
+    // heap, as every change notice asks it.
+    CpuAddresses AddressesOf(int switched, size_t bank, size_t offset) const;
     // `count` bytes from address on, each as ReadByte gives it, with a copy per mapped stretch.
     void ReadBytes(int bank, unsigned address, uint8_t* out, size_t count) const;
     // Little-endian word at address (two ReadByte calls).

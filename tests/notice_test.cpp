@@ -110,13 +110,14 @@ TEST_F(NoticeTest, EveryWriteRepaintsWhatShowsTheByteAndUndoAndRedoDoTheSame) {
     }
 }
 
-TEST_F(NoticeTest, ListenersHearEveryWrittenByteOnceWithItsBank) {
+TEST_F(NoticeTest, ListenersHearEveryChangedByteOnceWithItsBank) {
     std::vector<std::pair<size_t, size_t>> heard;
     Doc().Listen([&heard](size_t bank, size_t offset) { heard.emplace_back(bank, offset); });
     // The map in the switched window, and a byte of the fixed bank whatever bank is named.
     Rom().WriteByte(Header().mapBank, unsigned(Header().mapAddress), 9);
     Rom().WriteByte(3, 0xC010, 1);
     Rom().WriteByte(3, 0x7FFF, 1);  // nothing is mapped there: no write, no notice
+    Rom().WriteByte(3, 0xC010, 1);  // its own value again: nothing changed, no notice
     const std::vector<std::pair<size_t, size_t>> written = {
         {size_t(Header().mapBank), size_t(Header().mapAddress - 0x8000)}, {15, 0x10}};
     EXPECT_EQ(heard, written);

@@ -161,7 +161,8 @@ TEST_F(RomTest, AddressesOfNamesEveryWindowShowingTheByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "switched " << c.switched << " bank " << c.bank << " offset " << std::hex
                                         << c.offset);
-        const Addresses addresses = Rom().AddressesOf(c.switched, c.bank, c.offset);
+        const CpuAddresses found = Rom().AddressesOf(c.switched, c.bank, c.offset);
+        const Addresses addresses(found.begin(), found.end());
         EXPECT_EQ(addresses, c.expected);
         for (unsigned address : addresses) {
             size_t bank = 99, offset = 99;
