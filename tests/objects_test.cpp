@@ -213,6 +213,19 @@ TEST_F(ObjectsTest, DragWritesTheRecordEveryCycleWhileTheButtonIsHeld) {
     EXPECT_EQ(Objects().grab.dragging, 0);
 }
 
+TEST_F(ObjectsTest, AGrabEndsWithTheButtonEvenWhenItsObjectIsNoLongerSelected) {
+    // Another level shown between the release and the next cycle drops the selection; the grab
+    // must still end, or every later press would keep its edit step open until its release.
+    AddItem(kApple, 0, 100, 50);
+    ASSERT_EQ(Press(105, 52), 1);
+    ASSERT_EQ(Objects().grab.dragging, 1);
+    Doc().pointer.buttonDown = 0;
+    Objects().ClearSelection();
+    UpdateAndDraw();
+    EXPECT_EQ(Objects().grab.dragging, 0);
+    EXPECT_EQ(ItemAt(kApple, 0), (std::array<int, 2>{100, 50}));
+}
+
 TEST_F(ObjectsTest, PressWithoutUsableCartridgeIsNotTaken) {
     AddItem(kApple, 0, 100, 50);
     ASSERT_EQ(Press(300, 150), 0);
