@@ -16,7 +16,9 @@ wxIMPLEMENT_CLASS(EditorApp, wxApp);
 
 namespace {
 
+// Also on standard error, where a terminal or a log keeps what the box said.
 void ShowErrorBox(const char* caption, const char* text) {
+    std::fprintf(stderr, "tamloedit: %s: %s\n", caption, text);
     wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_ERROR);
 }
 

@@ -1,6 +1,8 @@
 #include "app/EditorFrame.h"
 
 #include "app/ScreenPanel.h"
+
+#include <algorithm>
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
 #include <wx/stdpaths.h>
@@ -12,6 +14,7 @@ wxIMPLEMENT_CLASS(EditorFrame, wxFrame);
 
 wxBEGIN_EVENT_TABLE(EditorFrame, wxFrame)
     EVT_MENU(ID_OPEN, EditorFrame::OnOpen)
+    EVT_MENU(ID_SAVE, EditorFrame::OnSave)
     EVT_MENU(ID_SAVE_AS, EditorFrame::OnSaveAs)
     EVT_MENU(ID_EXIT, EditorFrame::OnQuit)
     EVT_MENU(ID_HELP, EditorFrame::OnHelp)
@@ -26,6 +29,7 @@ wxEND_EVENT_TABLE()
 namespace {
 
 const char* const kWildcard = "NES files (*.nes)|*.nes|All files|*.*";
+const char* const kProgramTitle = "TamloEdit ver. alpha alpha alpha";
 
 // The program's icon in every size found beside the program: the build folder's copies, or the
 // installed ones under ../share.
@@ -47,13 +51,14 @@ wxIconBundle ProgramIcons() {
 }  // namespace
 
 EditorFrame::EditorFrame() {
-    Create(nullptr, ID_FRAME, "TamloEdit ver. alpha alpha alpha", wxDefaultPosition, wxDefaultSize,
+    Create(nullptr, ID_FRAME, kProgramTitle, wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX, "frame");
 
     auto* bar = new wxMenuBar(0);  // wx child objects: owned by the frame
     auto* file = new wxMenu(wxEmptyString, 0);
     // The text after the tab is the shortcut GTK shows beside the label.
     file->Append(ID_OPEN, "&Open\tCtrl+O", wxEmptyString);
+    file->Append(ID_SAVE, "Sa&ve\tCtrl+S", wxEmptyString);
     file->Append(ID_SAVE_AS, "&Save as\tCtrl+Shift+S", wxEmptyString);
     file->AppendSeparator();
     file->Append(ID_EXIT, "E&xit\tCtrl+Q", wxEmptyString);
@@ -70,7 +75,17 @@ EditorFrame::EditorFrame() {
     SetMenuBar(bar);
 
     if (const wxIconBundle icons = ProgramIcons(); !icons.IsEmpty()) SetIcons(icons);
-    CreateStatusBar(1);
+    // The level, the place (pointer, selection, object), the last command's notice, the unsaved
+    // mark. The outer two keep the width of their longest text, so the mark is never cut off;
+    // the middle two share the rest, and GTK ends a cut text with "…" and shows it whole as a tip.
+    wxStatusBar* status = CreateStatusBar(4);
+    const auto widthOf = [status](std::initializer_list<const char*> texts) {
+        int widest = 0;
+        for (const char* text : texts) widest = std::max(widest, status->GetTextExtent(wxString::FromUTF8(text)).x);
+        return widest + 24;  // the field's border and padding
+    };
+    const int widths[4] = {widthOf({"Plansza 49 (0-49)", "Brak otwartego pliku"}), -3, -2, widthOf({"niezapisane zmiany"})};
+    SetStatusWidths(4, widths);
     panel = new ScreenPanel(this);
     // The panel and the status bar cover the whole client area. Left to erase, the frame would
     // build a DC of its own on every repaint of the panel to clear a background nobody sees.
@@ -118,13 +133,27 @@ void EditorFrame::OpenPath(const std::string& path) {
     FocusPanel();
 }
 
+void EditorFrame::OnSave(wxCommandEvent&) {
+    if (!session_) return;
+    session_->Save();
+    FocusPanel();
+}
+
 void EditorFrame::OnSaveAs(wxCommandEvent&) { SaveAs(); }
 
 bool EditorFrame::SaveAs() {
     if (!session_ || !session_->Usable()) return false;
-    wxString path = wxFileSelector("Save As", wxEmptyString, "*.nes", wxEmptyString, kWildcard, wxFD_SAVE);
+    // In the open file's folder, with its name: never a pattern that Return would take as a name.
+    const wxFileName open(wxString(session_->Path().c_str(), wxConvFile));
+    wxString path = wxFileSelector("Save As", open.GetPath(), open.GetFullName(), wxEmptyString, kWildcard, wxFD_SAVE);
     FocusPanel();
     if (path.empty()) return false;
+    if (NameHasWildcard(std::string(path.fn_str()))) {
+        wxMessageBox(wxString::FromUTF8(kWildcardNameText), wxString::FromUTF8(kWildcardNameCaption),
+                     wxOK | wxICON_WARNING, this);
+        FocusPanel();
+        return false;
+    }
     bool replacesOther = false;
     const std::string target = SaveAsPath(std::string(path.fn_str()), replacesOther);
     if (replacesOther) {
@@ -185,11 +214,18 @@ void EditorFrame::OnIdle(wxIdleEvent&) {
     };
     enable(ID_UNDO, session_->CanUndo(), undoEnabled_);
     enable(ID_REDO, session_->CanRedo(), redoEnabled_);
-    // Set only when it changes: the redraw cycle brings an idle event every 20 ms.
-    std::string text = session_->StatusText();
-    if (text == status_) return;
-    status_ = std::move(text);
-    SetStatusText(wxString::FromUTF8(status_));
+    // Set only when they change: the redraw cycle brings an idle event every 20 ms.
+    if (std::string title = WindowTitle(kProgramTitle, session_->Path(), session_->HasUnsavedEdits()); title != title_) {
+        title_ = std::move(title);
+        SetTitle(wxString::FromUTF8(title_));
+    }
+    EditorSession::StatusFields fields = session_->Status();
+    std::string* texts[4] = {&fields.level, &fields.place, &fields.notice, &fields.unsaved};
+    for (int i = 0; i < 4; ++i) {
+        if (*texts[i] == status_[i]) continue;
+        status_[i] = std::move(*texts[i]);
+        SetStatusText(wxString::FromUTF8(status_[i]), i);
+    }
 }
 
 void EditorFrame::OnUndo(wxCommandEvent&) {

@@ -20,6 +20,7 @@ enum {
     ID_UNDO = 10007,
     ID_REDO = 10008,
     ID_GO_TO_LEVEL = 10009,
+    ID_SAVE = 10010,
 };
 
 class EditorFrame : public wxFrame {
@@ -29,6 +30,7 @@ public:
     ScreenPanel* panel = nullptr;  // the only child, owned as a wx child window
 
     void OnOpen(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
     void OnSaveAs(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
@@ -45,7 +47,9 @@ public:
 
 private:
     EditorSession* session_ = nullptr;
-    std::string status_;  // what the status bar shows, so it is set only when it changes
+    // What the title and the status bar's fields show, so each is set only when it changes.
+    std::string title_;
+    std::string status_[4];
     // Whether Undo and Redo are enabled in the menu, once set; changed only when that changes.
     std::optional<bool> undoEnabled_, redoEnabled_;
     // Modal dialogs take the keyboard focus; the cursor keys must reach the panel again.

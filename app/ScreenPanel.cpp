@@ -221,6 +221,9 @@ void ScreenPanel::UpdateShown() {
     }
     cairo_t* update = cairo_create(shown_.get());
     cairo_set_source_surface(update, picture_.get(), 0, 0);
+    // At a scale of 2 (HiDPI) a smoothing filter would blend pixels beyond each changed area
+    // into its edge, leaving a faint ghost of what was there: each pixel becomes an exact square.
+    cairo_pattern_set_filter(cairo_get_source(update), CAIRO_FILTER_NEAREST);
     cairo_set_operator(update, CAIRO_OPERATOR_SOURCE);
     for (const ClipRect& a : pending_.Rects()) cairo_rectangle(update, double(a.x), double(a.y), double(a.width), double(a.height));
     cairo_fill(update);
@@ -255,6 +258,7 @@ void ScreenPanel::OnPaint(wxPaintEvent&) {
         // The paint's own clip limits the copy to the area that needs it.
         cairo_save(cr);
         cairo_set_source_surface(cr, shown_.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_restore(cr);

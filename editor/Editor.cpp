@@ -7,13 +7,24 @@
 #include "level/LevelLoader.h"
 #include "level/ScreenLayout.h"
 #include "objects/KindTable.h"
+#include "rom/FileIo.h"
 #include "widgets/ScrollBar.h"
 
 namespace {
 constexpr int kFirstLevel = 0;
 constexpr int kLastLevel = 49;
 constexpr int kSkippedLevel = 16;  // never reached by the keys
+// A file kept as a backup is read whole; a cartridge is a quarter of this.
+constexpr size_t kBackupLimit = 16u << 20;
+
+std::string FileName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 }  // namespace
+
+const char* const kWildcardNameCaption = "Niepoprawna nazwa pliku";
+const char* const kWildcardNameText = "Nazwa pliku nie może zawierać znaków * ani ?.\n\nNic nie zostało zapisane.";
 
 int NextLevel(int level, int direction) {
     int n = level + (direction < 0 ? -1 : 1);
@@ -42,6 +53,13 @@ std::string SaveAsPath(const std::string& chosen, bool& replacesOther) {
     const std::string path = chosen + ".nes";
     replacesOther = fs::symlink_status(path, error).type() != fs::file_type::not_found;
     return path;
+}
+
+bool NameHasWildcard(const std::string& path) { return FileName(path).find_first_of("*?") != std::string::npos; }
+
+std::string WindowTitle(const std::string& program, const std::string& path, bool unsaved) {
+    if (path.empty()) return program;
+    return program + " - " + (unsaved ? "*" : "") + FileName(path);
 }
 
 EditorSession::EditorSession(MessageSink messages, Screen screen)
@@ -83,11 +101,29 @@ int EditorSession::MapClick(int x, int y) {
 int EditorSession::PickerClick(int x, int y) {
     if (const int square = doc_.picker.SquareAt(doc_.level.level, x, y); square >= 0) doc_.picker.SetSelected(square);
     // Outside the offered squares the current selection is written again; the notice repaints the cell.
+    const LevelState& level = doc_.level;
     unsigned cell;
-    if (doc_.level.CellAddress(doc_.level.selectedX, doc_.level.selectedY, cell)) {
-        doc_.cart.rom.WriteByte(doc_.level.header.mapBank, cell, doc_.picker.selected);
+    if (level.CellAddress(level.selectedX, level.selectedY, cell)) {
+        doc_.cart.rom.WriteByte(level.header.mapBank, cell, doc_.picker.selected);
+        // The selected cell may have been scrolled away: the user sees where the square went.
+        RevealCell(level.selectedX, level.selectedY);
+        notice_ = "Wpisano kwadrat " + std::to_string(doc_.picker.selected) + " w pole " +
+                  std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY);
     }
     return 0;
+}
+
+void EditorSession::RevealCell(int x, int y) {
+    Widget* map = view_.widgets.Find(kMapWidget);
+    if (!map) return;
+    const auto into = [](int64_t start, int64_t size, int64_t scroll, int64_t view) -> int64_t {
+        if (start < scroll) return start - scroll;
+        if (start + size > scroll + view) return std::max<int64_t>(start + size - (scroll + view), 0);
+        return 0;
+    };
+    const int64_t left = int64_t(x) * kSquareSize, top = int64_t(y) * kSquareSize;
+    ScrollView(*map, into(left, kSquareSize, map->scrollX, map->viewWidth),
+               into(top, kSquareSize, map->scrollY, map->viewHeight));
 }
 
 void EditorSession::DrawFrame() {
@@ -131,37 +167,51 @@ void EditorSession::ShowLevel(int n) {
     if (!LoadLevel(n)) return;
     view_.Show();
     doc_.objects.ClearSelection();
+    notice_.clear();
 }
 
+// Without a usable cartridge the keys have no level to show, and a load would only report again.
 void EditorSession::StepLevel(int direction) {
     const int n = NextLevel(Level(), direction);
-    if (n >= 0) ShowLevel(n);
+    if (n >= 0 && Usable()) ShowLevel(n);
 }
 
 void EditorSession::JumpLevel(int delta) {
     const int n = JumpTarget(Level(), delta);
-    if (n != Level()) ShowLevel(n);
+    if (n != Level() && Usable()) ShowLevel(n);
 }
 
 void EditorSession::Open(const std::string& path) {
     doc_.cart.usable = true;
-    if (doc_.cart.rom.LoadCartridge(path) != 0) {
-        doc_.cart.ReportBadRom();
+    std::string reason;
+    if (doc_.cart.rom.LoadCartridge(path, &reason) != 0) {
+        path_.clear();
+        doc_.cart.ReportOpenFailed(path, reason);
         return;
     }
     doc_.journal.Clear();
+    // Damage in the first level, objects included, is the file's: the report names it.
+    doc_.cart.opening = path;
     ShowLevel(0);
+    if (Usable()) doc_.objects.CheckRun(doc_.cart, doc_.level.header);
+    doc_.cart.opening.clear();
+    path_ = Usable() ? path : std::string();
 }
 
 void EditorSession::OpenBytes(const std::vector<uint8_t>& fileBytes, int level) {
     doc_.cart.usable = true;
     doc_.cart.rom.LoadCartridgeBytes(fileBytes.data(), fileBytes.size());
     doc_.journal.Clear();
+    path_.clear();
+    notice_.clear();
     if (level >= 0) ShowLevel(level);
 }
 
 void EditorSession::Reset() {
     doc_.Reset();
+    path_.clear();
+    notice_.clear();
+    backedUp_.clear();
     SDL_Surface* screen = view_.widgets.screen.surface;
     view_.widgets = WidgetSet{};
     view_.widgets.screen.surface = screen;
@@ -170,6 +220,39 @@ void EditorSession::Reset() {
 
 bool EditorSession::SaveAs(const std::string& path) {
     if (!Usable()) return false;
+    if (NameHasWildcard(path)) {
+        doc_.cart.ShowMessageBox(kWildcardNameCaption, kWildcardNameText);
+        return false;
+    }
+    if (!Write(path)) return false;
+    notice_ = "Zapisano: " + path;
+    return true;
+}
+
+bool EditorSession::Save() {
+    if (!Usable() || path_.empty()) return false;
+    const std::string path = path_;
+    std::string backup;
+    std::error_code error;
+    if (!backedUp_.count(path) && std::filesystem::exists(path, error)) {
+        FileBytes bytes;
+        std::string message, reason;
+        backup = BackupPath(path);
+        if (!ReadWholeFile(path, bytes, message, kBackupLimit, &reason) ||
+            !ReplaceFile(backup, std::vector<uint8_t>(bytes.begin(), bytes.end()), message, &reason)) {
+            const std::string text = "Nie udało się zachować poprzedniej wersji pliku; plik nie został zmieniony.\n" +
+                                     backup + "\n" + reason;
+            doc_.cart.ShowMessageBox("Error", text.c_str());
+            return false;
+        }
+    }
+    backedUp_.insert(path);
+    if (!Write(path)) return false;
+    notice_ = "Zapisano: " + path + (backup.empty() ? "" : " (poprzednia wersja: " + FileName(backup) + ")");
+    return true;
+}
+
+bool EditorSession::Write(const std::string& path) {
     std::string reason;
     if (doc_.cart.rom.SaveCartridge(path, &reason) != 0) {
         // The system's reason (a full disk, a read-only file) on a line of its own.
@@ -178,6 +261,7 @@ bool EditorSession::SaveAs(const std::string& path) {
         return false;
     }
     doc_.journal.MarkSaved();
+    path_ = path;
     return true;
 }
 
@@ -243,9 +327,23 @@ void EditorSession::PointerWheel(int x, int y, int steps, bool sideways) {
 }
 
 std::string EditorSession::StatusText() {
-    if (!Usable()) return "Brak otwartego pliku";
+    const StatusFields fields = Status();
+    std::string text;
+    for (const std::string* part : {&fields.level, &fields.place, &fields.notice, &fields.unsaved}) {
+        if (part->empty()) continue;
+        if (!text.empty()) text += " | ";
+        text += *part;
+    }
+    return text;
+}
+
+EditorSession::StatusFields EditorSession::Status() {
+    if (!Usable()) return {"Brak otwartego pliku", {}, {}, {}};
     const LevelState& level = doc_.level;
-    std::string text = "Plansza " + std::to_string(level.level) + " z " + std::to_string(kLastLevel + 1);
+    StatusFields fields;
+    fields.level = "Plansza " + std::to_string(level.level) + " (" + std::to_string(kFirstLevel) + "-" +
+                   std::to_string(kLastLevel) + ")";
+    std::string& text = fields.place;
     int px, py;
     view_.widgets.GetPointerInWidget(kMapWidget, doc_.pointer, px, py);
     const Widget* map = view_.widgets.Find(kMapWidget);
@@ -255,13 +353,14 @@ std::string EditorSession::StatusText() {
     unsigned cell;
     if (overMap && px >= 0 && py >= 0 && level.CellAddress(px / kSquareSize, py / kSquareSize, cell)) {
         const int square = doc_.cart.rom.ReadByte(level.header.mapBank, cell);
-        text += " | pole " + std::to_string(px / kSquareSize) + ", " + std::to_string(py / kSquareSize) + ": kwadrat " +
-                std::to_string(square);
+        text += "pole " + std::to_string(px / kSquareSize) + ", " + std::to_string(py / kSquareSize) + ": kwadrat " +
+                std::to_string(square) + " | ";
     }
-    text += " | zaznaczone pole " + std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY);
+    text += "zaznaczone pole " + std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY);
     if (const std::string object = doc_.objects.DescribeSelection(doc_.cart.rom, level.header); !object.empty()) {
         text += " | " + object;
     }
-    if (HasUnsavedEdits()) text += " | niezapisane zmiany";
-    return text;
+    fields.notice = notice_;
+    if (HasUnsavedEdits()) fields.unsaved = "niezapisane zmiany";
+    return fields;
 }

@@ -16,3 +16,12 @@ bool IsReachableLevel(int n);
 // cartridge and gets ".nes", unless a file of exactly that name exists (the user picked it).
 // `replacesOther` tells when that ".nes" name is an existing file the user never named.
 std::string SaveAsPath(const std::string& chosen, bool& replacesOther);
+// Whether the file name (the path's last part) holds * or ?: a pattern left in the name field of a
+// file dialog, never meant as a name.
+bool NameHasWildcard(const std::string& path);
+extern const char* const kWildcardNameCaption;
+extern const char* const kWildcardNameText;
+
+// The main window's title: the program's, then " - " and the open file's name, with "*" before
+// the name while there are unsaved edits; the program's alone without a file.
+std::string WindowTitle(const std::string& program, const std::string& path, bool unsaved);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,17 +36,26 @@ public:
 
     // --- Commands
 
-    // Open reads a file (an empty journal; the first level shown); a file that cannot be read
-    // reports a damaged cartridge. OpenBytes takes a cartridge file's bytes in the same way and
-    // shows `level`, or none for -1 (front ends that load levels themselves).
+    // Open reads a file (an empty journal; the first level shown). A file that cannot be read, or
+    // whose first level turns out damaged, brings the "Error" box with the file's name and the
+    // reason. OpenBytes takes a cartridge file's bytes in the same way and shows `level`, or none
+    // for -1 (front ends that load levels themselves).
     void Open(const std::string& path);
     void OpenBytes(const std::vector<uint8_t>& fileBytes, int level = 0);
     // Puts the session back as it was made: no usable cartridge, zero banks, an empty journal,
     // blank tables, no level, selection, grab or pointer, and the widgets made anew. The screen and
     // the font stay, so a front end that works through many cartridges reads the font once.
     void Reset();
-    // Writes the whole cartridge; true when every byte reached the file.
+    // Writes the whole cartridge; true when every byte reached the file, which then becomes the
+    // file Save writes. A name holding a wildcard (* or ?) is refused with a message.
     bool SaveAs(const std::string& path);
+    // Writes the whole cartridge to the file last opened or saved. The first Save over a file in
+    // this session first keeps what the file holds beside it, in BackupPath; when that fails
+    // nothing is written. False when nothing was written (no file, no usable cartridge, a failure).
+    bool Save();
+    // The file last opened or saved, or empty when there is none.
+    const std::string& Path() const { return path_; }
+    static std::string BackupPath(const std::string& path) { return path + ".bak"; }
 
     // Shows level n as the cursor keys and Open do: loads it, shows it, drops the object selection.
     void ShowLevel(int n);
@@ -95,15 +105,27 @@ public:
     // False when damaged data stopped it.
     bool PaintLevelPicture(int n, bool withObjects);
 
-    // The status line: the level shown, the cell under the pointer and the square it holds, the
-    // selected cell, the selected object and a mark while there are unsaved edits.
+    // The status bar's fields: the level shown; the cell under the pointer and the square it
+    // holds, the selected cell and the selected object; what the last command did, where the
+    // picture does not show it; and a mark while there are unsaved edits. Empty when not shown.
+    struct StatusFields {
+        std::string level, place, notice, unsaved;
+    };
+    StatusFields Status();
+    // The non-empty fields joined by " | ".
     std::string StatusText();
 
 private:
     void BuildWidgets();
     void ApplyStep(const JournalStep& step, bool undo);
+    bool Write(const std::string& path);
+    // Scrolls the map view the least that shows the whole of cell (x, y).
+    void RevealCell(int x, int y);
 
     Document doc_;
     LevelView view_;
     SurfacePtr screen_;
+    std::string path_;
+    std::string notice_;
+    std::set<std::string> backedUp_;  // files whose earlier content this session has kept
 };

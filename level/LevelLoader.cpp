@@ -33,7 +33,7 @@ bool ReadName(Cartridge& cart, unsigned p, std::vector<std::string>& lines) {
         while ((b = cart.rom.ReadByte(kHeaderBank, p++)) != 0xFE && !IsTextEnd(b)) {
             text += NameByteText(b);
             if (count >= kMaxLineBytes) {
-                cart.ReportBadRom();
+                cart.ReportBadRom("a level name runs too long");
                 return false;
             }
             ++count;
@@ -41,7 +41,7 @@ bool ReadName(Cartridge& cart, unsigned p, std::vector<std::string>& lines) {
         lines.push_back(std::move(text));
         if (IsTextEnd(b)) return true;
         if (line + 1 >= kMaxLines) {
-            cart.ReportBadRom();
+            cart.ReportBadRom("a level name has too many lines");
             return false;
         }
     }
@@ -60,7 +60,7 @@ bool LoadTileList(Cartridge& cart, PatternTables& tables, unsigned t) {
         t += 5;
         // The entry over the limit is loaded before the list is refused.
         if (entry >= kMaxTileListEntries) {
-            cart.ReportBadRom();
+            cart.ReportBadRom("a level's tile list runs too long");
             return false;
         }
     }

@@ -8,6 +8,7 @@ namespace {
 // A run still going after the entry at this offset (the 35th) means a damaged cartridge.
 constexpr int kLastEntryOffset = 100;
 constexpr int kTableBank = 1;
+constexpr char kTooManyObjects[] = "a level has too many objects";
 
 struct Entry {
     int key, code, index;
@@ -37,10 +38,20 @@ int ObjectList::ClickAt(Cartridge& cart, const LevelHeader& header, int x, int y
             return 1;
         }
         if (offset > kLastEntryOffset) {
-            cart.ReportBadRom();
+            cart.ReportBadRom(kTooManyObjects);
             return 1;
         }
     }
+}
+
+bool ObjectList::CheckRun(Cartridge& cart, const LevelHeader& header) const {
+    for (int offset = 0; ReadEntry(cart.rom, header, offset).key == header.levelKey; offset += 3) {
+        if (offset > kLastEntryOffset) {
+            cart.ReportBadRom(kTooManyObjects);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string ObjectList::DescribeSelection(RomImage& rom, const LevelHeader& header) const {
@@ -67,7 +78,7 @@ void ObjectList::Draw(Cartridge& cart, const LevelHeader& header, const ObjectCa
         if (entry.key != header.levelKey) break;
         if (const Enemy* kind = KindForCode(entry.code)) kind->Draw(records, canvas, entry.index);
         if (offset > kLastEntryOffset) {
-            cart.ReportBadRom();
+            cart.ReportBadRom(kTooManyObjects);
             return;
         }
     }

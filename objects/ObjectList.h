@@ -22,6 +22,8 @@ struct ObjectList {
     void ApplyPointer(RomImage& rom, const LevelHeader& header, bool buttonDown, int px, int py);
     // Draws every object of the level, then the selection; damage met is reported.
     void Draw(Cartridge& cart, const LevelHeader& header, const ObjectCanvas& canvas) const;
+    // Walks the level's run of entries as Draw does; false when it is too long (reported).
+    bool CheckRun(Cartridge& cart, const LevelHeader& header) const;
     // The selected object's kind and place ("pająk: x 71, y 4–14"), or empty without one.
     std::string DescribeSelection(RomImage& rom, const LevelHeader& header) const;
 };

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "rom/RomImage.h"
 
@@ -31,9 +32,15 @@ struct Cartridge {
     bool usable = false;
     MessageSink messages;
     std::function<void()> damaged;  // after a damage report: the views blacken the screen
+    // The file being opened, while an Open reads it and its first level: a report then names it.
+    std::string opening;
 
-    // Clears the usable flag, shows the "Error" box, then tells `damaged`.
-    void ReportBadRom();
+    // Clears the usable flag, shows the "Error" box, then tells `damaged`. `why` says what was
+    // found damaged ("a level name runs too long"); the box shows it only while a file is being opened.
+    void ReportBadRom(const std::string& why = {});
+    // The "Error" box of an Open that failed: the damage text, then the file's name and the reason
+    // on lines of their own. Clears the usable flag and tells `damaged`, as ReportBadRom.
+    void ReportOpenFailed(const std::string& path, const std::string& reason);
     void ShowMessageBox(const char* caption, const char* text) const;
 };
 

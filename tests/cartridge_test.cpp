@@ -276,7 +276,8 @@ TEST_F(CartridgeTest, OpenOfAMissingFileReportsOnceAndDisablesSaveAs) {
     S().Open(dir_.Path("missing.nes"));
     EXPECT_FALSE(Doc().cart.usable);
     ASSERT_EQ(recordedMessages.size(), 1u);
-    EXPECT_EQ(recordedMessages[0].second, kBadRomText);
+    EXPECT_EQ(recordedMessages[0].second,
+              std::string(kBadRomText) + "\n\n" + dir_.Path("missing.nes") + "\nNo such file or directory");
     EXPECT_EQ(Rom().banks[9][100], 0x42);
 
     EXPECT_FALSE(S().SaveAs(dir_.Path("out.nes")));

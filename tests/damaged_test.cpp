@@ -23,12 +23,15 @@ protected:
         return std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0; });
     }
 
-    // After the one report: nothing drawn, nothing saved, and a good cartridge opens normally.
-    void ExpectDamagedState(const std::vector<uint8_t>& banksBefore) {
+    // After the one report (the damage text, then for an Open the file and the reason): nothing
+    // drawn, nothing saved, and a good cartridge opens normally.
+    void ExpectDamagedState(const std::vector<uint8_t>& banksBefore, const std::string& path = {},
+                            const std::string& reason = {}) {
         EXPECT_EQ(recordedMessages.size(), 1u);
         ASSERT_FALSE(recordedMessages.empty());
         EXPECT_EQ(recordedMessages[0].first, "Error");
-        EXPECT_EQ(recordedMessages[0].second, kBadRomText);
+        EXPECT_EQ(recordedMessages[0].second,
+                  path.empty() ? std::string(kBadRomText) : std::string(kBadRomText) + "\n\n" + path + "\n" + reason);
         EXPECT_FALSE(Doc().cart.usable);
         EXPECT_EQ(BankBytes(), banksBefore);
 
@@ -63,11 +66,12 @@ TEST_F(DamagedTest, EachDamageIsReportedOnceAndStopsDrawingAndSaving) {
         const std::string path = dir_.Path(damaged.name + ".nes");
         WriteFileBytes(path, damaged.file);
 
+        // Every damage of the first level, its objects included, is found by the Open itself.
         S().Open(path);
-        EXPECT_EQ(recordedMessages.size(), damaged.reportedOnOpen ? 1u : 0u);
-        if (!damaged.reportedOnOpen) S().DrawFrame();
+        EXPECT_EQ(recordedMessages.size(), 1u);
+        EXPECT_EQ(S().Path(), "");
         const std::vector<uint8_t> banks(damaged.file.begin() + 16, damaged.file.end());
-        ExpectDamagedState(banks);
+        ExpectDamagedState(banks, path, "not a Tamlo cartridge: " + damaged.reason);
         std::filesystem::remove(dir_.Path("saved.nes"));
     }
 }
@@ -75,8 +79,8 @@ TEST_F(DamagedTest, EachDamageIsReportedOnceAndStopsDrawingAndSaving) {
 TEST_F(DamagedTest, APressOnALongObjectRunIsReportedOnce) {
     for (const DamagedCartridge& damaged : DamagedCartridges()) {
         if (damaged.name != "object-run-35-entries") continue;
-        WriteFileBytes(dir_.Path("objects.nes"), damaged.file);
-        S().Open(dir_.Path("objects.nes"));
+        // Taken in without the Open's check, as a front end that loads levels itself would.
+        S().OpenBytes(damaged.file);
         ASSERT_TRUE(recordedMessages.empty());
         // A press on empty map walks the whole run before handing the press on.
         EXPECT_EQ(S().MapClick(5, 180), 1);
@@ -93,11 +97,13 @@ TEST_F(DamagedTest, AnUnreadableFileKeepsTheBanksOfTheCartridgeBefore) {
     ASSERT_TRUE(Doc().cart.usable);
     const std::vector<uint8_t> banks = BankBytes();
 
-    for (const std::string& path : {dir_.Path("missing.nes"), dir_.path()}) {
+    const std::pair<std::string, std::string> failures[] = {{dir_.Path("missing.nes"), "No such file or directory"},
+                                                           {dir_.path(), "not a regular file"}};
+    for (const auto& [path, reason] : failures) {
         SCOPED_TRACE(path);
         recordedMessages.clear();
         S().Open(path);
-        ExpectDamagedState(banks);
+        ExpectDamagedState(banks, path, reason);
         std::filesystem::remove(dir_.Path("saved.nes"));
         S().Open(dir_.Path("before.nes"));
     }

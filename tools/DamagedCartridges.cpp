@@ -21,24 +21,24 @@ std::vector<DamagedCartridge> DamagedCartridges() {
 
     LevelSpec level = SmallLevel(12);
     level.name = LongLine(52);
-    cartridges.push_back({"name-line-52-bytes", Build(level), true});
+    cartridges.push_back({"name-line-52-bytes", Build(level), "a level name runs too long"});
 
     level = SmallLevel(12);
     level.name.clear();
     for (int line = 0; line < 10; ++line) level.name.insert(level.name.end(), {'A', 0xFE});
     level.name.back() = 0xFF;
-    cartridges.push_back({"name-tenth-line", Build(level), true});
+    cartridges.push_back({"name-tenth-line", Build(level), "a level name has too many lines"});
 
     level = SmallLevel(12);
     level.tiles.assign(52, TileLoad{3, 0, {UniformTile(1)}});
-    cartridges.push_back({"tile-list-52-entries", Build(level), true});
+    cartridges.push_back({"tile-list-52-entries", Build(level), "a level's tile list runs too long"});
 
     level = SmallLevel(12);
     level.objects.clear();
     for (int i = 0; i < 35; ++i) {
         level.objects.push_back({12, uint8_t(i), {uint8_t(8 + 10 * i), 0, 100}});
     }
-    cartridges.push_back({"object-run-35-entries", Build(level), false});
+    cartridges.push_back({"object-run-35-entries", Build(level), "a level has too many objects"});
 
     return cartridges;
 }

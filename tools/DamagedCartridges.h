@@ -10,7 +10,7 @@
 struct DamagedCartridge {
     std::string name;          // a file-name friendly name
     std::vector<uint8_t> file; // the whole .nes file
-    bool reportedOnOpen;       // the damage shows when level 0 loads (else in the first redraw)
+    std::string reason;        // what an Open of it reports, after "not a Tamlo cartridge: "
 };
 
 std::vector<DamagedCartridge> DamagedCartridges();

@@ -11,8 +11,11 @@ work=$(mktemp -d)
 app_pid=""
 frame=""
 menu_height=0
-readonly frame_title='^TamloEdit ver\. alpha alpha alpha$'
+# The program's title, alone or with " - " and the open file's name ("*" before it while unsaved).
+readonly frame_title='^TamloEdit ver\. alpha alpha alpha( - .+)?$'
 readonly panel_width=640 panel_height=460
+# GTK's window scale (GDK_SCALE): screen pixels per panel pixel.
+readonly scale=${GDK_SCALE:-1}
 
 cp "$build/Balcony Angels.ttf" "$work/"
 
@@ -99,10 +102,17 @@ wait_app_end() {
     app_pid=""
 }
 
-screenshot() { import -window "$frame" -depth 8 "ppm:$1" 2>/dev/null; }
+# At a window scale above 1 the shot is brought to panel pixels (render_screen downscale).
+screenshot() {
+    if [ "$scale" -eq 1 ]; then
+        import -window "$frame" -depth 8 "ppm:$1" 2>/dev/null
+    else
+        import -window "$frame" -depth 8 "ppm:$1.scaled" 2>/dev/null && "$render" downscale "$scale" "$1.scaled" "$1"
+    fi
+}
 
 # Pointer actions at panel pixels (the panel lies under the menu bar of the frame window).
-pointer_to() { xdotool mousemove --window "$frame" "$1" $(($2 + menu_height)); }
+pointer_to() { xdotool mousemove --window "$frame" $(($1 * scale)) $((($2 + menu_height) * scale)); }
 click_panel() {
     pointer_to "$1" "$2"
     xdotool click 1
@@ -113,7 +123,7 @@ click_panel() {
 choose_menu() {
     local title_x=$1 n=$2 moves=${3:-0}
     wait_until 10 "a menu stayed open" window_gone '^tamloedit$'
-    xdotool mousemove --window "$frame" "$title_x" $((menu_height / 2)) click 1
+    xdotool mousemove --window "$frame" $((title_x * scale)) $((menu_height * scale / 2)) click 1
     wait_until 10 "the menu did not open" window_shown '^tamloedit$'
     local i
     for ((i = 0; i < moves; i++)); do xdotool key Right; done
@@ -123,8 +133,9 @@ choose_menu() {
 }
 readonly file_menu_x=20
 menu_open() { choose_menu $file_menu_x 1; }
-menu_save_as() { choose_menu $file_menu_x 2; }
-menu_exit() { choose_menu $file_menu_x 3; }
+menu_save() { choose_menu $file_menu_x 2; }
+menu_save_as() { choose_menu $file_menu_x 3; }
+menu_exit() { choose_menu $file_menu_x 4; }
 # "&Help" is the last menu: left of the first one.
 menu_help() { choose_menu $file_menu_x 1 -1; }
 menu_about() { choose_menu $file_menu_x 2 -1; }

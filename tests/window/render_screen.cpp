@@ -11,6 +11,10 @@
 //                                                the record's CPU address in bank 1 (0x hex) and
 //                                                its fields as "name value" pairs; a code without
 //                                                kind prints "-" for kind, record and fields
+//   render_screen downscale N SHOT.ppm OUT.ppm   a screenshot of a window at scale N (HiDPI) at
+//                                                scale 1: each N x N block that is one colour
+//                                                gives that colour, any other gives FE01FE, which
+//                                                the editor never draws
 //   render_screen fixture OUT.nes [damaged]      a small cartridge with an apple and a drop on level 0;
 //                                                damaged: too many objects there
 //
@@ -307,11 +311,33 @@ int Fixture(const std::string& path, bool damaged) {
     return 0;
 }
 
+// A block of other colours is a pixel drawn smoothed or half-updated at the display's scale.
+int Downscale(int n, const std::string& from, const std::string& to) {
+    Image shot;
+    if (n < 1 || !ReadPpm(from, shot)) return 2;
+    Image out{shot.width / n, shot.height / n, {}};
+    out.rgb.resize(size_t(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            unsigned colour = shot.Pixel(x * n, y * n);
+            for (int dy = 0; dy < n; ++dy) {
+                for (int dx = 0; dx < n; ++dx) {
+                    if (shot.Pixel(x * n + dx, y * n + dy) != colour) colour = 0xFE01FE;
+                }
+            }
+            unsigned char* p = &out.rgb[(size_t(y) * out.width + x) * 3];
+            p[0] = uint8_t(colour >> 16), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour);
+        }
+    }
+    return WritePpm(to, out) ? 0 : 2;
+}
+
 int Usage() {
     std::fprintf(stderr,
                  "usage: render_screen render|compare CART FILE [steps]\n"
                  "       render_screen info|objects CART [steps]\n"
-                 "       render_screen fixture OUT.nes [damaged]\n");
+                 "       render_screen fixture OUT.nes [damaged]\n"
+                 "       render_screen downscale N SHOT.ppm OUT.ppm\n");
     return 2;
 }
 
@@ -321,6 +347,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string mode = argv[1];
     if (mode == "fixture") return Fixture(argv[2], argc > 3 && std::string(argv[3]) == "damaged");
+    if (mode == "downscale" && argc == 5) return Downscale(std::atoi(argv[2]), argv[3], argv[4]);
     if (mode == "panel-top") {
         Image shot;
         if (!ReadPpm(argv[2], shot)) return 2;

@@ -25,15 +25,17 @@ max=$(echo "$hints" | sed -n 's/.*maximum size: \([0-9]*\) by \([0-9]*\).*/\1x\2
     fail "size hints allow resizing (minimum ${min:-none}, maximum ${max:-none}, window $geometry)"
 
 # The Help menu's two boxes open and close with Return; the keys still reach the panel afterwards
-# (with no cartridge the next level cannot load, which brings the "Error" box).
+# (with no cartridge there is no level to show, and no box comes).
 step "Help, About, a key"
 menu_help
 close_box Help
 menu_about
 close_box 'about TamloEdit'
+# Without a cartridge the level keys have nothing to show and bring no box.
 press_key Right
-close_box Error
-expect_panel after-error - right
+sleep 1  # a box would appear within this time; nothing else to poll for
+window_gone '^Error$' || fail "a level key without a cartridge brought an \"Error\" box"
+expect_panel no-cartridge - right
 
 # Save as without a usable cartridge shows no dialog.
 step "Save as without a cartridge"
