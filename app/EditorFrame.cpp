@@ -3,6 +3,7 @@
 #include "app/ScreenPanel.h"
 
 #include <algorithm>
+#include <array>
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
 #include <wx/stdpaths.h>
@@ -84,8 +85,9 @@ EditorFrame::EditorFrame() {
         for (const char* text : texts) widest = std::max(widest, status->GetTextExtent(wxString::FromUTF8(text)).x);
         return widest + 24;  // the field's border and padding
     };
-    const int widths[4] = {widthOf({"Plansza 49 (0-49)", "Brak otwartego pliku"}), -3, -2, widthOf({"niezapisane zmiany"})};
-    SetStatusWidths(4, widths);
+    levelWidth_ = widthOf({"Plansza 49 (0-49)", "Brak otwartego pliku"});
+    unsavedWidth_ = widthOf({"niezapisane zmiany"});
+    SetStatusWidths(4, std::array{levelWidth_, -1, 0, unsavedWidth_}.data());
     panel = new ScreenPanel(this);
     // The panel and the status bar cover the whole client area. Left to erase, the frame would
     // build a DC of its own on every repaint of the panel to clear a background nobody sees.
@@ -220,6 +222,10 @@ void EditorFrame::OnIdle(wxIdleEvent&) {
         SetTitle(wxString::FromUTF8(title_));
     }
     EditorSession::StatusFields fields = session_->Status();
+    // Without a notice the place has the notice's room too.
+    if (fields.notice.empty() != status_[2].empty()) {
+        SetStatusWidths(4, std::array{levelWidth_, -1, fields.notice.empty() ? 0 : -1, unsavedWidth_}.data());
+    }
     std::string* texts[4] = {&fields.level, &fields.place, &fields.notice, &fields.unsaved};
     for (int i = 0; i < 4; ++i) {
         if (*texts[i] == status_[i]) continue;

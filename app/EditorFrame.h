@@ -50,6 +50,7 @@ private:
     // What the title and the status bar's fields show, so each is set only when it changes.
     std::string title_;
     std::string status_[4];
+    int levelWidth_ = 0, unsavedWidth_ = 0;  // the status bar's fixed fields
     // Whether Undo and Redo are enabled in the menu, once set; changed only when that changes.
     std::optional<bool> undoEnabled_, redoEnabled_;
     // Modal dialogs take the keyboard focus; the cursor keys must reach the panel again.
