@@ -22,6 +22,7 @@ void Document::Reset() {
     picker = SquaresList{};
     objects = ObjectList{};
     pointer = PointerState{};
+    tools = ToolState{};
 }
 
 void Document::Written(size_t bank, size_t offset, uint8_t before, uint8_t after) {

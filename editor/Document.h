@@ -7,14 +7,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "editor/EditJournal.h"
+#include "editor/MapTools.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
 #include "widgets/WidgetSet.h"
+
+// The map tools: Select (cells, squares and objects, as always), a brush, a rectangle selection
+// and a fill; keys S, B, R and F.
+enum class Tool { Select, Brush, Rectangle, Fill };
+
+// Which tool is in use and what it holds between presses.
+struct ToolState {
+    Tool tool = Tool::Select;
+    bool grid = false;       // cell lines drawn over the map
+    bool stroking = false;   // a brush stroke under way, last at `last`
+    Cell last{0, 0};
+    bool marking = false;    // a rectangle being dragged out from `anchor`
+    Cell anchor{0, 0};
+    std::optional<CellRect> rect;  // the marked rectangle, within the map
+    std::optional<Block> stamp;    // a pasted block following the pointer until dropped
+};
 
 class Document {
 public:
@@ -30,6 +48,7 @@ public:
     SquaresList picker;
     ObjectList objects;
     PointerState pointer;
+    ToolState tools;
 
     // A change notice: the byte at this bank and offset may hold another value now.
     using Listener = std::function<void(size_t bank, size_t offset)>;

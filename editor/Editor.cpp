@@ -55,6 +55,16 @@ std::string SaveAsPath(const std::string& chosen, bool& replacesOther) {
     return path;
 }
 
+const char* ToolName(Tool tool) {
+    switch (tool) {
+    case Tool::Brush: return "Pędzel";
+    case Tool::Rectangle: return "Prostokąt";
+    case Tool::Fill: return "Wypełnianie";
+    case Tool::Select: break;
+    }
+    return "Zaznaczanie";
+}
+
 bool NameHasWildcard(const std::string& path) { return FileName(path).find_first_of("*?") != std::string::npos; }
 
 std::string WindowTitle(const std::string& program, const std::string& path, bool unsaved) {
@@ -85,11 +95,32 @@ void EditorSession::SetScreen(SDL_Surface* surface) {
 }
 
 int EditorSession::MapClick(int x, int y) {
+    ToolState& t = doc_.tools;
+    // Division truncates toward zero, so a point left of or above the map would land in cell 0.
+    const bool onCell = x >= 0 && y >= 0 && x / kSquareSize < doc_.level.header.width &&
+                        y / kSquareSize < doc_.level.header.height;
+    const Cell at{x / kSquareSize, y / kSquareSize};
+    if (t.stamp || t.tool != Tool::Select) {
+        if (!Usable() || !onCell) return 0;
+        if (t.stamp) {
+            PlaceStamp(at);
+        } else if (t.tool == Tool::Brush) {
+            t.stroking = true;
+            t.last = at;
+            PaintStroke(at);
+        } else if (t.tool == Tool::Rectangle) {
+            t.marking = true;
+            t.anchor = at;
+            t.rect = CellRect{at.x, at.y, 1, 1};
+        } else {
+            Fill(at);
+        }
+        return 0;
+    }
     // Objects lie over the map, so they get the press first.
     if (int taken = doc_.objects.ClickAt(doc_.cart, doc_.level.header, x, y)) return taken;
-    // Division truncates toward zero, so a point left of or above the map would land in cell 0.
-    if (x < 0 || y < 0) return 0;
-    const int column = x / kSquareSize, row = y / kSquareSize;
+    if (!onCell) return 0;
+    const int column = at.x, row = at.y;
     unsigned cell;
     if (!doc_.level.CellAddress(column, row, cell)) return 0;
     doc_.level.selectedX = column;
@@ -100,6 +131,8 @@ int EditorSession::MapClick(int x, int y) {
 
 int EditorSession::PickerClick(int x, int y) {
     if (const int square = doc_.picker.SquareAt(doc_.level.level, x, y); square >= 0) doc_.picker.SetSelected(square);
+    // The other tools paint with the square chosen here.
+    if (doc_.tools.tool != Tool::Select) return 0;
     // Outside the offered squares the current selection is written again; the notice repaints the cell.
     const LevelState& level = doc_.level;
     unsigned cell;
@@ -113,17 +146,28 @@ int EditorSession::PickerClick(int x, int y) {
     return 0;
 }
 
-void EditorSession::RevealCell(int x, int y) {
-    Widget* map = view_.widgets.Find(kMapWidget);
-    if (!map) return;
-    const auto into = [](int64_t start, int64_t size, int64_t scroll, int64_t view) -> int64_t {
+namespace {
+// Scrolls a view the least that shows the whole of a square at content pixel (x, y).
+void Reveal(Widget* w, int64_t x, int64_t y) {
+    if (!w) return;
+    const auto into = [](int64_t start, int64_t scroll, int64_t view) -> int64_t {
         if (start < scroll) return start - scroll;
-        if (start + size > scroll + view) return std::max<int64_t>(start + size - (scroll + view), 0);
+        if (start + kSquareSize > scroll + view) return std::max<int64_t>(start + kSquareSize - (scroll + view), 0);
         return 0;
     };
-    const int64_t left = int64_t(x) * kSquareSize, top = int64_t(y) * kSquareSize;
-    ScrollView(*map, into(left, kSquareSize, map->scrollX, map->viewWidth),
-               into(top, kSquareSize, map->scrollY, map->viewHeight));
+    ScrollView(*w, into(x, w->scrollX, w->viewWidth), into(y, w->scrollY, w->viewHeight));
+}
+}  // namespace
+
+void EditorSession::RevealCell(int x, int y) {
+    Reveal(view_.widgets.Find(kMapWidget), int64_t(x) * kSquareSize, int64_t(y) * kSquareSize);
+}
+
+void EditorSession::RevealSquare(int square) {
+    const SquaresList& p = doc_.picker;
+    if (p.columns <= 0) return;
+    Reveal(view_.widgets.Find(kPickerWidget), int64_t(p.Pitch()) * (square % p.columns),
+           int64_t(p.Pitch()) * (square / p.columns));
 }
 
 void EditorSession::DrawFrame() {
@@ -138,6 +182,7 @@ void EditorSession::DrawFrame() {
     }
     if (d.cart.usable) view_.DrawListCursor();
     if (d.cart.usable) view_.DrawCellCursor();
+    if (d.cart.usable) DrawToolMarks();
     if (d.cart.usable) widgets.Compose(d.pointer);
 }
 
@@ -168,6 +213,11 @@ void EditorSession::ShowLevel(int n) {
     view_.Show();
     doc_.objects.ClearSelection();
     notice_.clear();
+    // Cells of one level mean nothing on another; a stamp was checked against the squares it offers.
+    ToolState& t = doc_.tools;
+    t.rect.reset();
+    t.stamp.reset();
+    t.stroking = t.marking = false;
 }
 
 // Without a usable cartridge the keys have no level to show, and a load would only report again.
@@ -299,10 +349,12 @@ void EditorSession::PointerPress(int x, int y) {
     view_.widgets.DispatchMouseDown(x, y, 0);
     doc_.pointer.x = x;
     doc_.pointer.y = y;
-    if (!doc_.objects.grab.dragging) doc_.journal.EndStep();
+    if (!doc_.objects.grab.dragging && !doc_.tools.stroking) doc_.journal.EndStep();
 }
 
 void EditorSession::PointerRelease(int x, int y) {
+    PointerMove(x, y);
+    doc_.tools.stroking = doc_.tools.marking = false;
     doc_.pointer.buttonDown = 0;
     view_.widgets.ReleaseScrollArrows();
     doc_.pointer.x = x;
@@ -313,6 +365,19 @@ void EditorSession::PointerRelease(int x, int y) {
 void EditorSession::PointerMove(int x, int y) {
     doc_.pointer.x = x;
     doc_.pointer.y = y;
+    ToolState& t = doc_.tools;
+    if (!doc_.pointer.buttonDown || !(t.stroking || t.marking) || !Usable()) return;
+    // The cell under the pointer, held within the map: a drag past its edge goes on along it.
+    int px, py;
+    view_.widgets.GetPointerInWidget(kMapWidget, doc_.pointer, px, py);
+    const LevelHeader& h = doc_.level.header;
+    const Cell at{std::clamp(px < 0 ? -1 : px / kSquareSize, 0, std::max(h.width - 1, 0)),
+                  std::clamp(py < 0 ? -1 : py / kSquareSize, 0, std::max(h.height - 1, 0))};
+    if (t.stroking) {
+        PaintStroke(at);
+    } else {
+        t.rect = RectBetween(t.anchor, at);
+    }
 }
 
 void EditorSession::PointerWheel(int x, int y, int steps, bool sideways) {
@@ -329,7 +394,7 @@ void EditorSession::PointerWheel(int x, int y, int steps, bool sideways) {
 std::string EditorSession::StatusText() {
     const StatusFields fields = Status();
     std::string text;
-    for (const std::string* part : {&fields.level, &fields.place, &fields.notice, &fields.unsaved}) {
+    for (const std::string* part : {&fields.level, &fields.tool, &fields.place, &fields.notice, &fields.unsaved}) {
         if (part->empty()) continue;
         if (!text.empty()) text += " | ";
         text += *part;
@@ -338,11 +403,12 @@ std::string EditorSession::StatusText() {
 }
 
 EditorSession::StatusFields EditorSession::Status() {
-    if (!Usable()) return {"Brak otwartego pliku", {}, {}, {}};
+    if (!Usable()) return {"Brak otwartego pliku", {}, {}, {}, {}};
     const LevelState& level = doc_.level;
     StatusFields fields;
     fields.level = "Plansza " + std::to_string(level.level) + " (" + std::to_string(kFirstLevel) + "-" +
                    std::to_string(kLastLevel) + ")";
+    fields.tool = ToolName(doc_.tools.tool);
     std::string& text = fields.place;
     int px, py;
     view_.widgets.GetPointerInWidget(kMapWidget, doc_.pointer, px, py);
@@ -357,6 +423,9 @@ EditorSession::StatusFields EditorSession::Status() {
                 std::to_string(square) + " | ";
     }
     text += "zaznaczone pole " + std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY);
+    if (const std::optional<CellRect>& rect = doc_.tools.rect) {
+        text += " | prostokąt " + std::to_string(rect->width) + " × " + std::to_string(rect->height);
+    }
     if (const std::string object = doc_.objects.DescribeSelection(doc_.cart.rom, level.header); !object.empty()) {
         text += " | " + object;
     }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "editor/Document.h"
+
 // The level the left (-1) or right (+1) key leads to from `level`, or -1 for none.
 int NextLevel(int level, int direction);
 // Home (-50), End (+50), Page Up (-10), Page Down (+10): the level a jump of `delta` leads to from
@@ -11,6 +13,8 @@ int NextLevel(int level, int direction);
 int JumpTarget(int level, int delta);
 // Whether level n can be shown by the keys and Go to (0-49, not 16).
 bool IsReachableLevel(int n);
+// The tool's name as the status bar gives it.
+const char* ToolName(Tool tool);
 
 // The file Save as writes for the name its dialog gave. A name without any extension is meant as a
 // cartridge and gets ".nes", unless a file of exactly that name exists (the user picked it).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,9 +92,30 @@ public:
     // by one square a notch, vertically or sideways; nothing elsewhere.
     void PointerWheel(int x, int y, int steps, bool sideways);
 
-    // The two widgets' presses, in content pixels.
+    // The two widgets' presses, in content pixels. On the map the tool in use decides (a stamp
+    // first); in the picker only Select writes the square into the selected cell.
     int MapClick(int x, int y);
     int PickerClick(int x, int y);
+
+    // --- Map tools (see Tool). Each edit is one undo step of map bytes of the level shown.
+
+    void SetTool(Tool tool);
+    Tool CurrentTool() const { return doc_.tools.tool; }
+    void SetGrid(bool on) { doc_.tools.grid = on; }
+    bool Grid() const { return doc_.tools.grid; }
+    // The right button: drops a stamp; otherwise over a map cell, the eyedropper: the cell's square
+    // becomes the picker's selected one (the picker scrolls to it), and nothing else changes.
+    void PointerRightPress(int x, int y);
+    // Escape: drops a stamp, else clears the rectangle.
+    void Escape();
+    // The rectangle's squares (without one, the selected cell's) as clipboard text; empty without
+    // a usable cartridge.
+    std::string Copy();
+    // A clipboard text becomes the stamp; false when it is refused, with a notice why.
+    bool Paste(const std::string& text);
+    // Every cell of the level shown that holds the selected cell's square gets the picker's
+    // selected square; returns how many did.
+    int ReplaceSquare();
 
     // One redraw cycle while the cartridge is usable: the pointer applied to a drag, then the
     // objects, both cursors and the composition.
@@ -105,11 +127,12 @@ public:
     // False when damaged data stopped it.
     bool PaintLevelPicture(int n, bool withObjects);
 
-    // The status bar's fields: the level shown; the cell under the pointer and the square it
-    // holds, the selected cell and the selected object; what the last command did, where the
-    // picture does not show it; and a mark while there are unsaved edits. Empty when not shown.
+    // The status bar's fields: the level shown; the tool in use; the cell under the pointer and
+    // the square it holds, the selected cell, the rectangle's size and the selected object; what
+    // the last command did, where the picture does not show it; and a mark while there are unsaved
+    // edits. Empty when not shown.
     struct StatusFields {
-        std::string level, place, notice, unsaved;
+        std::string level, tool, place, notice, unsaved;
     };
     StatusFields Status();
     // The non-empty fields joined by " | ".
@@ -119,8 +142,19 @@ private:
     void BuildWidgets();
     void ApplyStep(const JournalStep& step, bool undo);
     bool Write(const std::string& path);
-    // Scrolls the map view the least that shows the whole of cell (x, y).
+    // The tools' parts of a press, a move and a redraw cycle.
+    void PaintStroke(Cell to);
+    void PlaceStamp(Cell topLeft);
+    void Fill(Cell cell);
+    void DrawToolMarks();
+    // The map cell under the pointer, when the pointer is over the map's view.
+    std::optional<Cell> CellUnderPointer() const;
+    bool CellInView(Cell cell) const;
+    void WriteCell(Cell cell, uint8_t square);
+    // Scrolls the map view the least that shows the whole of cell (x, y); the picker's the least
+    // that shows a square.
     void RevealCell(int x, int y);
+    void RevealSquare(int square);
 
     Document doc_;
     LevelView view_;

@@ -55,7 +55,7 @@ CellRect RectBetween(Cell a, Cell b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x) + 1, std::abs(a.y - b.y) + 1};
 }
 
-CellRect ClipRect(CellRect r, int mapWidth, int mapHeight) {
+CellRect ClipCells(CellRect r, int mapWidth, int mapHeight) {
     // 64 bits: r may reach past INT_MAX when its width is added.
     const int64_t left = std::max<int64_t>(r.x, 0), top = std::max<int64_t>(r.y, 0);
     const int64_t right = std::min<int64_t>(int64_t(r.x) + r.width, mapWidth);

@@ -28,7 +28,7 @@ struct CellRect {
 // The cells with a and b as opposite corners, both included, whichever order they come in.
 CellRect RectBetween(Cell a, Cell b);
 // The part of r inside a map of that size; empty when none is.
-CellRect ClipRect(CellRect r, int mapWidth, int mapHeight);
+CellRect ClipCells(CellRect r, int mapWidth, int mapHeight);
 // The cells of r, row by row.
 std::vector<Cell> RectCells(CellRect r);
 

@@ -153,11 +153,11 @@ void LevelView::RepaintSquares(const std::string& name, Widget* widget, const st
     if (widget) widgets.SetTransientDrawing(*widget);
 }
 
-void LevelView::DrawSquare(const std::string& name, int square, int x, int y) {
+void LevelView::DrawSquare(const std::string& name, int square, int x, int y, bool transient) {
     // Looked up once for the square's sixteen tiles.
     Widget* widget = widgets.Find(name);
     if (!widget) return;
-    widgets.SetPersistentDrawing(*widget);
+    if (!transient) widgets.SetPersistentDrawing(*widget);
     uint8_t definition[kSquareBytes];
     level_.ReadDefinition(rom_, square, definition);
     for (int r = 0; r < 4; ++r) {
@@ -230,6 +230,29 @@ void LevelView::DrawList() {
 void LevelView::DrawCellCursor() {
     widgets.DrawDashedFrame(kMapWidget, MapRGB(255, 255, 0), kSquareSize * level_.selectedX,
                             kSquareSize * level_.selectedY, kSquareSize, kSquareSize);
+}
+
+void LevelView::DrawCellsFrame(int x, int y, int width, int height) {
+    widgets.DrawDashedFrame(kMapWidget, MapRGB(0, 224, 255), kSquareSize * x, kSquareSize * y, kSquareSize * width,
+                            kSquareSize * height);
+}
+
+void LevelView::DrawGrid() {
+    const Widget* map = widgets.Find(kMapWidget);
+    if (!map) return;
+    const LevelHeader& h = level_.header;
+    const int width = kSquareSize * std::max(h.width, 0), height = kSquareSize * std::max(h.height, 0);
+    // Only the lines the view shows: the rest would be restored unseen after every composition.
+    const int left = std::max(map->scrollX, 0), right = std::min(map->scrollX + map->viewWidth, width);
+    const int top = std::max(map->scrollY, 0), bottom = std::min(map->scrollY + map->viewHeight, height);
+    if (left >= right || top >= bottom) return;
+    const Uint32 colour = MapRGB(48, 48, 48);
+    for (int x = (left + kSquareSize - 1) / kSquareSize * kSquareSize; x < right; x += kSquareSize) {
+        widgets.FillWidgetRect(kMapWidget, colour, x, top, 1, bottom - top);
+    }
+    for (int y = (top + kSquareSize - 1) / kSquareSize * kSquareSize; y < bottom; y += kSquareSize) {
+        widgets.FillWidgetRect(kMapWidget, colour, left, y, right - left, 1);
+    }
 }
 
 void LevelView::DrawListCursor() {

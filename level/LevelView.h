@@ -35,13 +35,19 @@ public:
     // The map part of Show: the map widget sized for the level, scrolled to its start and painted.
     void ShowMap();
 
-    void DrawSquare(const std::string& widgetName, int square, int x, int y);
+    // Paints a square into a widget's content to stay; with `transient`, only until the next
+    // composition (a preview redrawn every cycle).
+    void DrawSquare(const std::string& widgetName, int square, int x, int y, bool transient = false);
     // Repaints the map widget's whole content: every map cell, black beyond the map.
     void DrawMap();
     // Sizes the picker widget for the level's squares and repaints it: the squares, black gaps between.
     void DrawList();
     void DrawCellCursor();
     void DrawListCursor();
+    // The map tools' marks, drawn until the next composition: the dashed frame around a block of
+    // cells (a rectangle selection, a stamp), and the lines between the cells the view shows.
+    void DrawCellsFrame(int x, int y, int width, int height);
+    void DrawGrid();
 
     // A change notice: the byte at this bank and offset now holds another value. Repaints what
     // shows it: a map cell of the level, a square's definition (its picker square and every

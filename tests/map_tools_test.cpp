@@ -89,7 +89,7 @@ TEST(MapToolsRect, CornersInAnyOrderAndClippingToTheMap) {
         {{9, 5, INT_MAX, INT_MAX}, {{9, 5}}},
     };
     for (const Clip& c : clips) {
-        const CellRect clipped = ClipRect(c.rect, 10, 6);
+        const CellRect clipped = ClipCells(c.rect, 10, 6);
         SCOPED_TRACE(Show({c.rect.x, c.rect.y}) + " size " + Show({c.rect.width, c.rect.height}));
         EXPECT_EQ(clipped.Empty(), c.cells.empty());
         EXPECT_EQ(RectCells(clipped), c.cells);

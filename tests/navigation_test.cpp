@@ -139,10 +139,10 @@ TEST_F(NavigationTest, StatusLineSaysWhereTheUserIs) {
     S().PointerMove(Map().x + 2 * 32 + 5, Map().y + 32 + 5);
     const LevelHeader& header = Doc().level.header;
     const int square = Rom().ReadByte(header.mapBank, unsigned(header.mapAddress) + 2 + unsigned(header.width));
-    EXPECT_EQ(S().StatusText(), "Plansza 0 (0-49) | pole 2, 1: kwadrat " + std::to_string(square) + " | zaznaczone pole 0, 0");
+    EXPECT_EQ(S().StatusText(), "Plansza 0 (0-49) | Zaznaczanie | pole 2, 1: kwadrat " + std::to_string(square) + " | zaznaczone pole 0, 0");
 
     S().PointerMove(500, 300);  // off the map
-    EXPECT_EQ(S().StatusText(), "Plansza 0 (0-49) | zaznaczone pole 0, 0");
+    EXPECT_EQ(S().StatusText(), "Plansza 0 (0-49) | Zaznaczanie | zaznaczone pole 0, 0");
 
     // Select the level's spider, put a square: the object and the unsaved mark show.
     Doc().objects.selectedOffset = 6;  // the third entry of level 0's run

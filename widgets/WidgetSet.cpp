@@ -246,6 +246,11 @@ Widget* WidgetSet::Find(const std::string& name) {
     return index < 0 ? nullptr : &widgets[size_t(index)];
 }
 
+const Widget* WidgetSet::Find(const std::string& name) const {
+    int index = FindWidget(name);
+    return index < 0 ? nullptr : &widgets[size_t(index)];
+}
+
 void WidgetSet::SetWidgetX(const std::string& name, int value) {
     if (Widget* w = Find(name)) w->x = value;
 }

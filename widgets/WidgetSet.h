@@ -111,6 +111,7 @@ struct WidgetSet {
     int CreateWidget(const std::string& name, uint32_t flags, int width, int height, ClickCallback callback);
     int FindWidget(const std::string& name) const;
     Widget* Find(const std::string& name);  // null when no widget has the name
+    const Widget* Find(const std::string& name) const;
 
     void SetWidgetX(const std::string& name, int value);
     void SetWidgetY(const std::string& name, int value);

@@ -1,0 +1,185 @@
+// The map tools of an editor session: brush strokes, the rectangle selection with copy and paste
+// of blocks, the fill, the replace and the eyedropper. Every write goes through the address map
+// into the map of the level shown, so the journal and the change notices cover it.
+#include <algorithm>
+
+#include "editor/EditorSession.h"
+#include "level/ScreenLayout.h"
+
+namespace {
+
+std::string CellsText(int width, int height) { return std::to_string(width) + " × " + std::to_string(height); }
+
+// "1 pole", "3 pola", "5 pól", "22 pola": the count with the noun in its Polish form.
+std::string CellCount(size_t n) {
+    const size_t last = n % 10, lastTwo = n % 100;
+    const char* noun = n == 1 ? "pole" : (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) ? "pola" : "pól";
+    return std::to_string(n) + " " + noun;
+}
+
+}  // namespace
+
+void EditorSession::SetTool(Tool tool) {
+    ToolState& t = doc_.tools;
+    if (t.tool == tool) return;
+    t.tool = tool;
+    t.stroking = t.marking = false;
+}
+
+std::optional<Cell> EditorSession::CellUnderPointer() const {
+    const Widget* map = view_.widgets.Find(kMapWidget);
+    const PointerState& p = doc_.pointer;
+    if (!map || p.x < map->x || p.y < map->y || p.x >= map->x + map->viewWidth || p.y >= map->y + map->viewHeight) {
+        return std::nullopt;
+    }
+    const Cell cell{(p.x - map->x + map->scrollX) / kSquareSize, (p.y - map->y + map->scrollY) / kSquareSize};
+    const LevelHeader& h = doc_.level.header;
+    if (cell.x >= h.width || cell.y >= h.height) return std::nullopt;
+    return cell;
+}
+
+bool EditorSession::CellInView(Cell cell) const {
+    const Widget* map = view_.widgets.Find(kMapWidget);
+    const LevelHeader& h = doc_.level.header;
+    if (!map || cell.x < 0 || cell.y < 0 || cell.x >= h.width || cell.y >= h.height) return false;
+    const int left = cell.x * kSquareSize, top = cell.y * kSquareSize;
+    return left + kSquareSize > map->scrollX && left < map->scrollX + map->viewWidth &&
+           top + kSquareSize > map->scrollY && top < map->scrollY + map->viewHeight;
+}
+
+void EditorSession::WriteCell(Cell cell, uint8_t square) {
+    unsigned address;
+    if (doc_.level.CellAddress(cell.x, cell.y, address)) doc_.cart.rom.WriteByte(doc_.level.header.mapBank, address, square);
+}
+
+void EditorSession::PaintStroke(Cell to) {
+    ToolState& t = doc_.tools;
+    // Between two pointer positions every cell is painted, so a fast stroke leaves no gap; only
+    // what the view shows, so nothing changes out of sight.
+    for (const Cell cell : CellsOnLine(t.last, to)) {
+        if (CellInView(cell)) WriteCell(cell, doc_.picker.selected);
+    }
+    t.last = to;
+}
+
+void EditorSession::Fill(Cell cell) {
+    const LevelHeader& h = doc_.level.header;
+    const ToolState& t = doc_.tools;
+    std::vector<Cell> cells;
+    if (t.rect && t.rect->Contains(cell.x, cell.y)) {
+        cells = RectCells(*t.rect);
+    } else {
+        const RomImage& rom = doc_.cart.rom;
+        cells = FloodFillCells(h.width, h.height, [&](int x, int y) {
+            return rom.ReadByte(h.mapBank, unsigned(h.mapAddress + x + y * h.width));
+        }, cell);
+    }
+    for (const Cell c : cells) WriteCell(c, doc_.picker.selected);
+    notice_ = "Wypełniono " + CellCount(cells.size()) + " kwadratem " + std::to_string(doc_.picker.selected);
+}
+
+void EditorSession::PlaceStamp(Cell topLeft) {
+    const LevelHeader& h = doc_.level.header;
+    const Block& block = *doc_.tools.stamp;
+    const Placement placed = PlaceBlock(block, topLeft, h.width, h.height);
+    for (const auto& [cell, square] : placed.cells) WriteCell(cell, square);
+    notice_ = "Położono blok " + CellsText(block.width, block.height) + " w polu " + std::to_string(topLeft.x) + ", " +
+              std::to_string(topLeft.y);
+    if (placed.cut) notice_ += "; część poza mapą pominięto";
+}
+
+void EditorSession::PointerRightPress(int x, int y) {
+    PointerMove(x, y);
+    ToolState& t = doc_.tools;
+    if (t.stamp) {
+        t.stamp.reset();
+        notice_.clear();
+        return;
+    }
+    if (!Usable() || doc_.pointer.buttonDown) return;
+    const std::optional<Cell> cell = CellUnderPointer();
+    unsigned address;
+    if (!cell || !doc_.level.CellAddress(cell->x, cell->y, address)) return;
+    doc_.picker.SetSelected(doc_.cart.rom.ReadByte(doc_.level.header.mapBank, address));
+    RevealSquare(doc_.picker.selected);
+}
+
+void EditorSession::Escape() {
+    ToolState& t = doc_.tools;
+    if (t.stamp) {
+        t.stamp.reset();
+        notice_.clear();
+    } else if (!t.marking) {
+        t.rect.reset();
+    }
+}
+
+std::string EditorSession::Copy() {
+    if (!Usable()) return {};
+    const LevelState& level = doc_.level;
+    const CellRect rect = doc_.tools.rect.value_or(CellRect{level.selectedX, level.selectedY, 1, 1});
+    Block block{rect.width, rect.height, {}};
+    for (const Cell cell : RectCells(rect)) {
+        unsigned address;
+        block.squares.push_back(level.CellAddress(cell.x, cell.y, address)
+                                    ? doc_.cart.rom.ReadByte(level.header.mapBank, address)
+                                    : 0);
+    }
+    notice_ = "Skopiowano blok " + CellsText(block.width, block.height);
+    return BlockToText(block);
+}
+
+bool EditorSession::Paste(const std::string& text) {
+    if (!Usable()) return false;
+    Block block;
+    std::string error;
+    if (!BlockFromText(text, block, error)) {
+        notice_ = error;
+        return false;
+    }
+    if (const std::vector<int> missing = SquaresNotOffered(block, SquaresList::MaxSquareIndex(Level())); !missing.empty()) {
+        notice_ = "Ta plansza nie ma kwadratów z bloku:";
+        for (size_t i = 0; i < missing.size(); ++i) notice_ += (i ? ", " : " ") + std::to_string(missing[i]);
+        return false;
+    }
+    notice_ = "Blok " + CellsText(block.width, block.height) + ": kliknij mapę, by go położyć; Esc lub prawy przycisk go odrzuca";
+    doc_.tools.stamp = std::move(block);
+    return true;
+}
+
+int EditorSession::ReplaceSquare() {
+    if (!Usable() || doc_.journal.StepOpen()) return 0;
+    const LevelState& level = doc_.level;
+    const LevelHeader& h = level.header;
+    unsigned address;
+    if (!level.CellAddress(level.selectedX, level.selectedY, address)) return 0;
+    const uint8_t from = doc_.cart.rom.ReadByte(h.mapBank, address), to = doc_.picker.selected;
+    int count = 0;
+    doc_.journal.BeginStep(Level());
+    for (const Cell cell : RectCells(CellRect{0, 0, h.width, h.height})) {
+        if (level.CellAddress(cell.x, cell.y, address) && doc_.cart.rom.ReadByte(h.mapBank, address) == from) {
+            doc_.cart.rom.WriteByte(h.mapBank, address, to);
+            ++count;
+        }
+    }
+    doc_.journal.EndStep();
+    notice_ = "Zamieniono kwadrat " + std::to_string(from) + " na " + std::to_string(to) + " w " + std::to_string(count) +
+              (count == 1 ? " polu" : " polach");
+    return count;
+}
+
+void EditorSession::DrawToolMarks() {
+    const ToolState& t = doc_.tools;
+    if (t.grid) view_.DrawGrid();
+    if (t.rect) view_.DrawCellsFrame(t.rect->x, t.rect->y, t.rect->width, t.rect->height);
+    if (!t.stamp) return;
+    const std::optional<Cell> at = CellUnderPointer();
+    if (!at) return;
+    const LevelHeader& h = doc_.level.header;
+    const Placement placed = PlaceBlock(*t.stamp, *at, h.width, h.height);
+    for (const auto& [cell, square] : placed.cells) {
+        if (CellInView(cell)) view_.DrawSquare(kMapWidget, square, kSquareSize * cell.x, kSquareSize * cell.y, true);
+    }
+    const CellRect shown = ClipCells(CellRect{at->x, at->y, t.stamp->width, t.stamp->height}, h.width, h.height);
+    if (!shown.Empty()) view_.DrawCellsFrame(shown.x, shown.y, shown.width, shown.height);
+}
