@@ -1,9 +1,11 @@
 #include "app/EditorFrame.h"
 
 #include "app/ScreenPanel.h"
+#include "app/ToolIcons.h"
 
 #include <algorithm>
 #include <array>
+#include <wx/clipbrd.h>
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
 #include <wx/stdpaths.h>
@@ -25,6 +27,11 @@ wxBEGIN_EVENT_TABLE(EditorFrame, wxFrame)
     EVT_CLOSE(EditorFrame::OnClose)
     EVT_MENU(ID_GO_TO_LEVEL, EditorFrame::OnGoToLevel)
     EVT_IDLE(EditorFrame::OnIdle)
+    EVT_MENU_RANGE(ID_TOOL_SELECT, ID_TOOL_FILL, EditorFrame::OnTool)
+    EVT_MENU(ID_GRID, EditorFrame::OnGrid)
+    EVT_MENU(ID_COPY, EditorFrame::OnCopy)
+    EVT_MENU(ID_PASTE, EditorFrame::OnPaste)
+    EVT_MENU(ID_REPLACE, EditorFrame::OnReplace)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -67,7 +74,19 @@ EditorFrame::EditorFrame() {
     auto* edit = new wxMenu(wxEmptyString, 0);
     edit->Append(ID_UNDO, "&Undo\tCtrl+Z", wxEmptyString);
     edit->Append(ID_REDO, "&Redo\tCtrl+Y", wxEmptyString);
+    edit->AppendSeparator();
+    edit->Append(ID_COPY, "&Copy\tCtrl+C", wxEmptyString);
+    edit->Append(ID_PASTE, "&Paste\tCtrl+V", wxEmptyString);
+    edit->Append(ID_REPLACE, "Replace s&quare\tCtrl+H", wxEmptyString);
+    edit->AppendSeparator();
+    edit->AppendRadioItem(ID_TOOL_SELECT, "&Select\tS");
+    edit->AppendRadioItem(ID_TOOL_BRUSH, "&Brush\tB");
+    edit->AppendRadioItem(ID_TOOL_RECTANGLE, "R&ectangle select\tR");
+    edit->AppendRadioItem(ID_TOOL_FILL, "&Fill\tF");
     bar->Append(edit, "&Edit");
+    auto* view = new wxMenu(wxEmptyString, 0);
+    view->AppendCheckItem(ID_GRID, "&Grid\tG");
+    bar->Append(view, "&View");
     auto* help = new wxMenu(wxEmptyString, 0);
     help->Append(ID_HELP, "Pomocy!\tF1", wxEmptyString);
     help->AppendSeparator();
@@ -76,18 +95,34 @@ EditorFrame::EditorFrame() {
     SetMenuBar(bar);
 
     if (const wxIconBundle icons = ProgramIcons(); !icons.IsEmpty()) SetIcons(icons);
-    // The level, the place (pointer, selection, object), the last command's notice, the unsaved
-    // mark. The outer two keep the width of their longest text, so the mark is never cut off;
-    // the middle two share the rest, and GTK ends a cut text with "…" and shows it whole as a tip.
-    wxStatusBar* status = CreateStatusBar(4);
+    // The tools under the menu bar; the frame's client area, and so the picture, lies below it.
+    wxToolBar* tools = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
+    tools->AddRadioTool(ID_TOOL_SELECT, "Select", DrawToolIcon(ToolIcon::Select), wxNullBitmap,
+                        wxString::FromUTF8("Zaznaczanie (S): pole, kwadrat, obiekt"));
+    tools->AddRadioTool(ID_TOOL_BRUSH, "Brush", DrawToolIcon(ToolIcon::Brush), wxNullBitmap,
+                        wxString::FromUTF8("Pędzel (B): maluje kwadratem z listy"));
+    tools->AddRadioTool(ID_TOOL_RECTANGLE, "Rectangle select", DrawToolIcon(ToolIcon::Rectangle), wxNullBitmap,
+                        wxString::FromUTF8("Zaznaczanie prostokąta (R): Ctrl+C kopiuje, Ctrl+V wkleja"));
+    tools->AddRadioTool(ID_TOOL_FILL, "Fill", DrawToolIcon(ToolIcon::Fill), wxNullBitmap,
+                        wxString::FromUTF8("Wypełnianie (F): obszar takich samych kwadratów albo prostokąt"));
+    tools->AddSeparator();
+    tools->AddCheckTool(ID_GRID, "Grid", DrawToolIcon(ToolIcon::Grid), wxNullBitmap, wxString::FromUTF8("Siatka (G)"));
+    tools->Realize();
+    // The level, the tool, the place (pointer, selection, object), the last command's notice, the
+    // unsaved mark. The fixed ones keep the width of their longest text, so the mark is never cut
+    // off; the place and the notice share the rest, and GTK ends a cut text with "…" and shows it
+    // whole as a tip.
+    wxStatusBar* status = CreateStatusBar(5);
     const auto widthOf = [status](std::initializer_list<const char*> texts) {
         int widest = 0;
         for (const char* text : texts) widest = std::max(widest, status->GetTextExtent(wxString::FromUTF8(text)).x);
         return widest + 24;  // the field's border and padding
     };
-    levelWidth_ = widthOf({"Plansza 49 (0-49)", "Brak otwartego pliku"});
-    unsavedWidth_ = widthOf({"niezapisane zmiany"});
-    SetStatusWidths(4, std::array{levelWidth_, -1, 0, unsavedWidth_}.data());
+    widths_[0] = widthOf({"Plansza 49 (0-49)", "Brak otwartego pliku"});
+    widths_[1] = widthOf({ToolName(Tool::Select), ToolName(Tool::Brush), ToolName(Tool::Rectangle), ToolName(Tool::Fill)});
+    widths_[2] = -1;
+    widths_[4] = widthOf({"niezapisane zmiany"});
+    SetStatusWidths(5, widths_);
     panel = new ScreenPanel(this);
     // The panel and the status bar cover the whole client area. Left to erase, the frame would
     // build a DC of its own on every repaint of the panel to clear a background nobody sees.
@@ -221,17 +256,62 @@ void EditorFrame::OnIdle(wxIdleEvent&) {
         title_ = std::move(title);
         SetTitle(wxString::FromUTF8(title_));
     }
+    // The tool chosen with a key shows in the menu and the tool bar too.
+    if (const int tool = int(session_->CurrentTool()); toolShown_ != tool) {
+        toolShown_ = tool;
+        GetMenuBar()->Check(ID_TOOL_SELECT + tool, true);
+        GetToolBar()->ToggleTool(ID_TOOL_SELECT + tool, true);
+    }
+    if (const bool grid = session_->Grid(); gridShown_ != grid) {
+        gridShown_ = grid;
+        GetMenuBar()->Check(ID_GRID, grid);
+        GetToolBar()->ToggleTool(ID_GRID, grid);
+    }
     EditorSession::StatusFields fields = session_->Status();
     // Without a notice the place has the notice's room too.
-    if (fields.notice.empty() != status_[2].empty()) {
-        SetStatusWidths(4, std::array{levelWidth_, -1, fields.notice.empty() ? 0 : -1, unsavedWidth_}.data());
+    if (const int notice = fields.notice.empty() ? 0 : -1; notice != widths_[3]) {
+        widths_[3] = notice;
+        SetStatusWidths(5, widths_);
     }
-    std::string* texts[4] = {&fields.level, &fields.place, &fields.notice, &fields.unsaved};
-    for (int i = 0; i < 4; ++i) {
+    std::string* texts[5] = {&fields.level, &fields.tool, &fields.place, &fields.notice, &fields.unsaved};
+    for (int i = 0; i < 5; ++i) {
         if (*texts[i] == status_[i]) continue;
         status_[i] = std::move(*texts[i]);
         SetStatusText(wxString::FromUTF8(status_[i]), i);
     }
+}
+
+void EditorFrame::OnTool(wxCommandEvent& event) {
+    if (session_) session_->SetTool(Tool(event.GetId() - ID_TOOL_SELECT));
+    FocusPanel();
+}
+
+void EditorFrame::OnGrid(wxCommandEvent&) {
+    if (session_) session_->SetGrid(!session_->Grid());
+    FocusPanel();
+}
+
+// The block goes to the system clipboard as text, so another editor's window can paste it.
+void EditorFrame::OnCopy(wxCommandEvent&) {
+    if (!session_) return;
+    const std::string text = session_->Copy();
+    if (text.empty()) return;
+    wxClipboardLocker locked;
+    if (!!locked) wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));  // the clipboard owns it
+}
+
+void EditorFrame::OnPaste(wxCommandEvent&) {
+    if (!session_ || !session_->Usable()) return;
+    wxTextDataObject data;
+    {
+        wxClipboardLocker locked;
+        if (!!locked && wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) wxTheClipboard->GetData(data);
+    }
+    session_->Paste(std::string(data.GetText().utf8_str()));
+}
+
+void EditorFrame::OnReplace(wxCommandEvent&) {
+    if (session_) session_->ReplaceSquare();
 }
 
 void EditorFrame::OnUndo(wxCommandEvent&) {

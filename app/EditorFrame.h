@@ -21,6 +21,14 @@ enum {
     ID_REDO = 10008,
     ID_GO_TO_LEVEL = 10009,
     ID_SAVE = 10010,
+    ID_TOOL_SELECT = 10011,  // the four tools in Tool's order
+    ID_TOOL_BRUSH = 10012,
+    ID_TOOL_RECTANGLE = 10013,
+    ID_TOOL_FILL = 10014,
+    ID_GRID = 10015,
+    ID_COPY = 10016,
+    ID_PASTE = 10017,
+    ID_REPLACE = 10018,
 };
 
 class EditorFrame : public wxFrame {
@@ -39,6 +47,11 @@ public:
     void OnRedo(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnGoToLevel(wxCommandEvent& event);
+    void OnTool(wxCommandEvent& event);
+    void OnGrid(wxCommandEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnPaste(wxCommandEvent& event);
+    void OnReplace(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
     // The session the window works on (the application owns it); null for none.
     void Attach(EditorSession* session);
@@ -49,8 +62,11 @@ private:
     EditorSession* session_ = nullptr;
     // What the title and the status bar's fields show, so each is set only when it changes.
     std::string title_;
-    std::string status_[4];
-    int levelWidth_ = 0, unsavedWidth_ = 0;  // the status bar's fixed fields
+    std::string status_[5];
+    int widths_[5] = {};  // the status bar's fields; the notice's is 0 while it has none
+    // The tool and the grid as the menu and the tool bar show them, once set.
+    std::optional<int> toolShown_;
+    std::optional<bool> gridShown_;
     // Whether Undo and Redo are enabled in the menu, once set; changed only when that changes.
     std::optional<bool> undoEnabled_, redoEnabled_;
     // Modal dialogs take the keyboard focus; the cursor keys must reach the panel again.

@@ -112,6 +112,8 @@ void ScreenPanel::OnMouse(wxMouseEvent& event) {
     if (!session_) return;
     if (event.LeftDown()) {
         session_->PointerPress(event.GetX(), event.GetY());
+    } else if (event.RightDown()) {
+        session_->PointerRightPress(event.GetX(), event.GetY());
     } else if (event.LeftUp()) {
         session_->PointerRelease(event.GetX(), event.GetY());
     } else {
@@ -132,8 +134,23 @@ void ScreenPanel::OnKeyDown(wxKeyEvent& event) {
     case WXK_END: session_->JumpLevel(50); return;
     case WXK_PAGEUP: session_->JumpLevel(-10); return;
     case WXK_PAGEDOWN: session_->JumpLevel(10); return;
+    case WXK_ESCAPE: session_->Escape(); return;
+    // The tools' single keys; with a modifier they are shortcuts of the menus.
+    case 'S': case 'B': case 'R': case 'F': case 'G':
+        if (event.GetModifiers() != wxMOD_NONE) break;
+        if (event.GetKeyCode() == 'G') {
+            session_->SetGrid(!session_->Grid());
+        } else {
+            const int key = event.GetKeyCode();
+            session_->SetTool(key == 'B' ? Tool::Brush : key == 'R' ? Tool::Rectangle : key == 'F' ? Tool::Fill : Tool::Select);
+        }
+        return;
     default:
         // Keys the picture does not use go on to the menus' shortcuts.
+        event.Skip();
+        return;
+    }
+    if (direction == 0) {
         event.Skip();
         return;
     }

@@ -180,6 +180,8 @@ void EditorSession::DrawFrame() {
         d.objects.ApplyPointer(d.cart.rom, d.level.header, d.pointer.buttonDown != 0, px, py);
         DrawObjects();
     }
+    // The grid lies under the cursors, the marks of the map tools over them.
+    if (d.cart.usable && d.tools.grid) view_.DrawGrid();
     if (d.cart.usable) view_.DrawListCursor();
     if (d.cart.usable) view_.DrawCellCursor();
     if (d.cart.usable) DrawToolMarks();

@@ -146,7 +146,7 @@ private:
     void PaintStroke(Cell to);
     void PlaceStamp(Cell topLeft);
     void Fill(Cell cell);
-    void DrawToolMarks();
+    void DrawToolMarks();  // the rectangle, and a stamp under the pointer
     // The map cell under the pointer, when the pointer is over the map's view.
     std::optional<Cell> CellUnderPointer() const;
     bool CellInView(Cell cell) const;

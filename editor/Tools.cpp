@@ -170,7 +170,6 @@ int EditorSession::ReplaceSquare() {
 
 void EditorSession::DrawToolMarks() {
     const ToolState& t = doc_.tools;
-    if (t.grid) view_.DrawGrid();
     if (t.rect) view_.DrawCellsFrame(t.rect->x, t.rect->y, t.rect->width, t.rect->height);
     if (!t.stamp) return;
     const std::optional<Cell> at = CellUnderPointer();

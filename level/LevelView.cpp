@@ -233,7 +233,7 @@ void LevelView::DrawCellCursor() {
 }
 
 void LevelView::DrawCellsFrame(int x, int y, int width, int height) {
-    widgets.DrawDashedFrame(kMapWidget, MapRGB(0, 224, 255), kSquareSize * x, kSquareSize * y, kSquareSize * width,
+    widgets.DrawDashedFrame(kMapWidget, MapRGB(255, 0, 200), kSquareSize * x, kSquareSize * y, kSquareSize * width,
                             kSquareSize * height);
 }
 

@@ -123,7 +123,8 @@ click_panel() {
 choose_menu() {
     local title_x=$1 n=$2 moves=${3:-0}
     wait_until 10 "a menu stayed open" window_gone '^tamloedit$'
-    xdotool mousemove --window "$frame" $((title_x * scale)) $((menu_height * scale / 2)) click 1
+    # Near the frame's top: the menu bar is its first row, above the tool bar.
+    xdotool mousemove --window "$frame" $((title_x * scale)) $((10 * scale)) click 1
     wait_until 10 "the menu did not open" window_shown '^tamloedit$'
     local i
     for ((i = 0; i < moves; i++)); do xdotool key Right; done

@@ -26,6 +26,10 @@
 //   press X Y | release X Y a left button press or release at panel pixel (X, Y)
 //   move X Y                pointer motion
 //   cycles N                N redraw cycles
+//   tool s|b|r|f            a tool's key: Select, Brush, Rectangle select, Fill
+//   grid | escape | replace G, Escape, Ctrl+H
+//   rightpress X Y          a right button press
+//   copy | paste            Ctrl+C, Ctrl+V (of the last copy)
 //   save PATH               the Save-as command
 #include <algorithm>
 #include <cstdio>
@@ -117,6 +121,7 @@ void MouseEvent(EditorSession& session, bool leftDown, bool leftUp, int x, int y
 }
 
 bool RunSteps(EditorSession& session, int argc, char** argv, int first) {
+    std::string clipboard;  // what "copy" put on the clipboard, for "paste"
     for (int i = first; i < argc; ++i) {
         std::string step = argv[i];
         auto number = [&](int k) { return std::atoi(argv[i + k]); };
@@ -137,6 +142,23 @@ bool RunSteps(EditorSession& session, int argc, char** argv, int first) {
             session.Undo();
         } else if (step == "redo") {
             session.Redo();
+        } else if (step == "tool" && i + 1 < argc) {
+            const std::string key = argv[i + 1];
+            session.SetTool(key == "b" ? Tool::Brush : key == "r" ? Tool::Rectangle : key == "f" ? Tool::Fill : Tool::Select);
+            i += 1;
+        } else if (step == "grid") {
+            session.SetGrid(!session.Grid());
+        } else if (step == "escape") {
+            session.Escape();
+        } else if (step == "rightpress" && i + 2 < argc) {
+            session.PointerRightPress(number(1), number(2));
+            i += 2;
+        } else if (step == "copy") {
+            clipboard = session.Copy();
+        } else if (step == "paste") {
+            session.Paste(clipboard);
+        } else if (step == "replace") {
+            session.ReplaceSquare();
         } else if (step == "save" && i + 1 < argc) {
             session.SaveAs(argv[i + 1]);
             i += 1;
