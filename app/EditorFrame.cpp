@@ -297,7 +297,9 @@ void EditorFrame::OnCopy(wxCommandEvent&) {
     const std::string text = session_->Copy();
     if (text.empty()) return;
     wxClipboardLocker locked;
-    if (!!locked) wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));  // the clipboard owns it
+    if (!locked) return;
+    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));  // the clipboard owns it
+    wxTheClipboard->Flush();  // the block stays on the clipboard after the editor ends
 }
 
 void EditorFrame::OnPaste(wxCommandEvent&) {

@@ -428,6 +428,10 @@ EditorSession::StatusFields EditorSession::Status() {
     if (const std::optional<CellRect>& rect = doc_.tools.rect) {
         text += " | prostokąt " + std::to_string(rect->width) + " × " + std::to_string(rect->height);
     }
+    if (const std::optional<Cell> at = CellUnderPointer(); at && doc_.tools.stamp &&
+        PlaceBlock(*doc_.tools.stamp, *at, level.header.width, level.header.height).cut) {
+        text += " | blok wystaje poza mapę: ta część zostanie pominięta";
+    }
     if (const std::string object = doc_.objects.DescribeSelection(doc_.cart.rom, level.header); !object.empty()) {
         text += " | " + object;
     }

@@ -148,6 +148,8 @@ TEST_F(MapEditingTest, ABlockCopiedIsPastedOnAnotherLevelAsOneStepEachClick) {
 
     // Past the map's end only the part inside is written, and the status bar says so.
     Widgets().Find(kMapWidget)->scrollX = 32 * kWidth - Widgets().Find(kMapWidget)->viewWidth;
+    S().PointerMove(ScreenX(kWidth - 2), ScreenY(4));
+    EXPECT_NE(S().Status().place.find("blok wystaje poza mapę"), std::string::npos) << S().Status().place;
     Click(kWidth - 2, 4);
     EXPECT_EQ(S().Status().notice, "Położono blok 3 × 2 w polu 38, 4; część poza mapą pominięto");
     EXPECT_EQ(CellAt(kWidth - 1, 5), 3);
