@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 constexpr size_t kUnreachable = std::numeric_limits<size_t>::max();
@@ -40,6 +41,11 @@ void EditJournal::EndStep() {
     changes_.insert(changes_.end(), pending_.begin(), pending_.end());
     pending_.clear();
     ++position_;
+}
+
+std::vector<ByteChange> EditJournal::DropStep() {
+    open_ = false;
+    return std::exchange(pending_, {});
 }
 
 JournalStep EditJournal::Step(size_t index) const {

@@ -31,6 +31,9 @@ public:
     void BeginStep(int level);
     void Record(size_t bank, size_t offset, uint8_t before, uint8_t after);
     void EndStep();
+    // Closes the open step without keeping it, as if it never began; returns its bytes, which the
+    // caller puts back.
+    std::vector<ByteChange> DropStep();
     bool StepOpen() const { return open_; }
 
     bool CanUndo() const { return !open_ && position_ > 0; }

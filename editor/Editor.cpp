@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "editor/EditorSession.h"
+#include "editor/SharedUse.h"
 #include "level/LevelLoader.h"
 #include "level/ScreenLayout.h"
 #include "objects/KindTable.h"
@@ -53,6 +54,12 @@ std::string SaveAsPath(const std::string& chosen, bool& replacesOther) {
     const std::string path = chosen + ".nes";
     replacesOther = fs::symlink_status(path, error).type() != fs::file_type::not_found;
     return path;
+}
+
+std::string CellCount(long n) {
+    const long last = n % 10, lastTwo = n % 100;
+    const char* noun = n == 1 ? "pole" : (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) ? "pola" : "pól";
+    return std::to_string(n) + " " + noun;
 }
 
 const char* ToolName(Tool tool) {
@@ -159,6 +166,16 @@ void Reveal(Widget* w, int64_t x, int64_t y) {
 }
 }  // namespace
 
+int EditorSession::SquareUnderPointer() const {
+    const Widget* picker = view_.widgets.Find(kPickerWidget);
+    const PointerState& p = doc_.pointer;
+    if (!picker || p.x < picker->x || p.y < picker->y || p.x >= picker->x + picker->viewWidth ||
+        p.y >= picker->y + picker->viewHeight) {
+        return -1;
+    }
+    return doc_.picker.SquareAt(Level(), p.x - picker->x + picker->scrollX, p.y - picker->y + picker->scrollY);
+}
+
 void EditorSession::RevealCell(int x, int y) {
     Reveal(view_.widgets.Find(kMapWidget), int64_t(x) * kSquareSize, int64_t(y) * kSquareSize);
 }
@@ -261,6 +278,7 @@ void EditorSession::OpenBytes(const std::vector<uint8_t>& fileBytes, int level) 
 
 void EditorSession::Reset() {
     doc_.Reset();
+    change_ = Change::None;
     path_.clear();
     notice_.clear();
     backedUp_.clear();
@@ -427,6 +445,10 @@ EditorSession::StatusFields EditorSession::Status() {
     text += "zaznaczone pole " + std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY);
     if (const std::optional<CellRect>& rect = doc_.tools.rect) {
         text += " | prostokąt " + std::to_string(rect->width) + " × " + std::to_string(rect->height);
+    }
+    if (const int square = SquareUnderPointer(); square >= 0) {
+        text += " | kwadrat " + std::to_string(square) + ": " + CellCount(CellsHolding(doc_.cart.rom, level.header, square)) +
+                " na tej planszy";
     }
     if (const std::optional<Cell> at = CellUnderPointer(); at && doc_.tools.stamp &&
         PlaceBlock(*doc_.tools.stamp, *at, level.header.width, level.header.height).cut) {

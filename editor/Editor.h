@@ -13,6 +13,8 @@ int NextLevel(int level, int direction);
 int JumpTarget(int level, int delta);
 // Whether level n can be shown by the keys and Go to (0-49, not 16).
 bool IsReachableLevel(int n);
+// A count of map cells in Polish, the noun in its form for the number: "1 pole", "3 pola", "5 pól".
+std::string CellCount(long n);
 // The tool's name as the status bar gives it.
 const char* ToolName(Tool tool);
 

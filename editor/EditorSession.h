@@ -97,6 +97,23 @@ public:
     int MapClick(int x, int y);
     int PickerClick(int x, int y);
 
+    // --- Squares and the palette, as their dialogs change them. A change begins, writes live (the
+    // views repaint from the notices) and ends: kept as one undo step, or every byte put back and
+    // no step left. Begin is refused, with a message box why, when the bytes do not all lie in the
+    // level's own bank, and while another change or a drag is under way.
+
+    bool BeginSquareChange(int square);
+    bool BeginPaletteChange();
+    bool ChangeOpen() const { return change_ != Change::None; }
+    // Byte `index` of the square being changed: 0-15 its tile numbers (row by row), 16 its
+    // sub-palettes (two bits a quarter: top left, top right, bottom left, bottom right).
+    void SetSquareByte(int index, uint8_t value);
+    uint8_t SquareByte(int square, int index) const;
+    // Byte `index` of the level's palette: 0 the background colour, 1 + 3p + c colour c of sub-palette p.
+    void SetPaletteByte(int index, uint8_t value);
+    uint8_t PaletteByte(int index) const;
+    void EndChange(bool keep);
+
     // --- Map tools (see Tool). Each edit is one undo step of map bytes of the level shown.
 
     void SetTool(Tool tool);
@@ -147,8 +164,10 @@ private:
     void PlaceStamp(Cell topLeft);
     void Fill(Cell cell);
     void DrawToolMarks();  // the rectangle, and a stamp under the pointer
-    // The map cell under the pointer, when the pointer is over the map's view.
+    // The map cell under the pointer, when the pointer is over the map's view; the picker's square
+    // under it, or -1.
     std::optional<Cell> CellUnderPointer() const;
+    int SquareUnderPointer() const;
     bool CellInView(Cell cell) const;
     void WriteCell(Cell cell, uint8_t square);
     // Scrolls the map view the least that shows the whole of cell (x, y); the picker's the least
@@ -159,6 +178,9 @@ private:
     Document doc_;
     LevelView view_;
     SurfacePtr screen_;
+    enum class Change { None, Square, Palette };
+    Change change_ = Change::None;
+    int changedSquare_ = 0;
     std::string path_;
     std::string notice_;
     std::set<std::string> backedUp_;  // files whose earlier content this session has kept

@@ -3,6 +3,7 @@
 // into the map of the level shown, so the journal and the change notices cover it.
 #include <algorithm>
 
+#include "editor/Editor.h"
 #include "editor/EditorSession.h"
 #include "level/ScreenLayout.h"
 
@@ -10,12 +11,6 @@ namespace {
 
 std::string CellsText(int width, int height) { return std::to_string(width) + " × " + std::to_string(height); }
 
-// "1 pole", "3 pola", "5 pól", "22 pola": the count with the noun in its Polish form.
-std::string CellCount(size_t n) {
-    const size_t last = n % 10, lastTwo = n % 100;
-    const char* noun = n == 1 ? "pole" : (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) ? "pola" : "pól";
-    return std::to_string(n) + " " + noun;
-}
 
 }  // namespace
 
@@ -75,7 +70,7 @@ void EditorSession::Fill(Cell cell) {
         }, cell);
     }
     for (const Cell c : cells) WriteCell(c, doc_.picker.selected);
-    notice_ = "Wypełniono " + CellCount(cells.size()) + " kwadratem " + std::to_string(doc_.picker.selected);
+    notice_ = "Wypełniono " + CellCount(long(cells.size())) + " kwadratem " + std::to_string(doc_.picker.selected);
 }
 
 void EditorSession::PlaceStamp(Cell topLeft) {

@@ -90,12 +90,9 @@ void LoadPalette(const RomImage& rom, const LevelHeader& header, PatternTables& 
     for (int j = 0; j < 16; ++j) tables.SetPaletteEntry(16 + j, kSpritePalette[j]);
 }
 
-bool LoadLevel(Cartridge& cart, PatternTables& tables, std::span<const SpriteLoad> spriteLoads, LevelState& state,
-               int n) {
-    const RomImage& rom = cart.rom;
-    state.level = n;
+LevelHeader ReadLevelHeader(const RomImage& rom, int n) {
     const unsigned h = unsigned(rom.ReadWord(kHeaderBank, kLevelPointers + 2u * unsigned(n)));
-    LevelHeader& header = state.header;
+    LevelHeader header;
     header.width = rom.ReadByte(kHeaderBank, h);
     header.mapAddress = rom.ReadWord(kHeaderBank, h + 20);
     header.squaresAddress = rom.ReadWord(kHeaderBank, h + 3);
@@ -105,13 +102,24 @@ bool LoadLevel(Cartridge& cart, PatternTables& tables, std::span<const SpriteLoa
     header.mapBank = kMapBank;
     header.paletteBank = kHeaderBank;
     header.paletteAddress = rom.ReadWord(kHeaderBank, h + 12);
-    const unsigned tileList = unsigned(rom.ReadWord(kHeaderBank, h + 14));
-    const unsigned nameBlock = unsigned(rom.ReadWord(kHeaderBank, h + 16));
+    header.tileList = rom.ReadWord(kHeaderBank, h + 14);
+    header.nameBlock = rom.ReadWord(kHeaderBank, h + 16);
 
     // Ends at 0x10000 (reads give 0) when the level has no entry.
     unsigned entry = kObjectTable;
     while (entry <= 0xFFFE && rom.ReadByte(kHeaderBank, entry) != n) entry += 3;
     header.objectEntry = int32_t(entry);
+    return header;
+}
+
+bool LoadLevel(Cartridge& cart, PatternTables& tables, std::span<const SpriteLoad> spriteLoads, LevelState& state,
+               int n) {
+    const RomImage& rom = cart.rom;
+    state.level = n;
+    state.header = ReadLevelHeader(rom, n);
+    const LevelHeader& header = state.header;
+    const unsigned tileList = unsigned(header.tileList);
+    const unsigned nameBlock = unsigned(header.nameBlock);
 
     if (!ReadName(cart, nameBlock + 2, state.nameLines)) return false;
     LoadPalette(rom, header, tables);

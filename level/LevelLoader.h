@@ -21,6 +21,8 @@
 
 struct Cartridge;
 
+// Level n's header as its pointers give it; reads only, reports nothing.
+LevelHeader ReadLevelHeader(const RomImage& rom, int n);
 // Loads level n into `state` (header, name) and `tables` (palette, background tiles from the
 // tile list, then the objects' sprite tiles). Paints nothing. False when damaged data stopped
 // the load (already reported); what was loaded before the damage stays.

@@ -27,6 +27,8 @@ struct LevelHeader {
     int32_t squaresAddress = 0;
     int32_t paletteBank = 0;
     int32_t paletteAddress = 0;  // P of the background palette block (bytes P+3 to P+15 are read)
+    int32_t tileList = 0;   // T, the tile list (bank 1)
+    int32_t nameBlock = 0;  // X, the name block (bank 1)
     int32_t objectEntry = 0;
     int32_t levelKey = 0;
 };

@@ -1,0 +1,73 @@
+// The square and palette commands of an editor session: the bytes their dialogs change, written
+// live through the address map and kept or put back as one step.
+#include "editor/EditorSession.h"
+#include "editor/SharedUse.h"
+
+namespace {
+unsigned SquareByteAddress(const LevelHeader& h, int square, int index) {
+    return unsigned(h.squaresAddress) + kSquareBytes * unsigned(square) + unsigned(index);
+}
+unsigned PaletteByteAddress(const LevelHeader& h, int index) { return unsigned(h.paletteAddress) + kPaletteFirstByte + unsigned(index); }
+}  // namespace
+
+bool EditorSession::BeginSquareChange(int square) {
+    const LevelHeader& h = doc_.level.header;
+    if (!Usable() || ChangeOpen() || doc_.journal.StepOpen() || square < 0 ||
+        square > SquaresList::MaxSquareIndex(Level())) {
+        return false;
+    }
+    if (!SquareInBank(doc_.cart.rom, h, square)) {
+        const std::string text = "Kwadrat " + std::to_string(square) +
+                                 " nie leży w całości w banku planszy, więc nie można go zmienić.";
+        doc_.cart.ShowMessageBox("Kwadrat", text.c_str());
+        return false;
+    }
+    change_ = Change::Square;
+    changedSquare_ = square;
+    doc_.journal.BeginStep(Level());
+    return true;
+}
+
+bool EditorSession::BeginPaletteChange() {
+    if (!Usable() || ChangeOpen() || doc_.journal.StepOpen()) return false;
+    if (!PaletteInBank(doc_.cart.rom, doc_.level.header)) {
+        doc_.cart.ShowMessageBox("Paleta", "Paleta planszy nie leży w całości w banku planszy, więc nie można jej zmienić.");
+        return false;
+    }
+    change_ = Change::Palette;
+    doc_.journal.BeginStep(Level());
+    return true;
+}
+
+void EditorSession::SetSquareByte(int index, uint8_t value) {
+    if (change_ != Change::Square || index < 0 || index >= int(kSquareBytes)) return;
+    const LevelHeader& h = doc_.level.header;
+    doc_.cart.rom.WriteByte(h.squaresBank, SquareByteAddress(h, changedSquare_, index), value);
+}
+
+uint8_t EditorSession::SquareByte(int square, int index) const {
+    const LevelHeader& h = doc_.level.header;
+    return uint8_t(doc_.cart.rom.ReadByte(h.squaresBank, SquareByteAddress(h, square, index)));
+}
+
+void EditorSession::SetPaletteByte(int index, uint8_t value) {
+    if (change_ != Change::Palette || index < 0 || index >= kPaletteBytes) return;
+    const LevelHeader& h = doc_.level.header;
+    doc_.cart.rom.WriteByte(h.paletteBank, PaletteByteAddress(h, index), value);
+}
+
+uint8_t EditorSession::PaletteByte(int index) const {
+    const LevelHeader& h = doc_.level.header;
+    return uint8_t(doc_.cart.rom.ReadByte(h.paletteBank, PaletteByteAddress(h, index)));
+}
+
+void EditorSession::EndChange(bool keep) {
+    if (!ChangeOpen()) return;
+    change_ = Change::None;
+    if (keep) {
+        doc_.journal.EndStep();
+        return;
+    }
+    const std::vector<ByteChange> changes = doc_.journal.DropStep();
+    doc_.ApplyStep(JournalStep{Level(), changes}, true);
+}
