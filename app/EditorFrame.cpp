@@ -1,5 +1,6 @@
 #include "app/EditorFrame.h"
 
+#include "app/DefinitionDialogs.h"
 #include "app/ScreenPanel.h"
 #include "app/ToolIcons.h"
 
@@ -32,6 +33,7 @@ wxBEGIN_EVENT_TABLE(EditorFrame, wxFrame)
     EVT_MENU(ID_COPY, EditorFrame::OnCopy)
     EVT_MENU(ID_PASTE, EditorFrame::OnPaste)
     EVT_MENU(ID_REPLACE, EditorFrame::OnReplace)
+    EVT_MENU_RANGE(ID_SQUARE, ID_FIND_USES, EditorFrame::OnDefinitionDialog)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -78,6 +80,9 @@ EditorFrame::EditorFrame() {
     edit->Append(ID_COPY, "&Copy\tCtrl+C", wxEmptyString);
     edit->Append(ID_PASTE, "&Paste\tCtrl+V", wxEmptyString);
     edit->Append(ID_REPLACE, "Replace s&quare\tCtrl+H", wxEmptyString);
+    edit->Append(ID_SQUARE, "Squa&re...\tCtrl+E", wxEmptyString);
+    edit->Append(ID_PALETTE, "Pa&lette...\tCtrl+P", wxEmptyString);
+    edit->Append(ID_FIND_USES, "Find square &uses\tCtrl+U", wxEmptyString);
     edit->AppendSeparator();
     edit->AppendRadioItem(ID_TOOL_SELECT, "&Select\tS");
     edit->AppendRadioItem(ID_TOOL_BRUSH, "&Brush\tB");
@@ -314,6 +319,14 @@ void EditorFrame::OnPaste(wxCommandEvent&) {
 
 void EditorFrame::OnReplace(wxCommandEvent&) {
     if (session_) session_->ReplaceSquare();
+}
+
+void EditorFrame::OnDefinitionDialog(wxCommandEvent& event) {
+    if (!session_ || !session_->Usable()) return;
+    if (event.GetId() == ID_SQUARE) RunSquareDialog(this, *session_);
+    if (event.GetId() == ID_PALETTE) RunPaletteDialog(this, *session_);
+    if (event.GetId() == ID_FIND_USES) RunUsesDialog(this, *session_);
+    FocusPanel();
 }
 
 void EditorFrame::OnUndo(wxCommandEvent&) {

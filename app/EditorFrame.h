@@ -29,6 +29,9 @@ enum {
     ID_COPY = 10016,
     ID_PASTE = 10017,
     ID_REPLACE = 10018,
+    ID_SQUARE = 10019,
+    ID_PALETTE = 10020,
+    ID_FIND_USES = 10021,
 };
 
 class EditorFrame : public wxFrame {
@@ -52,6 +55,7 @@ public:
     void OnCopy(wxCommandEvent& event);
     void OnPaste(wxCommandEvent& event);
     void OnReplace(wxCommandEvent& event);
+    void OnDefinitionDialog(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
     // The session the window works on (the application owns it); null for none.
     void Attach(EditorSession* session);

@@ -30,6 +30,10 @@
 //   grid | escape | replace G, Escape, Ctrl+H
 //   rightpress X Y          a right button press
 //   copy | paste            Ctrl+C, Ctrl+V (of the last copy)
+//   square-begin N | square-tile PLACE TILE | square-quarter Q P    the square dialog: opened on
+//                           square N, a tile put at place 0-15, quarter Q given sub-palette P
+//   palette-begin | palette-set INDEX VALUE                         the palette dialog
+//   change-end keep|cancel  either dialog's OK or Cancel
 //   save PATH               the Save-as command
 #include <algorithm>
 #include <cstdio>
@@ -122,6 +126,7 @@ void MouseEvent(EditorSession& session, bool leftDown, bool leftUp, int x, int y
 
 bool RunSteps(EditorSession& session, int argc, char** argv, int first) {
     std::string clipboard;  // what "copy" put on the clipboard, for "paste"
+    int changed = 0;        // the square a "square-begin" began to change
     for (int i = first; i < argc; ++i) {
         std::string step = argv[i];
         auto number = [&](int k) { return std::atoi(argv[i + k]); };
@@ -159,6 +164,25 @@ bool RunSteps(EditorSession& session, int argc, char** argv, int first) {
             session.Paste(clipboard);
         } else if (step == "replace") {
             session.ReplaceSquare();
+        } else if (step == "square-begin" && i + 1 < argc) {
+            changed = number(1);
+            session.BeginSquareChange(changed);
+            i += 1;
+        } else if (step == "square-tile" && i + 2 < argc) {
+            session.SetSquareByte(number(1), uint8_t(number(2)));
+            i += 2;
+        } else if (step == "square-quarter" && i + 2 < argc) {
+            const int q = number(1), byte = session.SquareByte(changed, 16);
+            session.SetSquareByte(16, uint8_t((byte & ~(3 << (2 * q))) | (number(2) << (2 * q))));
+            i += 2;
+        } else if (step == "palette-begin") {
+            session.BeginPaletteChange();
+        } else if (step == "palette-set" && i + 2 < argc) {
+            session.SetPaletteByte(number(1), uint8_t(std::strtol(argv[i + 2], nullptr, 0)));
+            i += 2;
+        } else if (step == "change-end" && i + 1 < argc) {
+            session.EndChange(std::string(argv[i + 1]) == "keep");
+            i += 1;
         } else if (step == "save" && i + 1 < argc) {
             session.SaveAs(argv[i + 1]);
             i += 1;
