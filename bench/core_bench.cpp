@@ -1,5 +1,11 @@
-// The editor's hot paths on a synthetic cartridge, each against its floor: the redraw cycle and
-// level loads.
+// The editor's hot paths on a synthetic cartridge, each against its floor: the redraw cycle, level
+// loads and the map tools on the largest level (255 x 6 cells, 252 squares):
+//   - a fill of the whole map in one click (every cell one square), its cells repainted by the
+//     change notices as it writes them and one redraw cycle after, against the map painting of a
+//     load of that level (LevelView::ShowMap);
+//   - a brush stroke at full pointer speed, 64-pixel moves back and forth along a row across the
+//     view, each followed by a redraw cycle, per cycle, against the idle redraw cycle of another
+//     editor showing the same level with the pointer still over the map.
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +39,7 @@ Tile PatternTile(int seed) {
     return t;
 }
 
-LevelSpec BenchLevel(int width, int squareCount, std::vector<ObjectSpec> objects) {
+LevelSpec BenchLevel(int width, int squareCount, std::vector<ObjectSpec> objects, int onlySquare = -1) {
     LevelSpec level;
     level.width = uint8_t(width);
     level.palette = {0x0F, 0x16, 0x27, 0x30, 0x1A, 0x2A, 0x3A, 0x11, 0x21, 0x31, 0x07, 0x17, 0x28};
@@ -47,7 +53,7 @@ LevelSpec BenchLevel(int width, int squareCount, std::vector<ObjectSpec> objects
         def[16] = uint8_t(s * 29);
         level.squares.push_back(def);
     }
-    for (int i = 0; i < width * 6; ++i) level.map.push_back(uint8_t((i * 7) % squareCount));
+    for (int i = 0; i < width * 6; ++i) level.map.push_back(uint8_t(onlySquare >= 0 ? onlySquare : (i * 7) % squareCount));
     level.objects = std::move(objects);
     return level;
 }
@@ -101,12 +107,32 @@ const CartridgeBuilder& BenchCartridge() {
     return cartridge;
 }
 
-// A fresh editor with the bench cartridge open at `level`.
-void OpenAt(int level) {
+// The largest level with one square in every cell, for the map tools.
+constexpr int kUniformSquare = 5;
+const CartridgeBuilder& UniformCartridge() {
+    static const CartridgeBuilder cartridge = [] {
+        CartridgeBuilder b;
+        if (!b.AddLevel(kLargestLevel, BenchLevel(255, 252, {{1, 0, {}}}, kUniformSquare)) ||
+            !b.AddSpriteTiles(SpriteTiles()) || !b.Finish()) {
+            std::fprintf(stderr, "uniform cartridge: %s\n", b.error.c_str());
+            std::exit(1);
+        }
+        return b;
+    }();
+    return cartridge;
+}
+
+// A fresh editor with a cartridge open at `level`.
+std::unique_ptr<EditorSession> OpenedAt(int level, const CartridgeBuilder& cartridge) {
+    auto opened = std::make_unique<EditorSession>(CountReport);
+    cartridge.LoadInto(opened->document().cart);
+    opened->ShowLevel(level);
+    return opened;
+}
+
+void OpenAt(int level, const CartridgeBuilder& cartridge = BenchCartridge()) {
     session.reset();
-    session = std::make_unique<EditorSession>(CountReport);
-    BenchCartridge().LoadInto(session->document().cart);
-    session->ShowLevel(level);
+    session = OpenedAt(level, cartridge);
 }
 
 void CheckUsable(const char* what) {
@@ -208,6 +234,78 @@ void LevelLoad(const char* name, int level, int before) {
     CheckUsable(name);
 }
 
+// One click of the fill on the uniform largest level: every cell gets the other of two squares,
+// so each fill writes and repaints all 1530 cells; then the redraw cycle.
+void FillWhole(const char* name) {
+    OpenAt(kLargestLevel, UniformCartridge());
+    session->SetTool(Tool::Fill);
+    Document& doc = session->document();
+    const LevelHeader& h = doc.level.Header();
+    int fills = 0;
+    auto fill = [&fills, &doc] {
+        doc.picker.SetSelected(fills++ % 2 ? kUniformSquare : kUniformSquare + 1);
+        return bench::Timed(kClock, [] {
+            session->PointerPress(kMapViewX + kSquareSize / 2, kMapViewY + kSquareSize / 2);
+            session->PointerRelease(kMapViewX + kSquareSize / 2, kMapViewY + kSquareSize / 2);
+            session->DrawFrame();
+        });
+    };
+    fill();
+    for (int i = 0; i < h.width * h.height; ++i) {
+        if (doc.cart.rom.ReadByte(h.mapBank, unsigned(h.mapAddress + i)) != kUniformSquare + 1) {
+            std::fprintf(stderr, "%s: the click did not fill every cell\n", name);
+            std::exit(1);
+        }
+    }
+    bench::Alternate(name, "map painting of a load of that level (LevelView::ShowMap)", 1.5,
+                     [] { return bench::Timed(kClock, [] { session->view().ShowMap(); }); }, fill);
+    CheckUsable(name);
+}
+
+// A brush stroke as fast as a hand moves the pointer: 64-pixel moves along the middle row from one
+// side of the view to the other, each painting the cells on its way, with a redraw cycle after
+// each move. Every pass is a stroke of its own back along the same path with the other of two
+// squares, so every move changes every cell it crosses.
+void BrushStroke(const char* name) {
+    OpenAt(kLargestLevel, UniformCartridge());
+    session->SetTool(Tool::Brush);
+    std::unique_ptr<EditorSession> idle = OpenedAt(kLargestLevel, UniformCartridge());
+    idle->SetTool(Tool::Brush);
+    idle->PointerMove(kMapViewX + kMapViewWidth / 2, kMapViewY + kMapPixelHeight / 2);
+    constexpr int kStep = 64, kMoves = (kMapViewWidth - 16) / kStep;
+    int move = kMoves, pass = -1;
+    // The pointer after `at` moves of the current pass, which runs right to left when odd.
+    auto point = [&pass](int at, int& x, int& y) {
+        x = kMapViewX + 8 + (pass % 2 ? kMoves - at : at) * kStep;
+        y = kMapViewY + kMapPixelHeight / 2;
+    };
+    bench::Alternate(
+        name, "idle redraw cycle, same level, pointer still over the map", 3.0,
+        [&idle] { return bench::Timed(kClock, [&idle] { idle->DrawFrame(); }); },
+        [&] {
+            int x, y;
+            if (move == kMoves) {
+                point(move, x, y);
+                session->PointerRelease(x, y);
+                ++pass;
+                move = 0;
+                session->document().picker.SetSelected(pass % 2 ? kUniformSquare : kUniformSquare + 1);
+                point(move, x, y);
+                session->PointerPress(x, y);
+            }
+            point(++move, x, y);
+            return bench::Timed(kClock, [x, y] {
+                session->PointerMove(x, y);
+                session->DrawFrame();
+            });
+        });
+    CheckUsable(name);
+    if (!idle->Usable()) {
+        std::fprintf(stderr, "%s: the idle editor's cartridge was reported damaged\n", name);
+        std::exit(1);
+    }
+}
+
 }  // namespace
 
 // An argument runs only the cases whose name contains it.
@@ -219,6 +317,10 @@ int main(int argc, char** argv) {
     if (chosen(typical)) LevelLoad(typical, kTypicalLevel, kLargestLevel);
     const char* largest = "level load: largest (255 squares wide, picker of 252) from a typical one";
     if (chosen(largest)) LevelLoad(largest, kLargestLevel, kTypicalLevel);
+    const char* fill = "fill: the whole largest level (255 x 6 cells of one square) in one click, its repaint and a redraw cycle";
+    if (chosen(fill)) FillWhole(fill);
+    const char* brush = "brush stroke over the largest level at full pointer speed, per redraw cycle (64-pixel moves)";
+    if (chosen(brush)) BrushStroke(brush);
     session.reset();
     return 0;
 }

@@ -27,15 +27,33 @@
 //     Open f               File > Open of file f % kFileKinds
 //     Wheel x, y, n, s     n (signed byte) % 8 wheel notches at (x, y), sideways when s is odd
 //     Jump j               Home, End, Page Up or Page Down (j % 4)
+//   The map tools (the keys and commands of EditorSession; a cell is one of the unscrolled view,
+//   column c % 12, row r % 6, pressed at its centre; the ops that use a tool first release the
+//   button and let a cycle end an object drag, as a user's hand does):
+//     Tool t               SetTool(t % 4): Select, Brush, Rectangle, Fill
+//     Grid                 the grid on or off
+//     Brush c, r, dx, dy, n  the brush: press on cell (c, r), then n % 8 + 1 times a move by
+//                          (dx, dy) (signed bytes) and a cycle, then the release
+//     Rectangle c, r, x, y the rectangle tool: press on cell (c, r), move to (x, y), release
+//     Fill c, r            the fill tool: press and release on cell (c, r)
+//     Copy b               Copy, its text kept as the script's clipboard; with b odd and a
+//                          rectangle marked, the text pasted and placed back where it came from
+//     Paste k [n text]     k even: Paste of the clipboard; odd: of the next n % kMaxPasteText
+//                          bytes (n a word; fewer where the input ends)
+//     RightPress x, y      the right button
+//     Escape, Replace      the Escape key; Edit > Replace of the selected cell's square
 //   After every cycle the status line is made, as the window's idle time does.
 //   Level loads and cycles cost most of a run, so an input gets at most kMaxLevelChanges key
-//   presses, jumps, Show and Open actions, kMaxCycles cycles and kMaxFileOps saves and opens; the
-//   rest are skipped (their fields still read). Op 0, what runs of zero bytes become, is the
+//   presses, jumps, Show and Open actions, kMaxCycles cycles, kMaxFileOps saves and opens, and
+//   kMaxMapEdits fills, replaces and presses with a stamp (each may write every cell of a map);
+//   the rest are skipped (their fields still read). Op 0, what runs of zero bytes become, is the
 //   cheapest: a move.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace edit_input {
@@ -61,6 +79,16 @@ enum Op : uint8_t {
     kWheel,
     kJump,
     kOpen,
+    kTool,
+    kGrid,
+    kBrush,
+    kRectangle,
+    kFillCell,
+    kCopy,
+    kPaste,
+    kRightPress,
+    kEscape,
+    kReplace,
     kOpCount
 };
 
@@ -85,6 +113,8 @@ constexpr int kMaxActions = 256;
 constexpr int kMaxLevelChanges = 3;
 constexpr int kMaxCycles = 32;
 constexpr int kMaxFileOps = 4;
+constexpr int kMaxMapEdits = 4;
+constexpr int kMaxPasteText = 2048;
 constexpr int kXSpan = 680, kXShift = 20, kYSpan = 500, kYShift = 20;
 
 // Writes inputs in the layout above (for the seed maker).
@@ -120,6 +150,22 @@ public:
     Writer& Jump(int key) { return Byte(kJump).Byte(key); }
     Writer& Save(FileKind file) { return Byte(kSave).Byte(file); }
     Writer& Open(FileKind file) { return Byte(kOpen).Byte(file); }
+    Writer& UseTool(int tool) { return Byte(kTool).Byte(tool); }
+    Writer& Brush(int column, int row, int dx, int dy, int moves) {
+        return Byte(kBrush).Byte(column).Byte(row).Byte(uint8_t(int8_t(dx))).Byte(uint8_t(int8_t(dy))).Byte(moves - 1);
+    }
+    Writer& Rectangle(int column, int row, int x, int y) {
+        return Byte(kRectangle).Byte(column).Byte(row).Word(x + kXShift).Word(y + kYShift);
+    }
+    Writer& FillAt(int column, int row) { return Byte(kFillCell).Byte(column).Byte(row); }
+    Writer& Copy(bool placeBack) { return Byte(kCopy).Byte(placeBack); }
+    Writer& PasteCopied() { return Byte(kPaste).Byte(0); }
+    Writer& PasteText(const std::string& text) {
+        Byte(kPaste).Byte(1).Word(int(text.size()));
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        return *this;
+    }
+    Writer& RightPress(int x, int y) { return At(kRightPress, x, y); }
 
     const std::vector<uint8_t>& Result() const { return bytes_; }
 
@@ -145,6 +191,14 @@ public:
     int SignedByte() { return int8_t(uint8_t(Byte())); }
     int X() { return Word() % kXSpan - kXShift; }
     int Y() { return Word() % kYSpan - kYShift; }
+    // The next n bytes, or those left.
+    std::string Text(size_t n) {
+        n = std::min(n, size_ - std::min(at_, size_));
+        if (n == 0) return {};
+        std::string text(reinterpret_cast<const char*>(data_) + at_, n);
+        at_ += n;
+        return text;
+    }
 
 private:
     const uint8_t* data_;

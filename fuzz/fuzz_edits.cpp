@@ -8,7 +8,14 @@
 //     FIFO, a socket, a full disk) leaves the file as it was, and no save leaves its temporary
 //     file behind; an Open refused (not a regular file, or none) changes no byte;
 //   - undoing every step gives back exactly the banks that were loaded, and redoing those steps
-//     the banks before the undo.
+//     the banks before the undo;
+//   - an action of the map tools (a tool or the grid changed, a brush stroke, a rectangle, a fill,
+//     a copy, a paste, a replace, the right button, Escape), and any pointer action while a tool
+//     or a stamp takes the presses and no object drag is under way, changes only bytes of the
+//     map of the level shown; one made whole with the button up before and after is one undo
+//     step holding exactly the bytes it changed, and leaves the journal alone when it changed none;
+//   - a copied block's text reads back as the squares of the rectangle (or of the selected cell)
+//     that the map holds, and that block placed back where it came from changes no byte.
 // The input's layout: fuzz/EditInput.h.
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,6 +39,7 @@
 #include "editor/Document.h"
 #include "editor/EditJournal.h"
 #include "editor/EditorSession.h"
+#include "editor/MapTools.h"
 #include "fuzz/EditInput.h"
 #include "fuzz/KeptSession.h"
 #include "level/LevelState.h"
@@ -43,6 +51,7 @@
 #include "rom/FileIo.h"
 #include "rom/RomImage.h"
 #include "tools/CartridgeBuilder.h"
+#include "widgets/ScrollBar.h"
 #include "widgets/WidgetSet.h"
 
 namespace {
@@ -274,6 +283,10 @@ void Click(int x, int y) {
     S().PointerRelease(x, y);
 }
 
+// The centre of a cell of the unscrolled map view, in screen pixels.
+int CellX(int column) { return kMapViewX + kSquareSize * column + kSquareSize / 2; }
+int CellY(int row) { return kMapViewY + kSquareSize * row + kSquareSize / 2; }
+
 // Where holding a view's arrows would stop nearest to `value`: steps of 5 from 0, or the end.
 void ScrollView(const char* name, bool vertical, int value) {
     WidgetSet& widgets = S().view().widgets;
@@ -292,7 +305,7 @@ void ScrollView(const char* name, bool vertical, int value) {
 
 // What an input may still spend (see EditInput.h).
 struct Budget {
-    int levelChanges = kMaxLevelChanges, cycles = kMaxCycles, fileOps = kMaxFileOps;
+    int levelChanges = kMaxLevelChanges, cycles = kMaxCycles, fileOps = kMaxFileOps, mapEdits = kMaxMapEdits;
     static bool Take(int& left) {
         if (left <= 0) return false;
         --left;
@@ -311,6 +324,156 @@ void ReleaseForMenu() {
     if (!pointer.buttonDown) return;
     S().PointerRelease(pointer.x, pointer.y);
     CheckedCycle();
+}
+
+// --- The map tools
+
+// The bank bytes of a level's map: its cells' CPU addresses read with the map's bank switched in,
+// as ranges (a map may run on from the switched window into the fixed bank).
+std::vector<ByteRange> MapBytes(const LevelHeader& h) {
+    const int64_t cells = int64_t(std::max(h.width, 0)) * std::max(h.height, 0);
+    std::vector<ByteRange> ranges;
+    for (int64_t i = 0; i < cells; ++i) {
+        size_t bank, offset;
+        if (!Rom().Locate(h.mapBank, unsigned(h.mapAddress) + unsigned(i), bank, offset)) continue;
+        if (!ranges.empty() && ranges.back().bank == bank && ranges.back().end == offset) {
+            ++ranges.back().end;
+        } else {
+            ranges.push_back({bank, offset, offset + 1});
+        }
+    }
+    return ranges;
+}
+
+// The banks before a map tool's action, to find what it changed.
+Banks toolShadow;
+
+// Runs an action of the map tools and checks that it changed only bytes of the map of the level
+// shown. One made whole with the button up before and after (press to release, or no press)
+// must be one undo step of exactly the bytes it changed, or leave the journal alone when it
+// changed none. Returns how many bytes changed.
+template <class Action>
+size_t ToolChecked(Action action) {
+    Banks& before = toolShadow;
+    const Banks& banks = Rom().banks;
+    for (size_t b = 0; b < before.size(); ++b) {
+        if (before[b] != banks[b]) before[b] = banks[b];
+    }
+    const LevelHeader header = Doc().level.header;
+    const int level = S().Level();
+    const EditJournal& journal = Doc().journal;
+    const auto idle = [] { return !Doc().pointer.buttonDown && !Doc().journal.StepOpen(); };
+    const bool idleBefore = idle();
+    const size_t stepsBefore = journal.StepCount();
+    action();
+
+    std::vector<ByteRange> map;
+    bool mapFound = false;
+    size_t changed = 0;
+    for (size_t b = 0; b < before.size(); ++b) {
+        if (before[b] == banks[b]) continue;
+        for (size_t offset = 0; offset < before[b].size(); ++offset) {
+            if (before[b][offset] == banks[b][offset]) continue;
+            ++changed;
+            if (!mapFound) {
+                map = MapBytes(header);
+                mapFound = true;
+            }
+            if (std::none_of(map.begin(), map.end(), [&](const ByteRange& r) { return r.Holds(b, offset); })) {
+                std::fprintf(stderr, "bank %zu offset 0x%04zx: 0x%02x -> 0x%02x; level %d, map bank %d at 0x%04x\n", b,
+                             offset, before[b][offset], banks[b][offset], level, header.mapBank, unsigned(header.mapAddress));
+                Fail("a map tool changed a byte outside the map of the level shown");
+            }
+        }
+    }
+    if (idleBefore && idle()) {
+        if (changed == 0 && journal.StepCount() != stepsBefore) Fail("a map tool's action that changed no byte changed the journal");
+        if (changed > 0) {
+            const JournalStep step = journal.CanUndo() ? journal.UndoStep() : JournalStep{-1, {}};
+            bool exact = step.level == level && step.changes.size() == changed;
+            for (const ByteChange& c : step.changes) {
+                exact = exact && c.bank < before.size() && c.offset < before[c.bank].size() &&
+                        before[c.bank][c.offset] == c.before && banks[c.bank][c.offset] == c.after;
+            }
+            if (!exact) Fail("a map tool's edit is not one undo step of exactly the bytes it changed");
+        }
+    }
+    for (size_t b = 0; b < before.size(); ++b) {
+        if (before[b] != banks[b]) before[b] = banks[b];
+    }
+    return changed;
+}
+
+// A pointer action, checked as the map tools' while a tool other than Select or a stamp takes the
+// presses and no object drag is under way (a cycle would move the object; a press in Select may
+// grab one).
+template <class Action>
+void Pointer(Action action) {
+    const ToolState& t = Doc().tools;
+    if ((t.tool != Tool::Select || t.stamp) && !Doc().objects.grab.dragging) {
+        ToolChecked(action);
+    } else {
+        action();
+    }
+}
+
+// Whether the input can still afford a press the tools take: a fill or a stamp placed may write
+// every cell of a map.
+bool AffordPress() {
+    const ToolState& t = Doc().tools;
+    return !(t.tool == Tool::Fill || t.stamp) || Budget::Take(budget.mapEdits);
+}
+
+// Chooses a tool for a press to come as a user's hand does: the button released, and a cycle to
+// end an object drag. False when the input cannot afford that cycle or the press.
+bool ReadyForTool(Tool tool) {
+    const PointerState pointer = Doc().pointer;
+    if (pointer.buttonDown) Pointer([&] { S().PointerRelease(pointer.x, pointer.y); });
+    if (Doc().objects.grab.dragging && S().Usable()) {
+        if (!Budget::Take(budget.cycles)) return false;
+        CheckedCycle();
+    }
+    ToolChecked([tool] { S().SetTool(tool); });
+    return AffordPress();
+}
+
+// The text of the script's last Copy.
+std::string clipboard;
+
+// A copied block's text reads back as the squares of the rectangle, or of the selected cell, that
+// the map holds (cell (x, y) at mapAddress + x + y * width).
+void CheckCopied(const std::string& text) {
+    if (!S().Usable()) return;
+    Block block;
+    std::string error;
+    if (!BlockFromText(text, block, error)) Fail("a copied block's text does not read back");
+    const LevelState& level = Doc().level;
+    const LevelHeader& h = level.header;
+    const CellRect rect = Doc().tools.rect.value_or(CellRect{level.selectedX, level.selectedY, 1, 1});
+    if (block.width != rect.width || block.height != rect.height) Fail("a copied block is not the size of what was copied");
+    for (const Cell cell : RectCells(rect)) {
+        if (cell.x < 0 || cell.y < 0 || cell.x >= h.width || cell.y >= h.height) continue;
+        const int square = Rom().ReadByte(h.mapBank, unsigned(h.mapAddress) + unsigned(cell.x + cell.y * h.width));
+        if (block.At(cell.x - rect.x, cell.y - rect.y) != square) Fail("a copied block does not hold the map's squares");
+    }
+}
+
+// The clipboard pasted and placed at the marked rectangle's top left, where it was just copied
+// from with the button up: the map holds those squares already. The map view scrolls to show
+// that cell and back; the stamp stays, as after any placing.
+void PlaceBack() {
+    const std::optional<CellRect> rect = Doc().tools.rect;
+    if (!rect || !S().Usable() || Doc().pointer.buttonDown || Doc().objects.grab.dragging) return;
+    if (!S().Paste(clipboard) || !AffordPress()) return;
+    Widget* map = S().view().widgets.Find(kMapWidget);
+    if (!map) return;
+    const int scrollX = map->scrollX, scrollY = map->scrollY;
+    ::ScrollView(*map, int64_t(rect->x) * kSquareSize - scrollX, int64_t(rect->y) * kSquareSize - scrollY);
+    const int x = map->x + rect->x * kSquareSize - map->scrollX + kSquareSize / 2;
+    const int y = map->y + rect->y * kSquareSize - map->scrollY + kSquareSize / 2;
+    if (ToolChecked([&] { Click(x, y); }) != 0) Fail("a block copied and placed back where it came from changed a byte");
+    map->scrollX = scrollX;
+    map->scrollY = scrollY;
 }
 
 // Save as to a file of the script's folder. A save refused (by the file's kind or a full disk)
@@ -368,18 +531,18 @@ bool RunScript(Reader& in, FileFolder& files, Banks& loaded) {
     for (int action = 0; action < kMaxActions && !in.AtEnd(); ++action) {
         switch (in.Byte() % kOpCount) {
             case kMove: {
-                const int x = in.X();
-                S().PointerMove(x, in.Y());
+                const int x = in.X(), y = in.Y();
+                Pointer([&] { S().PointerMove(x, y); });
                 break;
             }
             case kPress: {
-                const int x = in.X();
-                S().PointerPress(x, in.Y());
+                const int x = in.X(), y = in.Y();
+                if (AffordPress()) Pointer([&] { S().PointerPress(x, y); });
                 break;
             }
             case kRelease: {
-                const int x = in.X();
-                S().PointerRelease(x, in.Y());
+                const int x = in.X(), y = in.Y();
+                Pointer([&] { S().PointerRelease(x, y); });
                 break;
             }
             case kCycles: {
@@ -389,33 +552,41 @@ bool RunScript(Reader& in, FileFolder& files, Banks& loaded) {
             }
             case kClickCell: {
                 const int column = in.Byte() % 12, row = in.Byte() % kMapRows;
-                Click(kMapViewX + kSquareSize * column + kSquareSize / 2, kMapViewY + kSquareSize * row + kSquareSize / 2);
+                if (AffordPress()) Pointer([&] { Click(CellX(column), CellY(row)); });
                 break;
             }
             case kClickSquare: {
                 const int square = in.Byte() % 60, pitch = kSquareSize + 2;
-                Click(kPickerX + pitch * (square % 10) + kSquareSize / 2, kPickerY + pitch * (square / 10) + kSquareSize / 2);
+                Pointer([&] {
+                    Click(kPickerX + pitch * (square % 10) + kSquareSize / 2, kPickerY + pitch * (square / 10) + kSquareSize / 2);
+                });
                 break;
             }
             case kDrag: {
                 int x = in.X(), y = in.Y();
                 const int dx = in.SignedByte(), dy = in.SignedByte(), steps = in.Byte() % 4 + 1;
-                S().PointerPress(x, y);
-                for (int i = 0; i < steps; ++i) {
-                    x += dx;
-                    y += dy;
-                    S().PointerMove(x, y);
+                if (!AffordPress()) break;
+                Pointer([&] {
+                    S().PointerPress(x, y);
+                    for (int i = 0; i < steps; ++i) {
+                        x += dx;
+                        y += dy;
+                        S().PointerMove(x, y);
+                        Cycle();
+                    }
+                    S().PointerRelease(x, y);
                     Cycle();
-                }
-                S().PointerRelease(x, y);
-                Cycle();
+                });
                 break;
             }
             case kHold: {
                 const int x = in.X(), y = in.Y(), cycles = in.Byte() % 16 + 1;
-                S().PointerPress(x, y);
-                for (int i = 0; i < cycles; ++i) Cycle();
-                S().PointerRelease(x, y);
+                if (!AffordPress()) break;
+                Pointer([&] {
+                    S().PointerPress(x, y);
+                    for (int i = 0; i < cycles; ++i) Cycle();
+                    S().PointerRelease(x, y);
+                });
                 break;
             }
             case kScroll: {
@@ -463,6 +634,67 @@ bool RunScript(Reader& in, FileFolder& files, Banks& loaded) {
                 if (OpenFrom(files, kind, loaded)) saved = false;
                 break;
             }
+            case kTool: {
+                const auto tool = Tool(in.Byte() % 4);
+                ToolChecked([tool] { S().SetTool(tool); });
+                break;
+            }
+            case kGrid: ToolChecked([] { S().SetGrid(!S().Grid()); }); break;
+            case kBrush: {
+                const int column = in.Byte() % 12, row = in.Byte() % kMapRows;
+                const int dx = in.SignedByte(), dy = in.SignedByte(), moves = in.Byte() % 8 + 1;
+                if (!ReadyForTool(Tool::Brush)) break;
+                ToolChecked([&] {
+                    int x = CellX(column), y = CellY(row);
+                    S().PointerPress(x, y);
+                    for (int i = 0; i < moves; ++i) {
+                        x += dx;
+                        y += dy;
+                        S().PointerMove(x, y);
+                        Cycle();
+                    }
+                    S().PointerRelease(x, y);
+                });
+                break;
+            }
+            case kRectangle: {
+                const int column = in.Byte() % 12, row = in.Byte() % kMapRows;
+                const int x = in.X(), y = in.Y();
+                if (!ReadyForTool(Tool::Rectangle)) break;
+                ToolChecked([&] {
+                    S().PointerPress(CellX(column), CellY(row));
+                    S().PointerMove(x, y);
+                    Cycle();
+                    S().PointerRelease(x, y);
+                });
+                break;
+            }
+            case kFillCell: {
+                const int column = in.Byte() % 12, row = in.Byte() % kMapRows;
+                if (ReadyForTool(Tool::Fill)) ToolChecked([&] { Click(CellX(column), CellY(row)); });
+                break;
+            }
+            case kCopy: {
+                const bool placeBack = in.Byte() % 2 == 1;
+                ToolChecked([] { clipboard = S().Copy(); });
+                CheckCopied(clipboard);
+                if (placeBack) PlaceBack();
+                break;
+            }
+            case kPaste: {
+                const std::string text = in.Byte() % 2 == 1 ? in.Text(size_t(in.Word() % kMaxPasteText)) : clipboard;
+                ToolChecked([&] { S().Paste(text); });
+                break;
+            }
+            case kRightPress: {
+                const int x = in.X(), y = in.Y();
+                ToolChecked([&] { S().PointerRightPress(x, y); });
+                break;
+            }
+            case kEscape: ToolChecked([] { S().Escape(); }); break;
+            case kReplace:
+                if (Budget::Take(budget.mapEdits)) ToolChecked([] { S().ReplaceSquare(); });
+                break;
         }
     }
     return saved;
@@ -537,9 +769,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     S().OpenBytes(FileOf(loaded), openLevel);
     shadow = loaded;
 
+    clipboard.clear();
+    toolShadow = loaded;
     const bool savedMidway = RunScript(in, files, loaded);
-    const PointerState& pointer = Doc().pointer;
-    if (pointer.buttonDown) S().PointerRelease(pointer.x, pointer.y);
+    const PointerState pointer = Doc().pointer;
+    if (pointer.buttonDown) Pointer([&] { S().PointerRelease(pointer.x, pointer.y); });
     CheckedCycle();
     files.Remove();
 

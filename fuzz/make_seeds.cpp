@@ -3,7 +3,8 @@
 //   fixture, and small cartridges with unusual but legal data.
 //   fuzz_edits: the demo unpatched; a script per level that drags the objects found under the
 //   pointer, clicks a cell and a square, undoes and redoes; each damaged fixture's damage put
-//   into the demo's level 0 as patches; per kind of file a user may name, a Save as and an Open.
+//   into the demo's level 0 as patches; per kind of file a user may name, a Save as and an Open;
+//   the map tools on a few levels, and clipboard texts of each kind the paste refuses.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -239,9 +240,50 @@ bool WriteFileEditSeeds(const std::string& dir) {
     return ok;
 }
 
+// The map tools on a level: a square written, a brush stroke, a rectangle copied, placed back and
+// filled; then either a stamp placed, dropped by the right button, and a replace, or a fill
+// from a cell outside any rectangle, the eyedropper and a rectangle of raw presses. Level 0 also
+// strokes with raw presses across a level change.
+bool WriteToolEditSeeds(const std::string& dir) {
+    using namespace edit_input;
+    auto cellX = [](int column) { return kMapViewX + kSquareSize * column + kSquareSize / 2; };
+    auto cellY = [](int row) { return kMapViewY + kSquareSize * row + kSquareSize / 2; };
+    bool ok = true;
+    for (int level : {0, 8, 17, 30, 49}) {
+        Writer input(0);
+        input.Show(level).Cycles(1).ClickCell(2, 1).ClickSquare(level % 7 + 1);
+        input.Brush(1, 1, 40, 9, 6).Do(kGrid).Cycles(1);
+        input.Rectangle(2, 1, cellX(5), cellY(3)).Copy(true).Do(kEscape).FillAt(3, 2).Do(kUndo);
+        if (level % 2 == 0) {
+            // The square to replace comes from the selected cell; the one to put, from the picker
+            // while a tool is in use (in Select a picked square goes into the selected cell).
+            input.PasteCopied().ClickCell(7, 3).RightPress(cellX(4), cellY(4)).UseTool(int(Tool::Select)).ClickCell(0, 0);
+            input.UseTool(int(Tool::Brush)).ClickSquare(level % 5 + 2).Do(kReplace).Do(kUndo).Do(kRedo).Do(kEscape).Cycles(1);
+        } else {
+            input.Do(kEscape).FillAt(0, 5).RightPress(cellX(4), cellY(4)).Do(kUndo);
+            input.UseTool(int(Tool::Rectangle)).Drag(cellX(8), cellY(4), -70, -30, 3).Copy(false).Cycles(1);
+        }
+        if (level == 0) {
+            input.UseTool(int(Tool::Brush)).At(kPress, cellX(1), cellY(5)).At(kMove, cellX(6), cellY(0));
+            input.Do(kRight).At(kMove, cellX(9), cellY(2)).At(kRelease, cellX(9), cellY(2)).Do(kUndo);
+        }
+        ok &= WriteSeed(dir, "tools-" + std::to_string(level), input.Result());
+    }
+    // Pasted texts: a block placed and dropped by Escape, then one refused for each reason; then a
+    // copied cell placed while the fill tool is in use (the stamp goes first) and dropped by the right button.
+    Writer paste(0);
+    paste.PasteText("TamloEdit block 3x2\r\n1 2 3\r\n4 5 6\r\n").ClickCell(10, 4).Cycles(1).Do(kEscape);
+    paste.PasteText("TamloEdit block 2x1\n300 1\n").PasteText("TamloEdit block 256x1\n1\n");
+    paste.PasteText("TamloEdit block 2x2\n1 2\n3\n").PasteText("just words").PasteText("TamloEdit block 1x1\n255\n");
+    paste.ClickCell(1, 1).Copy(false).UseTool(int(Tool::Fill)).PasteCopied().ClickCell(11, 5).RightPress(cellX(2), cellY(2));
+    ok &= WriteSeed(dir, "tools-paste", paste.Result());
+    return ok;
+}
+
 bool WriteEditSeeds(const std::string& dir, const std::vector<uint8_t>& demoFile) {
     bool ok = WriteSeed(dir, "demo", Writer(0).Result());
     ok &= WriteFileEditSeeds(dir);
+    ok &= WriteToolEditSeeds(dir);
     ok &= WriteLevelEditSeeds(dir, demoFile);
     ok &= WriteDamagedEditSeeds(dir, demoFile);
     return ok;
