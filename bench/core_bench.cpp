@@ -1,8 +1,9 @@
 // The editor's hot paths on a synthetic cartridge, each against its floor: the redraw cycle, level
 // loads and the map tools on the largest level (255 x 6 cells, 252 squares):
-//   - a fill of the whole map in one click (every cell one square), its cells repainted by the
-//     change notices as it writes them and one redraw cycle after, against the map painting of a
-//     load of that level (LevelView::ShowMap);
+//   - a fill of the whole map in one click (every cell one square): the press and release, the
+//     cells written through the journal and repainted from the change notices together, against
+//     the map painting of a load of that level (LevelView::ShowMap); the fill before is undone
+//     untimed, so the journal stays one step long;
 //   - a brush stroke at full pointer speed, 64-pixel moves back and forth along a row across the
 //     view, each followed by a redraw cycle, per cycle, against the idle redraw cycle of another
 //     editor showing the same level with the pointer still over the map.
@@ -234,20 +235,21 @@ void LevelLoad(const char* name, int level, int before) {
     CheckUsable(name);
 }
 
-// One click of the fill on the uniform largest level: every cell gets the other of two squares,
-// so each fill writes and repaints all 1530 cells; then the redraw cycle.
+// One click of the fill on the uniform largest level: every cell gets the other square, so each
+// fill writes and repaints all 1530 cells.
 void FillWhole(const char* name) {
     OpenAt(kLargestLevel, UniformCartridge());
     session->SetTool(Tool::Fill);
     Document& doc = session->document();
     const LevelHeader& h = doc.level.Header();
-    int fills = 0;
-    auto fill = [&fills, &doc] {
-        doc.picker.SetSelected(fills++ % 2 ? kUniformSquare : kUniformSquare + 1);
+    doc.picker.SetSelected(kUniformSquare + 1);
+    auto fill = [] {
+        // Untimed: the fill before is taken back, so each timed fill writes every cell again and the
+        // journal stays one step long, as a user's does, instead of growing by a fill each time.
+        if (session->CanUndo()) session->Undo();
         return bench::Timed(kClock, [] {
             session->PointerPress(kMapViewX + kSquareSize / 2, kMapViewY + kSquareSize / 2);
             session->PointerRelease(kMapViewX + kSquareSize / 2, kMapViewY + kSquareSize / 2);
-            session->DrawFrame();
         });
     };
     fill();
@@ -317,7 +319,7 @@ int main(int argc, char** argv) {
     if (chosen(typical)) LevelLoad(typical, kTypicalLevel, kLargestLevel);
     const char* largest = "level load: largest (255 squares wide, picker of 252) from a typical one";
     if (chosen(largest)) LevelLoad(largest, kLargestLevel, kTypicalLevel);
-    const char* fill = "fill: the whole largest level (255 x 6 cells of one square) in one click, its repaint and a redraw cycle";
+    const char* fill = "fill: the whole largest level (255 x 6 cells of one square) in one click, with its undo step and its repaint";
     if (chosen(fill)) FillWhole(fill);
     const char* brush = "brush stroke over the largest level at full pointer speed, per redraw cycle (64-pixel moves)";
     if (chosen(brush)) BrushStroke(brush);

@@ -69,5 +69,7 @@ void EditorSession::EndChange(bool keep) {
         return;
     }
     const std::vector<ByteChange> changes = doc_.journal.DropStep();
+    view_.HoldRepaints();
     doc_.ApplyStep(JournalStep{Level(), changes}, true);
+    view_.ReleaseRepaints();
 }

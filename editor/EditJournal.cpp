@@ -15,14 +15,28 @@ void EditJournal::BeginStep(int level) {
     open_ = true;
     openLevel_ = level;
     pending_.clear();
+    pendingIndex_.clear();
 }
 
 void EditJournal::Record(size_t bank, size_t offset, uint8_t before, uint8_t after) {
-    for (ByteChange& change : pending_) {
-        if (change.bank == bank && change.offset == offset) {
-            change.after = after;
+    constexpr size_t kSearchedSteps = 32;  // smaller steps (a drag's few bytes) are searched
+    const uint32_t key = uint32_t(bank) << 16 | uint32_t(offset);
+    if (pending_.size() < kSearchedSteps) {
+        for (ByteChange& change : pending_) {
+            if (change.bank == bank && change.offset == offset) {
+                change.after = after;
+                return;
+            }
+        }
+    } else {
+        if (pendingIndex_.empty()) {
+            for (uint32_t i = 0; i < pending_.size(); ++i) pendingIndex_.emplace(uint32_t(pending_[i].bank) << 16 | pending_[i].offset, i);
+        }
+        if (const auto found = pendingIndex_.find(key); found != pendingIndex_.end()) {
+            pending_[found->second].after = after;
             return;
         }
+        pendingIndex_.emplace(key, uint32_t(pending_.size()));
     }
     pending_.push_back({uint16_t(offset), uint8_t(bank), before, after});
 }
@@ -30,6 +44,7 @@ void EditJournal::Record(size_t bank, size_t offset, uint8_t before, uint8_t aft
 void EditJournal::EndStep() {
     if (!open_) return;
     open_ = false;
+    pendingIndex_.clear();
     std::erase_if(pending_, [](const ByteChange& c) { return c.before == c.after; });
     if (pending_.empty()) return;
     if (position_ < steps_.size()) {
@@ -45,6 +60,7 @@ void EditJournal::EndStep() {
 
 std::vector<ByteChange> EditJournal::DropStep() {
     open_ = false;
+    pendingIndex_.clear();
     return std::exchange(pending_, {});
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 struct ByteChange {
@@ -61,6 +62,9 @@ private:
     std::vector<ByteChange> changes_;
     std::vector<StepStart> steps_;
     std::vector<ByteChange> pending_;  // the open step's bytes
+    // Where each byte of a large open step is in pending_ (bank << 16 | offset): a fill writes
+    // every cell of a map, and a search through the step for each would grow with its square.
+    std::unordered_map<uint32_t, uint32_t> pendingIndex_;
     size_t position_ = 0;
     size_t saved_ = 0;  // no longer reachable once a new step drops the step it names
     bool open_ = false;

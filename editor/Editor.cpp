@@ -358,7 +358,10 @@ bool EditorSession::Redo() {
 void EditorSession::ApplyStep(const JournalStep& step, bool undo) {
     // A step of another level first shows that level, so the user sees what changes.
     if (step.level != Level()) ShowLevel(step.level);
+    // A step of many cells (a fill, a pasted block) is painted back together.
+    view_.HoldRepaints();
     doc_.ApplyStep(step, undo);
+    view_.ReleaseRepaints();
 }
 
 // A press is one step: a square put into the selected cell, or an object drag that lasts

@@ -64,12 +64,14 @@ void EditorSession::Fill(Cell cell) {
     if (t.rect && t.rect->Contains(cell.x, cell.y)) {
         cells = RectCells(*t.rect);
     } else {
-        const RomImage& rom = doc_.cart.rom;
-        cells = FloodFillCells(h.width, h.height, [&](int x, int y) {
-            return rom.ReadByte(h.mapBank, unsigned(h.mapAddress + x + y * h.width));
-        }, cell);
+        // The map read once: the search asks about every cell of the area and its edge.
+        std::vector<uint8_t> map(size_t(std::max(h.width, 0)) * size_t(std::max(h.height, 0)));
+        doc_.cart.rom.ReadBytes(h.mapBank, unsigned(h.mapAddress), map.data(), map.size());
+        cells = FloodFillCells(h.width, h.height, [&](int x, int y) { return map[size_t(x + y * h.width)]; }, cell);
     }
+    view_.HoldRepaints();
     for (const Cell c : cells) WriteCell(c, doc_.picker.selected);
+    view_.ReleaseRepaints();
     notice_ = "Wypełniono " + CellCount(long(cells.size())) + " kwadratem " + std::to_string(doc_.picker.selected);
 }
 
@@ -77,7 +79,9 @@ void EditorSession::PlaceStamp(Cell topLeft) {
     const LevelHeader& h = doc_.level.header;
     const Block& block = *doc_.tools.stamp;
     const Placement placed = PlaceBlock(block, topLeft, h.width, h.height);
+    view_.HoldRepaints();
     for (const auto& [cell, square] : placed.cells) WriteCell(cell, square);
+    view_.ReleaseRepaints();
     notice_ = "Położono blok " + CellsText(block.width, block.height) + " w polu " + std::to_string(topLeft.x) + ", " +
               std::to_string(topLeft.y);
     if (placed.cut) notice_ += "; część poza mapą pominięto";
@@ -151,12 +155,14 @@ int EditorSession::ReplaceSquare() {
     const uint8_t from = doc_.cart.rom.ReadByte(h.mapBank, address), to = doc_.picker.selected;
     int count = 0;
     doc_.journal.BeginStep(Level());
+    view_.HoldRepaints();
     for (const Cell cell : RectCells(CellRect{0, 0, h.width, h.height})) {
         if (level.CellAddress(cell.x, cell.y, address) && doc_.cart.rom.ReadByte(h.mapBank, address) == from) {
             doc_.cart.rom.WriteByte(h.mapBank, address, to);
             ++count;
         }
     }
+    view_.ReleaseRepaints();
     doc_.journal.EndStep();
     notice_ = "Zamieniono kwadrat " + std::to_string(from) + " na " + std::to_string(to) + " w " + std::to_string(count) +
               (count == 1 ? " polu" : " polach");

@@ -262,7 +262,27 @@ void LevelView::DrawListCursor() {
                             pitch * (selected / picker_.columns), kSquareSize, kSquareSize);
 }
 
+void LevelView::ReleaseRepaints() {
+    held_ = false;
+    std::vector<std::pair<int, int>> cells = std::exchange(heldCells_, {});
+    // In row order, so runs of one square side by side are painted once and copied.
+    if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    std::vector<PlacedSquare> squares;
+    for (const auto& [y, x] : cells) {
+        unsigned address;
+        if (level_.CellAddress(x, y, address)) {
+            squares.push_back({rom_.ReadByte(level_.header.mapBank, address), kSquareSize * x, kSquareSize * y});
+        }
+    }
+    if (!squares.empty()) RepaintSquares(kMapWidget, widgets.Find(kMapWidget), squares, true, {});
+}
+
 void LevelView::RepaintCell(int x, int y) {
+    if (held_) {
+        heldCells_.emplace_back(y, x);
+        return;
+    }
     unsigned address;
     if (!level_.CellAddress(x, y, address)) return;
     DrawSquare(kMapWidget, rom_.ReadByte(level_.header.mapBank, address), kSquareSize * x, kSquareSize * y);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "level/LevelState.h"
@@ -49,6 +50,11 @@ public:
     void DrawCellsFrame(int x, int y, int width, int height);
     void DrawGrid();
 
+    // While held, map cells that change are only noted; the release paints them together the way a
+    // load paints the map (each square once, copied where it recurs), for edits of many cells.
+    void HoldRepaints() { held_ = true; }
+    void ReleaseRepaints();
+
     // A change notice: the byte at this bank and offset now holds another value. Repaints what
     // shows it: a map cell of the level, a square's definition (its picker square and every
     // cell that holds it) or the level's palette (both widgets); nothing for other bytes.
@@ -63,6 +69,9 @@ private:
     void RepaintCell(int x, int y);
     void RepaintSquare(int square);
     std::vector<uint8_t> MapCells() const;
+
+    bool held_ = false;
+    std::vector<std::pair<int, int>> heldCells_;  // (y, x) of the cells noted while held
 
     const RomImage& rom_;
     PatternTables& tables_;

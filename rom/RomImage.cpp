@@ -29,15 +29,12 @@ bool RomImage::Locate(int switched, unsigned address, size_t& bank, size_t& offs
     return offset < banks[bank].size();
 }
 
+// Locate's map turned round; asked for every byte an edit writes, so without Locate's steps.
 CpuAddresses RomImage::AddressesOf(int switched, size_t bank, size_t offset) const {
     CpuAddresses addresses;
-    for (const unsigned windowStart : {kWindowStart, kFixedStart}) {
-        size_t b, o;
-        const unsigned address = windowStart + unsigned(offset);
-        if (offset < kBankSize && Locate(switched, address, b, o) && b == bank && o == offset) {
-            addresses.at[addresses.count++] = address;
-        }
-    }
+    if (offset >= size_t(kBankSize) || bank >= banks.size() || offset >= banks[bank].size()) return addresses;
+    if (switched >= 0 && size_t(switched) == bank) addresses.at[addresses.count++] = kWindowStart + unsigned(offset);
+    if (bank == size_t(kFixedBank)) addresses.at[addresses.count++] = kFixedStart + unsigned(offset);
     return addresses;
 }
 

@@ -215,6 +215,11 @@ TEST_F(MapEditingTest, FillTakesTheConnectedAreaOrTheRectangle) {
     Click(1, 5);  // inside: the rectangle alone
     for (int x = 0; x < kWidth; ++x) EXPECT_EQ(CellAt(x, 5), x <= 3 ? 1 : 2) << x;
     EXPECT_EQ(S().Status().notice, "Wypełniono 4 pola kwadratem 1");
+    // The cells written together are painted together: as the whole map painted afresh.
+    const Widget& map = *Widgets().Find(kMapWidget);
+    const std::vector<uint8_t> painted = SurfaceBytes(map.baseSurface.get());
+    View().DrawMap();
+    EXPECT_TRUE(SurfaceBytes(map.baseSurface.get()) == painted);
     ExpectOneStep();
 }
 
