@@ -109,7 +109,8 @@ bool EditorApp::OnInit() {
     // No window asks for update-UI events: the frame enables Undo and Redo itself when they change.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     frame = new EditorFrame();  // wx owns top-level windows and deletes them on close
-    frame->SetClientSize(kScreenWidth, kScreenHeight);
+    // The picture at its size under the tool strip.
+    frame->SetClientSize(frame->GetSizer()->GetMinSize().x, frame->GetSizer()->GetMinSize().y);
     // The theme's own values, kept: every repaint of the panel draws the frame too, and its DC
     // would otherwise look them up in the GTK theme each time.
     frame->SetOwnFont(frame->GetFont());

@@ -3,6 +3,7 @@
 #include "app/DefinitionDialogs.h"
 #include "app/ScreenPanel.h"
 #include "app/ToolIcons.h"
+#include "app/ToolStrip.h"
 
 #include <algorithm>
 #include <array>
@@ -100,19 +101,14 @@ EditorFrame::EditorFrame() {
     SetMenuBar(bar);
 
     if (const wxIconBundle icons = ProgramIcons(); !icons.IsEmpty()) SetIcons(icons);
-    // The tools under the menu bar; the frame's client area, and so the picture, lies below it.
-    wxToolBar* tools = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
-    tools->AddRadioTool(ID_TOOL_SELECT, "Select", DrawToolIcon(ToolIcon::Select), wxNullBitmap,
-                        wxString::FromUTF8("Zaznaczanie (S): pole, kwadrat, obiekt"));
-    tools->AddRadioTool(ID_TOOL_BRUSH, "Brush", DrawToolIcon(ToolIcon::Brush), wxNullBitmap,
-                        wxString::FromUTF8("Pędzel (B): maluje kwadratem z listy"));
-    tools->AddRadioTool(ID_TOOL_RECTANGLE, "Rectangle select", DrawToolIcon(ToolIcon::Rectangle), wxNullBitmap,
-                        wxString::FromUTF8("Zaznaczanie prostokąta (R): Ctrl+C kopiuje, Ctrl+V wkleja"));
-    tools->AddRadioTool(ID_TOOL_FILL, "Fill", DrawToolIcon(ToolIcon::Fill), wxNullBitmap,
-                        wxString::FromUTF8("Wypełnianie (F): obszar takich samych kwadratów albo prostokąt"));
-    tools->AddSeparator();
-    tools->AddCheckTool(ID_GRID, "Grid", DrawToolIcon(ToolIcon::Grid), wxNullBitmap, wxString::FromUTF8("Siatka (G)"));
-    tools->Realize();
+    // The tools under the menu bar, the picture below them.
+    tools_ = new ToolStrip(this, {{{ID_TOOL_SELECT, DrawToolIcon(ToolIcon::Select), "Zaznaczanie (S): pole, kwadrat, obiekt"},
+                                   {ID_TOOL_BRUSH, DrawToolIcon(ToolIcon::Brush), "Pędzel (B): maluje kwadratem z listy"},
+                                   {ID_TOOL_RECTANGLE, DrawToolIcon(ToolIcon::Rectangle),
+                                    "Zaznaczanie prostokąta (R): Ctrl+C kopiuje, Ctrl+V wkleja"},
+                                   {ID_TOOL_FILL, DrawToolIcon(ToolIcon::Fill),
+                                    "Wypełnianie (F): obszar takich samych kwadratów albo prostokąt"},
+                                   {ID_GRID, DrawToolIcon(ToolIcon::Grid), "Siatka (G)"}}});
     // The level, the tool, the place (pointer, selection, object), the last command's notice, the
     // unsaved mark. The fixed ones keep the width of their longest text, so the mark is never cut
     // off; the place and the notice share the rest, and GTK ends a cut text with "…" and shows it
@@ -129,7 +125,11 @@ EditorFrame::EditorFrame() {
     widths_[4] = widthOf({"niezapisane zmiany"});
     SetStatusWidths(5, widths_);
     panel = new ScreenPanel(this);
-    // The panel and the status bar cover the whole client area. Left to erase, the frame would
+    auto* column = new wxBoxSizer(wxVERTICAL);  // owned by the frame once set
+    column->Add(tools_, 0, wxEXPAND);
+    column->Add(panel, 0);
+    SetSizer(column);
+    // The tool strip, the panel and the status bar cover the whole client area. Left to erase, the frame would
     // build a DC of its own on every repaint of the panel to clear a background nobody sees.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
 
@@ -265,13 +265,12 @@ void EditorFrame::OnIdle(wxIdleEvent&) {
     if (const int tool = int(session_->CurrentTool()); toolShown_ != tool) {
         toolShown_ = tool;
         GetMenuBar()->Check(ID_TOOL_SELECT + tool, true);
-        GetToolBar()->ToggleTool(ID_TOOL_SELECT + tool, true);
     }
     if (const bool grid = session_->Grid(); gridShown_ != grid) {
         gridShown_ = grid;
         GetMenuBar()->Check(ID_GRID, grid);
-        GetToolBar()->ToggleTool(ID_GRID, grid);
     }
+    tools_->ShowState(int(session_->CurrentTool()), session_->Grid());
     EditorSession::StatusFields fields = session_->Status();
     // Without a notice the place has the notice's room too.
     if (const int notice = fields.notice.empty() ? 0 : -1; notice != widths_[3]) {

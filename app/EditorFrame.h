@@ -8,6 +8,7 @@
 
 class EditorSession;
 class ScreenPanel;
+class ToolStrip;
 
 enum {
     ID_FRAME = 10000,
@@ -64,6 +65,7 @@ public:
 
 private:
     EditorSession* session_ = nullptr;
+    ToolStrip* tools_ = nullptr;  // a wx child window
     // What the title and the status bar's fields show, so each is set only when it changes.
     std::string title_;
     std::string status_[5];

@@ -72,8 +72,9 @@ keys Escape
 steps+=(escape)
 expect_panel pasted "$demo" "${steps[@]}"
 
-step "F with square 7 on cell (0, 0), G for the grid"
-keys f g
+step "the tool strip's Fill and Grid buttons (20 pixels above the panel), square 7 on cell (0, 0)"
+click_panel $((4 + 3 * 32 + 15)) -20
+click_panel $((4 + 4 * 32 + 10 + 15)) -20
 steps+=(tool f grid)
 read -r sx sy <<<"$(square_xy 7)"
 click_at "$sx" "$sy"

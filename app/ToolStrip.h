@@ -1,0 +1,31 @@
+// The tool bar under the menus: the four map tools and the grid, painted by the program itself.
+// A GTK tool bar would load the icon theme for its overflow arrow, which costs the editor more
+// memory than everything else it shows.
+#pragma once
+
+#include <wx/wx.h>
+
+#include <array>
+#include <string>
+
+class ToolStrip : public wxPanel {
+public:
+    struct Button {
+        int id;             // the menu command a click sends to the frame
+        wxBitmap icon;
+        std::string tip;    // UTF-8
+    };
+    // `radio` of the buttons form one group (the tools); the last is a toggle (the grid).
+    ToolStrip(wxWindow* parent, std::array<Button, 5> buttons);
+
+    // What the buttons show as pressed: the tool in use (0-3) and the grid.
+    void ShowState(int tool, bool grid);
+
+private:
+    int ButtonAt(int x, int y) const;
+
+    std::array<Button, 5> buttons_;
+    int tool_ = 0;
+    bool grid_ = false;
+    int hovered_ = -1;
+};
