@@ -1,12 +1,20 @@
 // The editor's hot paths on a synthetic cartridge, each against its floor: the redraw cycle, level
-// loads and the map tools on the largest level (255 x 6 cells, 252 squares):
+// loads, the map tools on the largest level (255 x 6 cells, 252 squares), and the square and
+// palette changes:
 //   - a fill of the whole map in one click (every cell one square): the press and release, the
 //     cells written through the journal and repainted from the change notices together, against
 //     the map painting of a load of that level (LevelView::ShowMap); the fill before is undone
 //     untimed, so the journal stays one step long;
 //   - a brush stroke at full pointer speed, 64-pixel moves back and forth along a row across the
 //     view, each followed by a redraw cycle, per cycle, against the idle redraw cycle of another
-//     editor showing the same level with the pointer still over the map.
+//     editor showing the same level with the pointer still over the map;
+//   - one tile number of the square in every cell of the largest level changed, as the square
+//     dialog does (begun, one byte set, kept): the byte through the journal and its notice, which
+//     repaints the picker square and all 1530 cells, against LevelView::DrawSquare of as many
+//     squares (1531) at the same places; the change before is undone untimed;
+//   - one colour of a typical level's palette changed as the palette dialog does: the notice
+//     repaints both views, against a load of that level over itself (EditorSession::ShowLevel);
+//     the change before is undone untimed.
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +22,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/Alternate.h"
 #include "editor/EditorSession.h"
@@ -308,6 +318,71 @@ void BrushStroke(const char* name) {
     }
 }
 
+// One tile number of the square in every cell of the uniform largest level, set as the square
+// dialog sets it: the notice repaints the picker square and all 1530 cells, square by square.
+void SquareChange(const char* name) {
+    OpenAt(kLargestLevel, UniformCartridge());
+    LevelView& view = session->view();
+    const SquaresList& picker = session->document().picker;
+    const LevelHeader& h = session->document().level.Header();
+    const int pitch = picker.Pitch();
+    std::vector<std::pair<int, int>> cells;
+    for (int y = 0; y < h.height; ++y) {
+        for (int x = 0; x < h.width; ++x) cells.push_back({kSquareSize * x, kSquareSize * y});
+    }
+    const uint8_t tile = uint8_t(session->SquareByte(kUniformSquare, 0) ^ 1);
+    auto change = [tile] {
+        // Untimed, as the fill's: the change before is taken back, so the journal stays one step long.
+        if (session->CanUndo()) session->Undo();
+        return bench::Timed(kClock, [tile] {
+            session->BeginSquareChange(kUniformSquare);
+            session->SetSquareByte(0, tile);
+            session->EndChange(true);
+        });
+    };
+    change();
+    if (session->SquareByte(kUniformSquare, 0) != tile || !session->CanUndo()) {
+        std::fprintf(stderr, "%s: the square change was refused or not kept\n", name);
+        std::exit(1);
+    }
+    bench::Alternate(
+        name, "LevelView::DrawSquare of as many squares (1531) at the same places", 1.5,
+        [&] {
+            return bench::Timed(kClock, [&] {
+                view.DrawSquare(kPickerWidget, kUniformSquare, pitch * (kUniformSquare % picker.columns),
+                                pitch * (kUniformSquare / picker.columns));
+                for (const auto& [x, y] : cells) view.DrawSquare(kMapWidget, kUniformSquare, x, y);
+            });
+        },
+        change);
+    CheckUsable(name);
+}
+
+// One colour of the typical level's palette, set as the palette dialog sets it: the notice
+// reloads the palette and repaints the picker and the map whole.
+void PaletteChange(const char* name) {
+    OpenAt(kTypicalLevel);
+    constexpr int kColour = 1;  // colour 0 of sub-palette 0
+    const uint8_t colour = uint8_t(session->PaletteByte(kColour) ^ 0x10);
+    auto change = [colour] {
+        if (session->CanUndo()) session->Undo();  // untimed, so the journal stays one step long
+        return bench::Timed(kClock, [colour] {
+            session->BeginPaletteChange();
+            session->SetPaletteByte(kColour, colour);
+            session->EndChange(true);
+        });
+    };
+    change();
+    if (session->PaletteByte(kColour) != colour || session->document().tables.palette[kColour] != colour) {
+        std::fprintf(stderr, "%s: the palette change was refused, not kept or not loaded\n", name);
+        std::exit(1);
+    }
+    bench::Alternate(
+        name, "level load of that level over itself (EditorSession::ShowLevel)", 1.5,
+        [] { return bench::Timed(kClock, [] { MeasuredLoad(kTypicalLevel); }); }, change);
+    CheckUsable(name);
+}
+
 }  // namespace
 
 // An argument runs only the cases whose name contains it.
@@ -323,6 +398,10 @@ int main(int argc, char** argv) {
     if (chosen(fill)) FillWhole(fill);
     const char* brush = "brush stroke over the largest level at full pointer speed, per redraw cycle (64-pixel moves)";
     if (chosen(brush)) BrushStroke(brush);
+    const char* square = "square change: one tile number of the square in all 1530 cells of the largest level, with its undo step and its repaint";
+    if (chosen(square)) SquareChange(square);
+    const char* palette = "palette change: one colour of a typical level, with its undo step and the repaint of both views";
+    if (chosen(palette)) PaletteChange(palette);
     session.reset();
     return 0;
 }

@@ -42,18 +42,29 @@
 //                          bytes (n a word; fewer where the input ends)
 //     RightPress x, y      the right button
 //     Escape, Replace      the Escape key; Edit > Replace of the selected cell's square
+//   Squares and the palette, as their dialogs change them (their keys work while the button is
+//   held, so it stays as it is; writes w are pairs of an index byte i and a value v):
+//     Square s, n, n w, k  BeginSquareChange(s % (the level's last offered square + 2)), then
+//                          n % kMaxChangeWrites times SetSquareByte(i % 19 - 1, v) (-1 and 17
+//                          lie outside the square), then EndChange(k odd); with k / 2 odd, a
+//                          second change begun and Undo and Redo tried halfway
+//     Palette n, n w, k    the same with BeginPaletteChange and SetPaletteByte(i % 15 - 1, v)
+//     Uses l, s            SquareUses of level l % 50 and its square s % (last offered + 1), and
+//                          PaletteUsers of that level
 //   After every cycle the status line is made, as the window's idle time does.
 //   Level loads and cycles cost most of a run, so an input gets at most kMaxLevelChanges key
-//   presses, jumps, Show and Open actions, kMaxCycles cycles, kMaxFileOps saves and opens, and
-//   kMaxMapEdits fills, replaces and presses with a stamp (each may write every cell of a map);
-//   the rest are skipped (their fields still read). Op 0, what runs of zero bytes become, is the
-//   cheapest: a move.
+//   presses, jumps, Show and Open actions, kMaxCycles cycles, kMaxFileOps saves and opens,
+//   kMaxMapEdits fills, replaces and presses with a stamp (each may write every cell of a map),
+//   and kMaxUseSearches Uses (each reads every level's header and squares, several times a short
+//   input's cost); the rest are skipped (their fields still read). Op 0, what runs of zero bytes
+//   become, is the cheapest: a move.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace edit_input {
@@ -89,6 +100,9 @@ enum Op : uint8_t {
     kRightPress,
     kEscape,
     kReplace,
+    kSquareChange,
+    kPaletteChange,
+    kUses,
     kOpCount
 };
 
@@ -114,7 +128,9 @@ constexpr int kMaxLevelChanges = 3;
 constexpr int kMaxCycles = 32;
 constexpr int kMaxFileOps = 4;
 constexpr int kMaxMapEdits = 4;
+constexpr int kMaxUseSearches = 1;
 constexpr int kMaxPasteText = 2048;
+constexpr int kMaxChangeWrites = 8;
 constexpr int kXSpan = 680, kXShift = 20, kYSpan = 500, kYShift = 20;
 
 // Writes inputs in the layout above (for the seed maker).
@@ -166,6 +182,14 @@ public:
         return *this;
     }
     Writer& RightPress(int x, int y) { return At(kRightPress, x, y); }
+    // Writes are (index, value) pairs, the index from -1 (outside the bytes) on.
+    Writer& SquareChange(int square, const std::vector<std::pair<int, int>>& writes, bool keep, bool meddle = false) {
+        return Byte(kSquareChange).Byte(square).Change(writes, keep, meddle);
+    }
+    Writer& PaletteChange(const std::vector<std::pair<int, int>>& writes, bool keep, bool meddle = false) {
+        return Byte(kPaletteChange).Change(writes, keep, meddle);
+    }
+    Writer& Uses(int level, int square) { return Byte(kUses).Byte(level).Byte(square); }
 
     const std::vector<uint8_t>& Result() const { return bytes_; }
 
@@ -176,6 +200,11 @@ private:
     }
     Writer& Word(int value) { return Byte(value & 0xFF).Byte((value >> 8) & 0xFF); }
     Writer& Tag(Patch patch, int bank, int offset) { return Byte(patch).Byte(bank).Word(offset); }
+    Writer& Change(const std::vector<std::pair<int, int>>& writes, bool keep, bool meddle) {
+        Byte(int(writes.size()));
+        for (const auto& [index, value] : writes) Byte(index + 1).Byte(value);
+        return Byte(int(keep) | int(meddle) << 1);
+    }
 
     std::vector<uint8_t> bytes_;
 };

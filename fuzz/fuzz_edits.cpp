@@ -15,7 +15,13 @@
 //     map of the level shown; one made whole with the button up before and after is one undo
 //     step holding exactly the bytes it changed, and leaves the journal alone when it changed none;
 //   - a copied block's text reads back as the squares of the rectangle (or of the selected cell)
-//     that the map holds, and that block placed back where it came from changes no byte.
+//     that the map holds, and that block placed back where it came from changes no byte;
+//   - a square or palette change is begun exactly when the cartridge is usable, no change or
+//     journal step is open, the square is one the picker offers and every byte lies in the named
+//     bank; a refused one changes nothing; one kept changes only the square's 17 bytes (or the 13
+//     palette bytes), each holding the value last written, as one undo step of exactly those
+//     bytes (none when it changed none); one cancelled changes no byte and leaves the journal as
+//     it was; while one is open, another change, Undo and Redo are refused.
 // The input's layout: fuzz/EditInput.h.
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,14 +38,17 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "editor/Document.h"
 #include "editor/EditJournal.h"
 #include "editor/EditorSession.h"
 #include "editor/MapTools.h"
+#include "editor/SharedUse.h"
 #include "fuzz/EditInput.h"
 #include "fuzz/KeptSession.h"
 #include "level/LevelState.h"
@@ -305,7 +314,8 @@ void ScrollView(const char* name, bool vertical, int value) {
 
 // What an input may still spend (see EditInput.h).
 struct Budget {
-    int levelChanges = kMaxLevelChanges, cycles = kMaxCycles, fileOps = kMaxFileOps, mapEdits = kMaxMapEdits;
+    int levelChanges = kMaxLevelChanges, cycles = kMaxCycles, fileOps = kMaxFileOps, mapEdits = kMaxMapEdits,
+        useSearches = kMaxUseSearches;
     static bool Take(int& left) {
         if (left <= 0) return false;
         --left;
@@ -474,6 +484,119 @@ void PlaceBack() {
     if (ToolChecked([&] { Click(x, y); }) != 0) Fail("a block copied and placed back where it came from changed a byte");
     map->scrollX = scrollX;
     map->scrollY = scrollY;
+}
+
+// --- Squares and the palette
+
+// Where byte i of `count` from `address`, with `bank` switched in, lies; unmapped ones marked.
+struct DefinitionByte {
+    size_t bank = 0, offset = 0;
+    bool mapped = false;
+};
+std::vector<DefinitionByte> DefinitionBytes(int bank, unsigned address, int count) {
+    std::vector<DefinitionByte> bytes(size_t(count), DefinitionByte{});
+    for (int i = 0; i < count; ++i) {
+        DefinitionByte& b = bytes[size_t(i)];
+        b.mapped = Rom().Locate(bank, address + unsigned(i), b.bank, b.offset);
+    }
+    return bytes;
+}
+
+// A change of `square`, or of the palette without one, as its dialog makes it: Begin, the writes
+// (index, value), End kept or cancelled; with `meddle`, another change begun and Undo and Redo
+// tried halfway. Checked as the file's header says.
+void DefinitionChange(std::optional<int> square, const std::vector<std::pair<int, int>>& writes, bool keep, bool meddle) {
+    Banks& before = toolShadow;
+    const Banks& banks = Rom().banks;
+    for (size_t b = 0; b < before.size(); ++b) {
+        if (before[b] != banks[b]) before[b] = banks[b];
+    }
+    const LevelHeader header = Doc().level.header;
+    const int level = S().Level();
+    const int bank = square ? header.squaresBank : header.paletteBank;
+    const int count = square ? int(kSquareBytes) : kPaletteBytes;
+    const unsigned address = square ? unsigned(header.squaresAddress) + kSquareBytes * unsigned(*square)
+                                    : unsigned(header.paletteAddress) + kPaletteFirstByte;
+    const std::vector<DefinitionByte> bytes = DefinitionBytes(bank, address, count);
+    const EditJournal& journal = Doc().journal;
+    const size_t stepsBefore = journal.StepCount();
+    const bool undoBefore = journal.CanUndo(), redoBefore = journal.CanRedo();
+    const bool inBank = std::all_of(bytes.begin(), bytes.end(), [&](const DefinitionByte& b) { return b.mapped && int(b.bank) == bank; });
+    const bool offered = !square || (*square >= 0 && *square <= SquaresList::MaxSquareIndex(level));
+    const bool allowed = S().Usable() && !S().ChangeOpen() && !journal.StepOpen() && offered && inBank;
+
+    const bool begun = square ? S().BeginSquareChange(*square) : S().BeginPaletteChange();
+    if (begun != allowed) Fail(begun ? "a change was begun that its bytes or the editor's state forbid" : "a change its bytes allow was refused");
+    std::vector<int> expected(size_t(count), -1);  // the value last written per index
+    if (begun) {
+        for (size_t i = 0; i <= writes.size(); ++i) {
+            if (meddle && i == writes.size() / 2 &&
+                (S().BeginSquareChange(0) || S().BeginPaletteChange() || S().Undo() || S().Redo())) {
+                Fail("another change, an undo or a redo was let in while a change was open");
+            }
+            if (i == writes.size()) break;
+            const auto [index, value] = writes[i];
+            if (square) {
+                S().SetSquareByte(index, uint8_t(value));
+            } else {
+                S().SetPaletteByte(index, uint8_t(value));
+            }
+            if (index >= 0 && index < count) expected[size_t(index)] = value;
+        }
+        S().EndChange(keep);
+        if (S().ChangeOpen() || journal.StepOpen()) Fail("a change stayed open after its end");
+    }
+
+    size_t changed = 0;
+    for (size_t b = 0; b < before.size(); ++b) {
+        if (before[b] == banks[b]) continue;
+        for (size_t offset = 0; offset < before[b].size(); ++offset) {
+            if (before[b][offset] == banks[b][offset]) continue;
+            ++changed;
+            const bool own = std::any_of(bytes.begin(), bytes.end(), [&](const DefinitionByte& d) {
+                return d.mapped && d.bank == b && d.offset == offset;
+            });
+            if (!begun || !keep || !own) {
+                std::fprintf(stderr, "bank %zu offset 0x%04zx: 0x%02x -> 0x%02x; level %d, %s bank %d at 0x%04x\n", b, offset,
+                             before[b][offset], banks[b][offset], level, square ? "square" : "palette", bank, address);
+                Fail(!begun ? "a refused change changed a byte"
+                     : !keep ? "a cancelled change left a byte changed"
+                             : "a kept change changed a byte outside the bytes of its square or palette");
+            }
+        }
+    }
+    if (begun && keep) {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const DefinitionByte& d = bytes[i];
+            if (expected[i] >= 0 && banks[d.bank][d.offset] != expected[i]) Fail("a kept change does not hold the value last written");
+        }
+    }
+    if (changed == 0) {
+        if (journal.StepCount() != stepsBefore || journal.CanUndo() != undoBefore || journal.CanRedo() != redoBefore) {
+            Fail("a change that changed no byte changed the journal");
+        }
+    } else {
+        const JournalStep step = journal.CanUndo() ? journal.UndoStep() : JournalStep{-1, {}};
+        bool exact = step.level == level && step.changes.size() == changed && !journal.CanRedo();
+        for (const ByteChange& c : step.changes) {
+            exact = exact && c.bank < before.size() && c.offset < before[c.bank].size() &&
+                    before[c.bank][c.offset] == c.before && banks[c.bank][c.offset] == c.after;
+        }
+        if (!exact) Fail("a kept change is not one undo step of exactly the bytes it changed");
+    }
+    for (size_t b = 0; b < before.size(); ++b) {
+        if (before[b] != banks[b]) before[b] = banks[b];
+    }
+}
+
+// Reads a change's writes (EditInput.h): indexes from -1 to `span`, the two ends outside the bytes.
+std::vector<std::pair<int, int>> ChangeWrites(Reader& in, int span) {
+    std::vector<std::pair<int, int>> writes(size_t(in.Byte() % kMaxChangeWrites));
+    for (auto& [index, value] : writes) {
+        index = in.Byte() % (span + 2) - 1;
+        value = in.Byte();
+    }
+    return writes;
 }
 
 // Save as to a file of the script's folder. A save refused (by the file's kind or a full disk)
@@ -695,6 +818,27 @@ bool RunScript(Reader& in, FileFolder& files, Banks& loaded) {
             case kReplace:
                 if (Budget::Take(budget.mapEdits)) ToolChecked([] { S().ReplaceSquare(); });
                 break;
+            case kSquareChange: {
+                const int square = in.Byte() % (SquaresList::MaxSquareIndex(S().Level()) + 2);
+                const std::vector<std::pair<int, int>> writes = ChangeWrites(in, int(kSquareBytes));
+                const int end = in.Byte();
+                DefinitionChange(square, writes, end % 2 == 1, end / 2 % 2 == 1);
+                break;
+            }
+            case kPaletteChange: {
+                const std::vector<std::pair<int, int>> writes = ChangeWrites(in, kPaletteBytes);
+                const int end = in.Byte();
+                DefinitionChange(std::nullopt, writes, end % 2 == 1, end / 2 % 2 == 1);
+                break;
+            }
+            case kUses: {
+                const int level = in.Byte() % kLevelCount;
+                const int square = in.Byte() % (SquaresList::MaxSquareIndex(level) + 1);
+                if (!Budget::Take(budget.useSearches)) break;
+                (void)SquareUses(Rom(), level, square);
+                (void)PaletteUsers(Rom(), level);
+                break;
+            }
         }
     }
     return saved;

@@ -4,7 +4,9 @@
 //   fuzz_edits: the demo unpatched; a script per level that drags the objects found under the
 //   pointer, clicks a cell and a square, undoes and redoes; each damaged fixture's damage put
 //   into the demo's level 0 as patches; per kind of file a user may name, a Save as and an Open;
-//   the map tools on a few levels, and clipboard texts of each kind the paste refuses.
+//   the map tools on a few levels, and clipboard texts of each kind the paste refuses; square and
+//   palette changes kept, cancelled and refused on a few levels, and on a demo whose level 0 has
+//   its squares and palette moved across the fixed bank's start.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -280,10 +282,73 @@ bool WriteToolEditSeeds(const std::string& dir) {
     return ok;
 }
 
+// Square and palette changes on a few levels: a square changed and kept (with writes outside its
+// bytes), undone and redone; kept with its own values; cancelled with another change, Undo and
+// Redo tried halfway; refused while a brush stroke is under way and for a square the picker does
+// not offer; the palette kept and cancelled; the shared-use searches. Then level 0 with its
+// squares and palette moved to cross 0xC000, where every change is refused.
+bool WriteDefinitionEditSeeds(const std::string& dir, const std::vector<uint8_t>& demoFile) {
+    using namespace edit_input;
+    auto cellX = [](int column) { return kMapViewX + kSquareSize * column + kSquareSize / 2; };
+    auto cellY = [](int row) { return kMapViewY + kSquareSize * row + kSquareSize / 2; };
+    EditorSession session(NoteMessage);
+    session.OpenBytes(demoFile);
+    bool ok = true;
+    for (int level : {0, 17, 30}) {
+        session.ShowLevel(level);
+        const int square = level % 7 + 1;
+        damageReported = false;
+        const bool squareChangeable = session.BeginSquareChange(square);
+        session.EndChange(false);
+        const bool paletteChangeable = session.BeginPaletteChange();
+        session.EndChange(false);
+        if (!squareChangeable || !paletteChangeable || damageReported) {
+            std::fprintf(stderr, "level %d: the demo refuses a change of square %d or of the palette\n", level, square);
+            ok = false;
+            continue;
+        }
+        Writer input(0);
+        input.Show(level).Cycles(1);
+        input.SquareChange(square, {{0, 0x21}, {5, 0x33}, {16, 0xE4}, {17, 9}, {-1, 9}, {5, 0x34}}, true).Cycles(1);
+        input.Do(kUndo).Do(kRedo).SquareChange(square, {{2, session.SquareByte(square, 2)}}, true);
+        input.SquareChange(square, {{3, 0x10}, {16, 0x1B}, {3, 0x11}}, false, true).Cycles(1);
+        input.UseTool(int(Tool::Brush)).At(kPress, cellX(2), cellY(2)).SquareChange(square, {{1, 0x40}}, true);
+        input.At(kRelease, cellX(3), cellY(2)).SquareChange(SquaresList::MaxSquareIndex(level) + 1, {{1, 0x40}}, true);
+        input.PaletteChange({{0, 0x0F}, {4, 0x21}, {12, 0x30}, {13, 1}}, true, true).Cycles(1);
+        input.PaletteChange({{1, 0x16}, {-1, 0x16}}, false).Uses(level, square).Do(kUndo).Do(kUndo).Cycles(1);
+        ok &= WriteSeed(dir, "definitions-" + std::to_string(level), input.Result());
+    }
+
+    const unsigned header = unsigned(Bank1Word(demoFile, kLevelPointers));
+    std::vector<uint8_t> moved = demoFile;
+    const auto putWord = [&](unsigned address, int word) {
+        moved.at(16 + 0x4000 + address - 0x8000) = uint8_t(word & 0xFF);
+        moved.at(16 + 0x4000 + address + 1 - 0x8000) = uint8_t(word >> 8);
+    };
+    // Square 0's last byte, and the palette's bytes from P+11 on, lie at 0xC000 and after.
+    constexpr int kSquaresAt = 0xBFF0, kPaletteAt = 0xBFF5;
+    putWord(header + 3, kSquaresAt);
+    putWord(header + 12, kPaletteAt);
+    session.OpenBytes(moved);
+    damageReported = false;
+    const bool refused = !session.BeginSquareChange(0) && !session.BeginPaletteChange() && damageReported;
+    if (!refused || !session.Usable()) {
+        std::fprintf(stderr, "level 0 with its squares and palette across 0xC000: the changes are not refused\n");
+        ok = false;
+    }
+    Writer input(2);
+    input.SetWord(1, int(header + 3 - 0x8000), kSquaresAt).SetWord(1, int(header + 12 - 0x8000), kPaletteAt);
+    input.SquareChange(0, {{16, 0}}, true).SquareChange(1, {{0, 7}}, true).PaletteChange({{12, 0x2A}}, true);
+    input.Uses(0, 0).Cycles(1);
+    ok &= WriteSeed(dir, "definitions-refused", input.Result());
+    return ok;
+}
+
 bool WriteEditSeeds(const std::string& dir, const std::vector<uint8_t>& demoFile) {
     bool ok = WriteSeed(dir, "demo", Writer(0).Result());
     ok &= WriteFileEditSeeds(dir);
     ok &= WriteToolEditSeeds(dir);
+    ok &= WriteDefinitionEditSeeds(dir, demoFile);
     ok &= WriteLevelEditSeeds(dir, demoFile);
     ok &= WriteDamagedEditSeeds(dir, demoFile);
     return ok;

@@ -295,10 +295,14 @@ void LevelView::RepaintSquare(int square) {
     }
     const int columns = std::max(level_.header.width, 1);
     const std::vector<uint8_t> cells = MapCells();
+    // Painted once and copied to the other cells, as a load paints the map.
+    std::vector<PlacedSquare> holding;
     for (size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i] != square) continue;
-        DrawSquare(kMapWidget, square, kSquareSize * int(i % size_t(columns)), kSquareSize * int(i / size_t(columns)));
+        if (cells[i] == square) {
+            holding.push_back({square, kSquareSize * int(i % size_t(columns)), kSquareSize * int(i / size_t(columns))});
+        }
     }
+    if (!holding.empty()) RepaintSquares(kMapWidget, widgets.Find(kMapWidget), holding, true, {});
 }
 
 void LevelView::ByteChanged(size_t bank, size_t offset) {
