@@ -81,9 +81,9 @@ EditorFrame::EditorFrame() {
     edit->Append(ID_COPY, "&Copy\tCtrl+C", wxEmptyString);
     edit->Append(ID_PASTE, "&Paste\tCtrl+V", wxEmptyString);
     edit->Append(ID_REPLACE, "Replace s&quare\tCtrl+H", wxEmptyString);
-    edit->Append(ID_SQUARE, "Squa&re...\tCtrl+E", wxEmptyString);
+    edit->Append(ID_SQUARE, "Squ&are...\tCtrl+E", wxEmptyString);
     edit->Append(ID_PALETTE, "Pa&lette...\tCtrl+P", wxEmptyString);
-    edit->Append(ID_FIND_USES, "Find square &uses\tCtrl+U", wxEmptyString);
+    edit->Append(ID_FIND_USES, "Fi&nd square uses\tCtrl+U", wxEmptyString);
     edit->AppendSeparator();
     edit->AppendRadioItem(ID_TOOL_SELECT, "&Select\tS");
     edit->AppendRadioItem(ID_TOOL_BRUSH, "&Brush\tB");
@@ -129,8 +129,8 @@ EditorFrame::EditorFrame() {
     column->Add(tools_, 0, wxEXPAND);
     column->Add(panel, 0);
     SetSizer(column);
-    // The tool strip, the panel and the status bar cover the whole client area. Left to erase, the frame would
-    // build a DC of its own on every repaint of the panel to clear a background nobody sees.
+    // The tool strip, the panel and the status bar cover the whole client area. Left to erase, the
+    // frame would build a DC of its own on every repaint of the panel to clear a background nobody sees.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
 
     // Shortcuts without a menu item of their own: redo's second one and Go to level.

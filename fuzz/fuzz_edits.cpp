@@ -358,6 +358,18 @@ std::vector<ByteRange> MapBytes(const LevelHeader& h) {
 // The banks before a map tool's action, to find what it changed.
 Banks toolShadow;
 
+// Whether the journal's last step is of `level` and holds exactly the `changed` bytes that differ
+// between `before` and `banks`, with those values before and after.
+bool TopStepIsExactly(const EditJournal& journal, int level, size_t changed, const Banks& before, const Banks& banks) {
+    const JournalStep step = journal.CanUndo() ? journal.UndoStep() : JournalStep{-1, {}};
+    bool exact = step.level == level && step.changes.size() == changed;
+    for (const ByteChange& c : step.changes) {
+        exact = exact && c.bank < before.size() && c.offset < before[c.bank].size() &&
+                before[c.bank][c.offset] == c.before && banks[c.bank][c.offset] == c.after;
+    }
+    return exact;
+}
+
 // Runs an action of the map tools and checks that it changed only bytes of the map of the level
 // shown. One made whole with the button up before and after (press to release, or no press)
 // must be one undo step of exactly the bytes it changed, or leave the journal alone when it
@@ -399,13 +411,9 @@ size_t ToolChecked(Action action) {
     if (idleBefore && idle()) {
         if (changed == 0 && journal.StepCount() != stepsBefore) Fail("a map tool's action that changed no byte changed the journal");
         if (changed > 0) {
-            const JournalStep step = journal.CanUndo() ? journal.UndoStep() : JournalStep{-1, {}};
-            bool exact = step.level == level && step.changes.size() == changed;
-            for (const ByteChange& c : step.changes) {
-                exact = exact && c.bank < before.size() && c.offset < before[c.bank].size() &&
-                        before[c.bank][c.offset] == c.before && banks[c.bank][c.offset] == c.after;
+            if (!TopStepIsExactly(journal, level, changed, before, banks)) {
+                Fail("a map tool's edit is not one undo step of exactly the bytes it changed");
             }
-            if (!exact) Fail("a map tool's edit is not one undo step of exactly the bytes it changed");
         }
     }
     for (size_t b = 0; b < before.size(); ++b) {
@@ -576,13 +584,9 @@ void DefinitionChange(std::optional<int> square, const std::vector<std::pair<int
             Fail("a change that changed no byte changed the journal");
         }
     } else {
-        const JournalStep step = journal.CanUndo() ? journal.UndoStep() : JournalStep{-1, {}};
-        bool exact = step.level == level && step.changes.size() == changed && !journal.CanRedo();
-        for (const ByteChange& c : step.changes) {
-            exact = exact && c.bank < before.size() && c.offset < before[c.bank].size() &&
-                    before[c.bank][c.offset] == c.before && banks[c.bank][c.offset] == c.after;
+        if (!TopStepIsExactly(journal, level, changed, before, banks) || journal.CanRedo()) {
+            Fail("a kept change is not one undo step of exactly the bytes it changed");
         }
-        if (!exact) Fail("a kept change is not one undo step of exactly the bytes it changed");
     }
     for (size_t b = 0; b < before.size(); ++b) {
         if (before[b] != banks[b]) before[b] = banks[b];
