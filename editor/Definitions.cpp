@@ -12,8 +12,10 @@ unsigned PaletteByteAddress(const LevelHeader& h, int index) { return unsigned(h
 
 bool EditorSession::BeginSquareChange(int square) {
     const LevelHeader& h = doc_.level.header;
-    if (!Usable() || ChangeOpen() || doc_.journal.StepOpen() || square < 0 ||
-        square > SquaresList::MaxSquareIndex(Level())) {
+    if (!Usable() || ChangeOpen() || doc_.journal.StepOpen()) return false;
+    if (square < 0 || square > SquaresList::MaxSquareIndex(Level())) {
+        const std::string text = "Ta plansza nie ma kwadratu " + std::to_string(square) + ".";
+        doc_.cart.ShowMessageBox("Kwadrat", text.c_str());
         return false;
     }
     if (!SquareInBank(doc_.cart.rom, h, square)) {

@@ -150,6 +150,14 @@ TEST_F(DefinitionsTest, BytesOutsideTheLevelsBankAreRefusedAndNothingIsWritten) 
     }
 }
 
+TEST_F(DefinitionsTest, ASquareTheLevelDoesNotOfferIsRefusedWithAWordWhy) {
+    S().ShowLevel(16);  // squares 0-1 only
+    EXPECT_FALSE(S().BeginSquareChange(2));
+    ASSERT_EQ(recordedMessages.size(), 1u);
+    EXPECT_EQ(recordedMessages[0].second, "Ta plansza nie ma kwadratu 2.");
+    EXPECT_FALSE(S().ChangeOpen());
+}
+
 TEST_F(DefinitionsTest, TheStatusBarCountsTheCellsOfTheSquareUnderThePointer) {
     const Widget& picker = *Widgets().Find(kPickerWidget);
     S().PointerMove(picker.x + 34 * 2 + 5, picker.y + 5);
