@@ -35,6 +35,7 @@ wxBEGIN_EVENT_TABLE(EditorFrame, wxFrame)
     EVT_MENU(ID_PASTE, EditorFrame::OnPaste)
     EVT_MENU(ID_REPLACE, EditorFrame::OnReplace)
     EVT_MENU_RANGE(ID_SQUARE, ID_FIND_USES, EditorFrame::OnDefinitionDialog)
+    EVT_MENU_RANGE(ID_ZOOM_IN, ID_ZOOM_ACTUAL, EditorFrame::OnZoom)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -91,6 +92,10 @@ EditorFrame::EditorFrame() {
     edit->AppendRadioItem(ID_TOOL_FILL, "&Fill\tF");
     bar->Append(edit, "&Edit");
     auto* view = new wxMenu(wxEmptyString, 0);
+    view->Append(ID_ZOOM_IN, "Zoom &In\tCtrl++", wxEmptyString);
+    view->Append(ID_ZOOM_OUT, "Zoom &Out\tCtrl+-", wxEmptyString);
+    view->Append(ID_ZOOM_ACTUAL, "&Actual Size\tCtrl+0", wxEmptyString);
+    view->AppendSeparator();
     view->AppendCheckItem(ID_GRID, "&Grid\tG");
     bar->Append(view, "&View");
     auto* help = new wxMenu(wxEmptyString, 0);
@@ -133,9 +138,12 @@ EditorFrame::EditorFrame() {
     // frame would build a DC of its own on every repaint of the panel to clear a background nobody sees.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
 
-    // Shortcuts without a menu item of their own: redo's second one and Go to level.
-    wxAcceleratorEntry extra[] = {{wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', ID_REDO}, {wxACCEL_CTRL, 'G', ID_GO_TO_LEVEL}};
-    SetAcceleratorTable(wxAcceleratorTable(2, extra));
+    // Shortcuts without a menu item of their own: redo's second one, Go to level, and zoom in's
+    // second one (the key "+" shares with "=" on most keyboards).
+    wxAcceleratorEntry extra[] = {{wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', ID_REDO},
+                                  {wxACCEL_CTRL, 'G', ID_GO_TO_LEVEL},
+                                  {wxACCEL_CTRL, '=', ID_ZOOM_IN}};
+    SetAcceleratorTable(wxAcceleratorTable(3, extra));
 }
 
 void EditorFrame::Attach(EditorSession* session) {
@@ -325,6 +333,15 @@ void EditorFrame::OnDefinitionDialog(wxCommandEvent& event) {
     if (event.GetId() == ID_SQUARE) RunSquareDialog(this, *session_);
     if (event.GetId() == ID_PALETTE) RunPaletteDialog(this, *session_);
     if (event.GetId() == ID_FIND_USES) RunUsesDialog(this, *session_);
+    FocusPanel();
+}
+
+void EditorFrame::OnZoom(wxCommandEvent& event) {
+    const int zoom = event.GetId() == ID_ZOOM_ACTUAL ? 1 : panel->Zoom() + (event.GetId() == ID_ZOOM_IN ? 1 : -1);
+    panel->SetZoom(zoom);
+    // The window grows or shrinks with the picture.
+    SetClientSize(GetSizer()->CalcMin());
+    Layout();
     FocusPanel();
 }
 

@@ -33,6 +33,9 @@ enum {
     ID_SQUARE = 10019,
     ID_PALETTE = 10020,
     ID_FIND_USES = 10021,
+    ID_ZOOM_IN = 10022,
+    ID_ZOOM_OUT = 10023,
+    ID_ZOOM_ACTUAL = 10024,
 };
 
 class EditorFrame : public wxFrame {
@@ -57,6 +60,7 @@ public:
     void OnPaste(wxCommandEvent& event);
     void OnReplace(wxCommandEvent& event);
     void OnDefinitionDialog(wxCommandEvent& event);
+    void OnZoom(wxCommandEvent& event);
     void OnIdle(wxIdleEvent& event);
     // The session the window works on (the application owns it); null for none.
     void Attach(EditorSession* session);

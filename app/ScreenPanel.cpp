@@ -108,16 +108,35 @@ void ScreenPanel::Attach(EditorSession* session) {
     if (session_) session_->SetScreen(screen_.get());
 }
 
+int ScreenPanel::Picture(int windowCoordinate) const {
+    // Rounded down for positions left of or above the panel too.
+    return windowCoordinate >= 0 ? windowCoordinate / zoom_ : -((zoom_ - 1 - windowCoordinate) / zoom_);
+}
+
+void ScreenPanel::SetZoom(int zoom) {
+    zoom = std::clamp(zoom, 1, kMaxZoom);
+    if (zoom == zoom_) return;
+    zoom_ = zoom;
+    SetMinSize(wxSize(kScreenWidth * zoom_, kScreenHeight * zoom_));
+    SetMaxSize(wxSize(kScreenWidth * zoom_, kScreenHeight * zoom_));
+    // The next sync takes the whole screen in at the new size.
+    picture_.reset();
+    shown_.reset();
+    pending_.Clear();
+    Refresh(false);
+}
+
 void ScreenPanel::OnMouse(wxMouseEvent& event) {
     if (!session_) return;
+    const int x = Picture(event.GetX()), y = Picture(event.GetY());
     if (event.LeftDown()) {
-        session_->PointerPress(event.GetX(), event.GetY());
+        session_->PointerPress(x, y);
     } else if (event.RightDown()) {
-        session_->PointerRightPress(event.GetX(), event.GetY());
+        session_->PointerRightPress(x, y);
     } else if (event.LeftUp()) {
-        session_->PointerRelease(event.GetX(), event.GetY());
+        session_->PointerRelease(x, y);
     } else {
-        session_->PointerMove(event.GetX(), event.GetY());
+        session_->PointerMove(x, y);
     }
 }
 
@@ -159,15 +178,22 @@ void ScreenPanel::OnKeyDown(wxKeyEvent& event) {
 
 void ScreenPanel::OnWheel(wxMouseEvent& event) {
     if (!session_) return;
-    session_->PointerMove(event.GetX(), event.GetY());
+    const int x = Picture(event.GetX()), y = Picture(event.GetY());
+    session_->PointerMove(x, y);
     const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
     const int notches = event.GetWheelRotation() / delta;
     if (notches == 0) return;
+    // Ctrl with the wheel zooms, as the View menu does.
+    if (event.ControlDown() && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL) {
+        wxCommandEvent zoom(wxEVT_MENU, notches > 0 ? ID_ZOOM_IN : ID_ZOOM_OUT);
+        GetParent()->GetEventHandler()->ProcessEvent(zoom);
+        return;
+    }
     // A sideways wheel turned right moves the view right; Shift turns the wheel sideways.
     if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
-        session_->PointerWheel(event.GetX(), event.GetY(), -notches, true);
+        session_->PointerWheel(x, y, -notches, true);
     } else {
-        session_->PointerWheel(event.GetX(), event.GetY(), notches, event.ShiftDown());
+        session_->PointerWheel(x, y, notches, event.ShiftDown());
     }
 }
 
@@ -175,14 +201,15 @@ std::vector<ClipRect> ScreenPanel::SyncPicture() {
     SDL_Surface* screen = session_ ? session_->ScreenSurface() : nullptr;
     bool locked = false;
     if (!HasScreenLayout(screen) || !LockIfNeeded(screen, locked)) return {};
-    if (picture_ && (cairo_image_surface_get_width(picture_.get()) != screen->w ||
-                     cairo_image_surface_get_height(picture_.get()) != screen->h)) {
+    const int z = zoom_;
+    if (picture_ && (cairo_image_surface_get_width(picture_.get()) != screen->w * z ||
+                     cairo_image_surface_get_height(picture_.get()) != screen->h * z)) {
         picture_.reset();
     }
     std::vector<ClipRect> areas = session_->view().widgets.screen.Take();
     const bool fresh = !picture_;
     if (!picture_) {
-        picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->w, screen->h));
+        picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->w * z, screen->h * z));
         areas.assign(1, ClipRect{0, 0, screen->w, screen->h});
         pending_.Clear();
         shown_.reset();
@@ -199,17 +226,22 @@ std::vector<ClipRect> ScreenPanel::SyncPicture() {
             const ClipRect a = ClipToSurface(area, screen->w, screen->h);
             for (int64_t y = a.y; y < a.y + a.height; ++y) {
                 const auto* from = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch + a.x * 3;
-                auto* to = reinterpret_cast<uint32_t*>(data + y * stride) + a.x;
+                auto* to = reinterpret_cast<uint32_t*>(data + y * z * stride) + a.x * z;
                 for (int64_t x = 0; x < a.width; ++x, from += 3) {
                     const uint32_t pixel = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
-                    if (to[x] == pixel) continue;
-                    to[x] = pixel;
+                    if (to[x * z] == pixel) continue;
+                    // Zoomed, the pixel is a z x z square of the picture.
+                    for (int row = 0; row < z; ++row) {
+                        uint32_t* block = reinterpret_cast<uint32_t*>(data + (y * z + row) * stride) + (a.x + x) * z;
+                        std::fill_n(block, z, pixel);
+                    }
                     strips.Add(a.x + x, y);
                 }
             }
             strips.TakeInto(changed);
         }
         if (fresh) changed.assign(1, ClipRect{0, 0, screen->w, screen->h});
+        for (ClipRect& a : changed) a = ClipRect{a.x * z, a.y * z, a.width * z, a.height * z};
         for (const ClipRect& a : changed) {
             cairo_surface_mark_dirty_rectangle(picture_.get(), int(a.x), int(a.y), int(a.width), int(a.height));
         }

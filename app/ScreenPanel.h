@@ -28,6 +28,11 @@ public:
     void TakeScreenSurface(SurfacePtr surface);
     // The session whose screen the panel shows and to which it passes the input; null for none.
     void Attach(EditorSession* session);
+    // Screen pixels per picture pixel, 1-4: each picture pixel an exact square, the panel's size
+    // and the pointer's position following.
+    void SetZoom(int zoom);
+    int Zoom() const { return zoom_; }
+    static constexpr int kMaxZoom = 4;
 
     // Takes the screen's changed pixels into the shown picture; returns their areas.
     std::vector<ClipRect> SyncPicture();
@@ -47,9 +52,13 @@ private:
     // Puts the changed areas on the window at once; false when it cannot (they wait for a paint).
     bool DrawChanges(const std::vector<ClipRect>& changed);
 
+    // A window position in picture pixels.
+    int Picture(int windowCoordinate) const;
+
     SurfacePtr screen_;
     EditorSession* session_ = nullptr;
-    // The screen as last shown, in the display's pixel format; changed in place.
+    int zoom_ = 1;
+    // The screen as last shown, at the zoom, in the display's pixel format; changed in place.
     CairoSurfacePtr picture_;
     // The same picture kept where the window's drawing happens (the X server), and the areas of
     // it that still wait for the changed pixels. Made by the first paint.

@@ -14,8 +14,11 @@ menu_height=0
 # The program's title, alone or with " - " and the open file's name ("*" before it while unsaved).
 readonly frame_title='^TamloEdit ver\. alpha alpha alpha( - .+)?$'
 readonly panel_width=640 panel_height=460
-# GTK's window scale (GDK_SCALE): screen pixels per panel pixel.
-readonly scale=${GDK_SCALE:-1}
+# GTK's window scale (GDK_SCALE), and screen pixels per panel pixel: the same until View > Zoom
+# changes the second (zoomed_to). At a zoom the panel's rows begin at crop_from modulo the scale.
+readonly ui_scale=${GDK_SCALE:-1}
+scale=$ui_scale
+crop_from=0
 
 cp "$build/Balcony Angels.ttf" "$work/"
 
@@ -107,12 +110,25 @@ screenshot() {
     if [ "$scale" -eq 1 ]; then
         import -window "$frame" -depth 8 "ppm:$1" 2>/dev/null
     else
-        import -window "$frame" -depth 8 "ppm:$1.scaled" 2>/dev/null && "$render" downscale "$scale" "$1.scaled" "$1"
+        import -window "$frame" -depth 8 "ppm:$1.scaled" 2>/dev/null &&
+            "$render" downscale "$scale" "$1.scaled" "$1" "$crop_from"
     fi
 }
 
 # Pointer actions at panel pixels (the panel lies under the menu bar of the frame window).
-pointer_to() { xdotool mousemove --window "$frame" $(($1 * scale)) $((($2 + menu_height) * scale)); }
+pointer_to() { xdotool mousemove --window "$frame" $(($1 * scale)) $((($2 + menu_height) * scale + crop_from)); }
+
+# After View > Zoom to n (the menus, tool strip and status bar keep their size): finds the
+# panel's first screen row, so that shots and pointer positions follow the zoomed panel.
+zoom_seen() {
+    local n=$1 top
+    import -window "$frame" -depth 8 "ppm:$work/zoom-top.ppm" 2>/dev/null || return 1
+    top=$("$render" panel-top "$work/zoom-top.ppm" $((ui_scale * n))) || return 1
+    scale=$((ui_scale * n))
+    crop_from=$((top % scale))
+    menu_height=$(((top - crop_from) / scale))
+}
+zoomed_to() { wait_until 20 "the panel did not reach zoom $1" zoom_seen "$1"; }
 click_panel() {
     pointer_to "$1" "$2"
     xdotool click 1
@@ -124,7 +140,7 @@ choose_menu() {
     local title_x=$1 n=$2 moves=${3:-0}
     wait_until 10 "a menu stayed open" window_gone '^tamloedit$'
     # Near the frame's top: the menu bar is its first row, above the tool bar.
-    xdotool mousemove --window "$frame" $((title_x * scale)) $((10 * scale)) click 1
+    xdotool mousemove --window "$frame" $((title_x * ui_scale)) $((10 * ui_scale)) click 1
     wait_until 10 "the menu did not open" window_shown '^tamloedit$'
     local i
     for ((i = 0; i < moves; i++)); do xdotool key Right; done

@@ -11,10 +11,12 @@
 //                                                the record's CPU address in bank 1 (0x hex) and
 //                                                its fields as "name value" pairs; a code without
 //                                                kind prints "-" for kind, record and fields
-//   render_screen downscale N SHOT.ppm OUT.ppm   a screenshot of a window at scale N (HiDPI) at
-//                                                scale 1: each N x N block that is one colour
-//                                                gives that colour, any other gives FE01FE, which
-//                                                the editor never draws
+//   render_screen downscale N SHOT.ppm OUT.ppm [FIRST_ROW]
+//                                                a screenshot of a window at scale N (HiDPI, zoom)
+//                                                at scale 1, from FIRST_ROW on: each N x N block
+//                                                that is one colour gives that colour, any other
+//                                                FE01FE, which the editor never draws
+//   render_screen panel-top SHOT.ppm [ZOOM]      as above, with the panel at that zoom
 //   render_screen fixture OUT.nes [damaged]      a small cartridge with an apple and a drop on level 0;
 //                                                damaged: too many objects there
 //
@@ -199,10 +201,12 @@ bool IsNameArea(int x, int y) { return x >= 406 && y < 232; }
 // The panel's first row in a screenshot of the frame: its left columns are always black, the
 // menu bar above it and the status bar below it never are. -1 when there is no such row, as in
 // a frame not yet painted, which is black all over.
-int PanelTop(const Image& shot) {
-    for (int y = 1; y + kScreenHeight <= shot.height; ++y) {
+// At a zoom of n the panel is n times as high.
+int PanelTop(const Image& shot, int zoom = 1) {
+    const int height = kScreenHeight * zoom;
+    for (int y = 1; y + height <= shot.height; ++y) {
         if (shot.Pixel(2, y - 1) != 0 && shot.Pixel(0, y) == 0 && shot.Pixel(2, y) == 0 &&
-            shot.Pixel(2, y + kScreenHeight - 1) == 0) {
+            shot.Pixel(2, y + height - 1) == 0) {
             return y;
         }
     }
@@ -358,9 +362,12 @@ int Fixture(const std::string& path, bool damaged) {
 }
 
 // A block of other colours is a pixel drawn smoothed or half-updated at the display's scale.
-int Downscale(int n, const std::string& from, const std::string& to) {
+int Downscale(int n, const std::string& from, const std::string& to, int firstRow) {
     Image shot;
-    if (n < 1 || !ReadPpm(from, shot)) return 2;
+    if (n < 1 || firstRow < 0 || !ReadPpm(from, shot) || firstRow >= shot.height) return 2;
+    // The rows above firstRow are dropped, so that the blocks line up with the panel's pixels.
+    shot.rgb.erase(shot.rgb.begin(), shot.rgb.begin() + ptrdiff_t(firstRow) * shot.width * 3);
+    shot.height -= firstRow;
     Image out{shot.width / n, shot.height / n, {}};
     out.rgb.resize(size_t(out.width) * out.height * 3);
     for (int y = 0; y < out.height; ++y) {
@@ -393,11 +400,13 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string mode = argv[1];
     if (mode == "fixture") return Fixture(argv[2], argc > 3 && std::string(argv[3]) == "damaged");
-    if (mode == "downscale" && argc == 5) return Downscale(std::atoi(argv[2]), argv[3], argv[4]);
+    if (mode == "downscale" && (argc == 5 || argc == 6)) {
+        return Downscale(std::atoi(argv[2]), argv[3], argv[4], argc == 6 ? std::atoi(argv[5]) : 0);
+    }
     if (mode == "panel-top") {
         Image shot;
         if (!ReadPpm(argv[2], shot)) return 2;
-        const int top = PanelTop(shot);
+        const int top = PanelTop(shot, argc > 3 ? std::max(1, std::atoi(argv[3])) : 1);
         if (top < 0) return 1;
         std::printf("%d\n", top);
         return 0;
