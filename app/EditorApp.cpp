@@ -109,6 +109,8 @@ bool EditorApp::OnInit() {
     // No window asks for update-UI events: the frame enables Undo and Redo itself when they change.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     frame = new EditorFrame();  // wx owns top-level windows and deletes them on close
+    // The recent files and the zoom; the frame saves the settings again when it closes.
+    frame->LoadSettings();
     // The picture at its size under the tool strip.
     frame->SetClientSize(frame->GetSizer()->GetMinSize().x, frame->GetSizer()->GetMinSize().y);
     // The theme's own values, kept: every repaint of the panel draws the frame too, and its DC
@@ -140,6 +142,7 @@ int EditorApp::OnRun() {
     session.emplace(ShowErrorBox, EditorSession::Screen::Borrowed);
     session->view().font.Init();
     frame->Attach(&*session);
+    session->SetGrid(frame->settings().Grid());  // the tool is not kept: it starts as Select
     // As File > Open of that path, once the main loop shows the window.
     if (!startFile.empty()) CallAfter([this] { frame->OpenPath(startFile); });
     return wxApp::OnRun();

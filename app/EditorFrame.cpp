@@ -1,6 +1,7 @@
 #include "app/EditorFrame.h"
 
 #include "app/DefinitionDialogs.h"
+#include "app/OverviewPanel.h"
 #include "app/ScreenPanel.h"
 #include "app/ToolIcons.h"
 #include "app/ToolStrip.h"
@@ -36,6 +37,10 @@ wxBEGIN_EVENT_TABLE(EditorFrame, wxFrame)
     EVT_MENU(ID_REPLACE, EditorFrame::OnReplace)
     EVT_MENU_RANGE(ID_SQUARE, ID_FIND_USES, EditorFrame::OnDefinitionDialog)
     EVT_MENU_RANGE(ID_ZOOM_IN, ID_ZOOM_ACTUAL, EditorFrame::OnZoom)
+    EVT_MENU(ID_OVERVIEW, EditorFrame::OnOverview)
+    EVT_MENU_RANGE(ID_RECENT_FIRST, ID_RECENT_LAST, EditorFrame::OnRecent)
+    EVT_MENU(ID_PLAY, EditorFrame::OnPlay)
+    EVT_MENU(ID_PREFERENCES, EditorFrame::OnPreferences)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -70,8 +75,13 @@ EditorFrame::EditorFrame() {
     auto* file = new wxMenu(wxEmptyString, 0);
     // The text after the tab is the shortcut GTK shows beside the label.
     file->Append(ID_OPEN, "&Open\tCtrl+O", wxEmptyString);
+    auto* recent = new wxMenu(wxEmptyString, 0);  // owned by the File menu; its items are the history's
+    file->AppendSubMenu(recent, "Open &Recent");
+    settings_.Recent().UseMenu(recent);
     file->Append(ID_SAVE, "Sa&ve\tCtrl+S", wxEmptyString);
     file->Append(ID_SAVE_AS, "&Save as\tCtrl+Shift+S", wxEmptyString);
+    file->Append(ID_PLAY, "&Play\tF5", wxEmptyString);
+    file->Append(ID_PREFERENCES, "Pr&eferences...", wxEmptyString);
     file->AppendSeparator();
     file->Append(ID_EXIT, "E&xit\tCtrl+Q", wxEmptyString);
     bar->Append(file, "&File");
@@ -96,6 +106,7 @@ EditorFrame::EditorFrame() {
     view->Append(ID_ZOOM_OUT, "Zoom &Out\tCtrl+-", wxEmptyString);
     view->Append(ID_ZOOM_ACTUAL, "&Actual Size\tCtrl+0", wxEmptyString);
     view->AppendSeparator();
+    view->AppendCheckItem(ID_OVERVIEW, "O&verview\tCtrl+M");
     view->AppendCheckItem(ID_GRID, "&Grid\tG");
     bar->Append(view, "&View");
     auto* help = new wxMenu(wxEmptyString, 0);
@@ -133,6 +144,9 @@ EditorFrame::EditorFrame() {
     auto* column = new wxBoxSizer(wxVERTICAL);  // owned by the frame once set
     column->Add(tools_, 0, wxEXPAND);
     column->Add(panel, 0);
+    overview_ = new OverviewPanel(this);
+    overview_->Hide();
+    column->Add(overview_, 0);
     SetSizer(column);
     // The tool strip, the panel and the status bar cover the whole client area. Left to erase, the
     // frame would build a DC of its own on every repaint of the panel to clear a background nobody sees.
@@ -149,6 +163,7 @@ EditorFrame::EditorFrame() {
 void EditorFrame::Attach(EditorSession* session) {
     session_ = session;
     if (panel) panel->Attach(session);
+    if (overview_) overview_->Attach(session);
 }
 
 void EditorFrame::FocusPanel() {
@@ -170,22 +185,65 @@ bool EditorFrame::MayDropEdits(const char* question) {
 
 void EditorFrame::OnOpen(wxCommandEvent&) {
     if (!MayDropEdits("Zapisać je przed otwarciem innego pliku?")) return;
-    wxString path = wxFileSelector("Choose a file to open", wxEmptyString, wxEmptyString, wxEmptyString,
+    const wxString folder = session_ && session_->Path().empty() ? settings_.LastFolder() : wxString();
+    wxString path = wxFileSelector("Choose a file to open", folder, wxEmptyString, wxEmptyString,
                                    kWildcard, wxFD_OPEN);
     FocusPanel();
     if (path.empty()) return;
+    settings_.SetLastFolder(wxFileName(path).GetPath());
     OpenPath(std::string(path.fn_str()));
 }
 
 void EditorFrame::OpenPath(const std::string& path) {
     if (!session_) return;
     session_->Open(path);
+    if (session_->Path() == path) KeepRecent(path);
     FocusPanel();
+}
+
+static_assert(ID_RECENT_LAST - ID_RECENT_FIRST + 1 == Settings::kRecentFiles);
+
+void EditorFrame::OnRecent(wxCommandEvent& event) {
+    wxFileHistory& recent = settings_.Recent();
+    const size_t index = size_t(event.GetId() - ID_RECENT_FIRST);
+    if (index >= recent.GetCount()) return;
+    const wxString path = recent.GetHistoryFile(index);
+    if (!wxFileName::Exists(path)) {
+        recent.RemoveFileFromHistory(index);
+        SaveSettings();
+        wxMessageBox(wxString::FromUTF8("Pliku ") + path + wxString::FromUTF8(" już nie ma; usunięto go z listy."),
+                     wxString::FromUTF8("Ostatnie pliki"), wxOK | wxICON_WARNING, this);
+        FocusPanel();
+        return;
+    }
+    if (!MayDropEdits("Zapisać je przed otwarciem innego pliku?")) return;
+    OpenPath(std::string(path.fn_str()));
+}
+
+void EditorFrame::KeepRecent(const std::string& path) {
+    wxFileName file(wxString(path.c_str(), wxConvFile));
+    file.MakeAbsolute();  // a name given on the command line is relative to where the editor started
+    settings_.Recent().AddFileToHistory(file.GetFullPath());
+    SaveSettings();
+}
+
+void EditorFrame::LoadSettings() {
+    settings_.Load();
+    overview_->Show(settings_.Overview());
+    GetMenuBar()->Check(ID_OVERVIEW, settings_.Overview());
+    ZoomTo(settings_.Zoom());
+}
+
+void EditorFrame::SaveSettings() {
+    settings_.SetZoom(panel->Zoom());
+    if (session_) settings_.SetGrid(session_->Grid());
+    settings_.SetOverview(overview_->IsShown());
+    settings_.Save();
 }
 
 void EditorFrame::OnSave(wxCommandEvent&) {
     if (!session_) return;
-    session_->Save();
+    if (session_->Save()) KeepRecent(session_->Path());
     FocusPanel();
 }
 
@@ -195,9 +253,11 @@ bool EditorFrame::SaveAs() {
     if (!session_ || !session_->Usable()) return false;
     // In the open file's folder, with its name: never a pattern that Return would take as a name.
     const wxFileName open(wxString(session_->Path().c_str(), wxConvFile));
-    wxString path = wxFileSelector("Save As", open.GetPath(), open.GetFullName(), wxEmptyString, kWildcard, wxFD_SAVE);
+    const wxString folder = session_->Path().empty() ? settings_.LastFolder() : open.GetPath();
+    wxString path = wxFileSelector("Save As", folder, open.GetFullName(), wxEmptyString, kWildcard, wxFD_SAVE);
     FocusPanel();
     if (path.empty()) return false;
+    settings_.SetLastFolder(wxFileName(path).GetPath());
     if (NameHasWildcard(std::string(path.fn_str()))) {
         wxMessageBox(wxString::FromUTF8(kWildcardNameText), wxString::FromUTF8(kWildcardNameCaption),
                      wxOK | wxICON_WARNING, this);
@@ -217,6 +277,7 @@ bool EditorFrame::SaveAs() {
         if (answer != wxID_YES) return false;
     }
     const bool saved = session_->SaveAs(target);
+    if (saved) KeepRecent(session_->Path());
     FocusPanel();
     return saved;
 }
@@ -229,6 +290,7 @@ void EditorFrame::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    SaveSettings();
     Destroy();
 }
 
@@ -338,11 +400,27 @@ void EditorFrame::OnDefinitionDialog(wxCommandEvent& event) {
 
 void EditorFrame::OnZoom(wxCommandEvent& event) {
     const int zoom = event.GetId() == ID_ZOOM_ACTUAL ? 1 : panel->Zoom() + (event.GetId() == ID_ZOOM_IN ? 1 : -1);
+    ZoomTo(zoom);
+    FocusPanel();
+}
+
+void EditorFrame::ZoomTo(int zoom) {
     panel->SetZoom(zoom);
-    // The window grows or shrinks with the picture.
+    overview_->SetZoom(panel->Zoom());
+    FitToPicture();
+}
+
+void EditorFrame::OnOverview(wxCommandEvent&) {
+    overview_->Show(!overview_->IsShown());
+    GetMenuBar()->Check(ID_OVERVIEW, overview_->IsShown());
+    FitToPicture();
+    FocusPanel();
+}
+
+void EditorFrame::FitToPicture() {
+    // The window grows or shrinks with what it shows.
     SetClientSize(GetSizer()->CalcMin());
     Layout();
-    FocusPanel();
 }
 
 void EditorFrame::OnUndo(wxCommandEvent&) {
@@ -368,4 +446,23 @@ void EditorFrame::OnAbout(wxCommandEvent&) {
                                     "the TamloEdit issue tracker"),
                  "about TamloEdit", wxOK | wxICON_INFORMATION);
     FocusPanel();
+}
+
+void EditorFrame::OnPlay(wxCommandEvent&) {
+    if (!session_ || !session_->Usable()) return;
+    // Through the session's message box, which also writes it to standard error.
+    emulators_.Play(*session_, settings_.EmulatorCommand(), [this](const std::string& text) {
+        if (session_) session_->document().cart.ShowMessageBox("Error", text.c_str());
+        FocusPanel();
+    });
+    FocusPanel();
+}
+
+void EditorFrame::OnPreferences(wxCommandEvent&) {
+    wxString command = settings_.EmulatorCommand();
+    const bool changed = RunPreferencesDialog(this, command);
+    FocusPanel();
+    if (!changed) return;
+    settings_.SetEmulatorCommand(command);
+    SaveSettings();
 }

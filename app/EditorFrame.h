@@ -6,9 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "app/PlayDialogs.h"
+#include "app/Settings.h"
+
 class EditorSession;
 class ScreenPanel;
 class ToolStrip;
+class OverviewPanel;
 
 enum {
     ID_FRAME = 10000,
@@ -36,6 +40,11 @@ enum {
     ID_ZOOM_IN = 10022,
     ID_ZOOM_OUT = 10023,
     ID_ZOOM_ACTUAL = 10024,
+    ID_OVERVIEW = 10025,
+    ID_RECENT_FIRST = 10040,  // File > Open Recent: the nine files, most recent first
+    ID_RECENT_LAST = 10048,
+    ID_PLAY = 10030,
+    ID_PREFERENCES = 10031,
 };
 
 class EditorFrame : public wxFrame {
@@ -61,15 +70,31 @@ public:
     void OnReplace(wxCommandEvent& event);
     void OnDefinitionDialog(wxCommandEvent& event);
     void OnZoom(wxCommandEvent& event);
+    // File > Play: the cartridge with its edits in the emulator; File > Preferences: its command.
+    void OnPlay(wxCommandEvent& event);
+    void OnPreferences(wxCommandEvent& event);
+    void OnOverview(wxCommandEvent& event);
+    // Sizes the window to the picture at its zoom, with the overview when it is shown.
+    void FitToPicture();
     void OnIdle(wxIdleEvent& event);
     // The session the window works on (the application owns it); null for none.
     void Attach(EditorSession* session);
     // File > Open of `path`, as the menu does once its dialog has given the path.
     void OpenPath(const std::string& path);
+    // File > Open Recent: opens the chosen file as File > Open does, or drops it from the list
+    // when it is gone.
+    void OnRecent(wxCommandEvent& event);
+    // Reads the kept settings (the recent list, the zoom) at start-up, before the window's size is
+    // set; the application applies the grid once the session is attached.
+    void LoadSettings();
+    // What the window and its parts keep between runs, View > Overview's state and File >
+    // Preferences' emulator command included (Settings::Overview, Settings::EmulatorCommand).
+    Settings& settings() { return settings_; }
 
 private:
     EditorSession* session_ = nullptr;
-    ToolStrip* tools_ = nullptr;  // a wx child window
+    ToolStrip* tools_ = nullptr;  // wx child windows
+    OverviewPanel* overview_ = nullptr;
     // What the title and the status bar's fields show, so each is set only when it changes.
     std::string title_;
     std::string status_[5];
@@ -85,6 +110,14 @@ private:
     bool SaveAs();
     // Asks about unsaved edits before they would be dropped; true when the command may go on.
     bool MayDropEdits(const char* question);
+    // The zoom as View > Zoom sets it, the window fitted to it.
+    void ZoomTo(int zoom);
+    // A file opened or saved goes to the top of File > Open Recent, and the settings are saved.
+    void KeepRecent(const std::string& path);
+    // Takes the zoom and the grid from the window and writes the settings file.
+    void SaveSettings();
+    Settings settings_{ID_RECENT_FIRST};
+    EmulatorRunner emulators_;  // removes the copies it played when the window goes
 
     wxDECLARE_CLASS(EditorFrame);
     wxDECLARE_EVENT_TABLE();

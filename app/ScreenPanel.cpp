@@ -306,8 +306,8 @@ void ScreenPanel::OnPaint(wxPaintEvent&) {
         UpdateShown();
         // The paint's own clip limits the copy to the area that needs it.
         cairo_save(cr);
+        // Pixel for pixel (both at the window's scale): no filter, so cairo can copy on the server.
         cairo_set_source_surface(cr, shown_.get(), 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_restore(cr);

@@ -21,6 +21,9 @@ public:
     // What the buttons show as pressed: the tool in use (0-3) and the grid.
     void ShowState(int tool, bool grid);
 
+    // A click leaves the keyboard with the picture, where the level and tool keys go.
+    bool AcceptsFocus() const override { return false; }
+
 private:
     int ButtonAt(int x, int y) const;
 

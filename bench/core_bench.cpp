@@ -27,6 +27,7 @@
 
 #include "bench/Alternate.h"
 #include "editor/EditorSession.h"
+#include "editor/Overview.h"
 #include "level/LevelState.h"
 #include "level/ScreenLayout.h"
 #include "objects/ObjectList.h"
@@ -383,6 +384,25 @@ void PaletteChange(const char* name) {
     CheckUsable(name);
 }
 
+// The overview strip's picture made anew after an edit, as the window does after any change, on
+// the largest level (the whole map sampled down to the strip), against a load of that level.
+void OverviewRepaint(const char* name) {
+    OpenAt(kLargestLevel);
+    const LevelHeader& h = session->document().level.Header();
+    const unsigned cell = unsigned(h.mapAddress) + 5;
+    auto repaint = [&h, cell] {
+        // Untimed: the edit the strip follows.
+        session->document().cart.rom.WriteByte(h.mapBank, cell, uint8_t(session->document().cart.rom.ReadByte(h.mapBank, cell) ^ 1));
+        return bench::Timed(kClock, [] {
+            const Overview o = MakeOverview(*session, kScreenWidth - 8, 48);
+            if (o.rgb.empty()) std::exit(1);
+        });
+    };
+    bench::Alternate(name, "level load of that level (EditorSession::ShowLevel)", 0.5,
+                     [] { return bench::Timed(kClock, [] { MeasuredLoad(kLargestLevel); }); }, repaint);
+    CheckUsable(name);
+}
+
 }  // namespace
 
 // An argument runs only the cases whose name contains it.
@@ -402,6 +422,8 @@ int main(int argc, char** argv) {
     if (chosen(square)) SquareChange(square);
     const char* palette = "palette change: one colour of a typical level, with its undo step and the repaint of both views";
     if (chosen(palette)) PaletteChange(palette);
+    const char* overview = "overview: the strip's picture of the largest level made anew after an edit (1x)";
+    if (chosen(overview)) OverviewRepaint(overview);
     session.reset();
     return 0;
 }

@@ -5,10 +5,11 @@
 # it measures bench/min_repaint, a minimal wx frame repainting a small square about as often: the
 # floor. One after the other, so that neither program's painting weighs on the other's figure.
 # Prints "idle_percent P", "paints_per_s N", "floor_percent F" and "floor_paints_per_s M" last.
-# Usage (under an X server): bench/editor_idle.sh BUILD_DIR [SECONDS]
+# Usage (under an X server): bench/editor_idle.sh BUILD_DIR [SECONDS] [ZOOM]
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/window/lib.sh" "$1"
 seconds=${2:-10}
+zoom=${3:-1}
 floor_pid=""
 trap '[ -z "$floor_pid" ] || kill "$floor_pid" 2>/dev/null; [ -z "${app_pid:-}" ] || kill -CONT "$app_pid" 2>/dev/null; cleanup' EXIT
 
@@ -17,6 +18,13 @@ export TAMLO_REPORT_PAINTS=1
 start_app
 open_file "$work/demo.nes"
 expect_panel first "$work/demo.nes"
+if [ "$zoom" -gt 1 ]; then
+    xdotool windowmove "$frame" 0 0
+    xdotool windowfocus --sync "$frame"
+    for ((i = 1; i < zoom; i++)); do xdotool key ctrl+plus; done
+    zoomed_to "$zoom"
+    expect_panel zoomed "$work/demo.nes"
+fi
 # A program's CPU time so far in ns, all its threads: the scheduler's own count, where the user
 # and system times of /proc/PID/stat come in whole clock ticks (a tenth of the figure per tick
 # over 10 s).

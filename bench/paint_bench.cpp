@@ -4,6 +4,7 @@
 #include <wx/wx.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "app/ScreenPanel.h"
 #include "bench/Alternate.h"
@@ -16,7 +17,7 @@ namespace {
 class BitmapPanel : public wxPanel {
 public:
     BitmapPanel(wxWindow* parent, const wxBitmap& bitmap) : wxPanel(parent), bitmap_(bitmap) {
-        SetMinSize(wxSize(kScreenWidth, kScreenHeight));
+        SetMinSize(bitmap.GetSize());
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxPaintDC dc(this);
             dc.DrawBitmap(bitmap_, 0, 0, false);
@@ -90,20 +91,39 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 50; ++i) wxTheApp->Yield(true);
 
     int phase = 0;
-    bench::Alternate(
-        "paint: a redraw cycle's change shown in the whole panel", "plain paint DC drawing an unchanged bitmap", 1.3,
-        [floorPanel] { return Repaint(floorPanel); },
-        [panel, &shown, &phase] {
-            StepCursors(shown, phase++);
-            return bench::Timed(CLOCK_PROCESS_CPUTIME_ID, [panel] {
-                panel->ShowChanges(panel->SyncPicture());  // as the redraw cycle does
-                panel->Refresh(false);
-                panel->Update();
+    const auto measure = [&](const char* name, const char* floorName, BitmapPanel* floor) {
+        bench::Alternate(
+            name, floorName, 1.3, [floor] { return Repaint(floor); },
+            [panel, &shown, &phase] {
+                StepCursors(shown, phase++);
+                return bench::Timed(CLOCK_PROCESS_CPUTIME_ID, [panel] {
+                    panel->ShowChanges(panel->SyncPicture());  // as the redraw cycle does
+                    panel->Refresh(false);
+                    panel->Update();
+                });
             });
-        });
+    };
+    measure("paint: a redraw cycle's change shown in the whole panel", "plain paint DC drawing an unchanged bitmap",
+            floorPanel);
+    floorFrame->Destroy();
+
+    // Zoomed: the picture and the floor's bitmap that many times as large.
+    for (const int zoom : {2, 4}) {
+        panel->SetZoom(zoom);
+        editorFrame->SetClientSize(kScreenWidth * zoom, kScreenHeight * zoom);
+        const wxImage big = still.ConvertToImage().Scale(kScreenWidth * zoom, kScreenHeight * zoom, wxIMAGE_QUALITY_NEAREST);
+        wxFrame* zoomedFloor = ShowFrame("floor");
+        zoomedFloor->SetClientSize(kScreenWidth * zoom, kScreenHeight * zoom);
+        auto* zoomedPanel = new BitmapPanel(zoomedFloor, wxBitmap(big, 24));
+        zoomedFloor->Show();
+        for (int i = 0; i < 50; ++i) wxTheApp->Yield(true);
+        const std::string name = "paint at " + std::to_string(zoom) + "x: a redraw cycle's change shown in the whole panel";
+        const std::string floorName = "plain paint DC drawing an unchanged bitmap of that size";
+        measure(name.c_str(), floorName.c_str(), zoomedPanel);
+        zoomedFloor->Destroy();
+    }
 
     editorFrame->Destroy();
-    floorFrame->Destroy();
     wxTheApp->Yield(true);
     wxEntryCleanup();
     return 0;

@@ -176,6 +176,11 @@ int EditorSession::SquareUnderPointer() const {
     return doc_.picker.SquareAt(Level(), p.x - picker->x + picker->scrollX, p.y - picker->y + picker->scrollY);
 }
 
+void EditorSession::ScrollMapTo(int contentX) {
+    Widget* map = view_.widgets.Find(kMapWidget);
+    if (map) ScrollView(*map, int64_t(contentX) - map->viewWidth / 2 - map->scrollX, 0);
+}
+
 void EditorSession::RevealCell(int x, int y) {
     Reveal(view_.widgets.Find(kMapWidget), int64_t(x) * kSquareSize, int64_t(y) * kSquareSize);
 }

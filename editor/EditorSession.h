@@ -92,6 +92,10 @@ public:
     // by one square a notch, vertically or sideways; nothing elsewhere.
     void PointerWheel(int x, int y, int steps, bool sideways);
 
+    // Scrolls the map view so that it is centred on content x, as far as the map allows.
+    void ScrollMapTo(int contentX);
+    const LevelView& view() const { return view_; }
+
     // The two widgets' presses, in content pixels. On the map the tool in use decides (a stamp
     // first); in the picker only Select writes the square into the selected cell.
     int MapClick(int x, int y);

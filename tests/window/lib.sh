@@ -8,6 +8,8 @@ build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 app=$build/tamloedit
 render=$build/tests/render_screen
 work=$(mktemp -d)
+# The editor keeps its settings here, so no test sees another's (or the user's).
+export XDG_CONFIG_HOME=$work/config
 app_pid=""
 frame=""
 menu_height=0
@@ -134,7 +136,8 @@ click_panel() {
     xdotool click 1
 }
 
-# Opens menu `title_x` (a point on its title in the menu bar) and chooses item `n` (1-based);
+# Opens menu `title_x` (a point on its title in the menu bar) and chooses item `n` (1-based; -1
+# the last, -2 the one before);
 # with a third argument, first moves that many menus right (negative: left, wrapping around).
 choose_menu() {
     local title_x=$1 n=$2 moves=${3:-0}
@@ -146,13 +149,15 @@ choose_menu() {
     for ((i = 0; i < moves; i++)); do xdotool key Right; done
     for ((i = 0; i > moves; i--)); do xdotool key Left; done
     for ((i = 0; i < n; i++)); do xdotool key Down; done
+    for ((i = 0; i > n; i--)); do xdotool key Up; done
     xdotool key Return
 }
 readonly file_menu_x=20
+# File: Open, Open Recent, Save, Save as, ..., Exit (last: a fresh GTK menu's Up selects it).
 menu_open() { choose_menu $file_menu_x 1; }
-menu_save() { choose_menu $file_menu_x 2; }
-menu_save_as() { choose_menu $file_menu_x 3; }
-menu_exit() { choose_menu $file_menu_x 4; }
+menu_save() { choose_menu $file_menu_x 3; }
+menu_save_as() { choose_menu $file_menu_x 4; }
+menu_exit() { choose_menu $file_menu_x -1; }
 # "&Help" is the last menu: left of the first one.
 menu_help() { choose_menu $file_menu_x 1 -1; }
 menu_about() { choose_menu $file_menu_x 2 -1; }

@@ -5,6 +5,7 @@
 //   render_screen compare CART SHOT.ppm [steps]  the panel in a window screenshot against
 //                                                eight redraw cycles (every dash phase); exit 1 on
 //                                                a difference, which is described on stdout
+//   render_screen overview CART OUT.ppm W H [steps]  the overview strip's picture, W x H pixels
 //   render_screen info    CART [steps]           the level state as "key value" lines
 //   render_screen objects CART [steps]           the current level's object entries, one a line:
 //                                                "object OFFSET CODE KIND INDEX RECORD fields",
@@ -36,6 +37,7 @@
 //                           square N, a tile put at place 0-15, quarter Q given sub-palette P
 //   palette-begin | palette-set INDEX VALUE                         the palette dialog
 //   change-end keep|cancel  either dialog's OK or Cancel
+//   overview-click W H X    a click at x X of a W x H overview strip
 //   save PATH               the Save-as command
 #include <algorithm>
 #include <cstdio>
@@ -45,6 +47,7 @@
 #include <vector>
 
 #include "editor/EditorSession.h"
+#include "editor/Overview.h"
 #include "level/LevelState.h"
 #include "level/LevelView.h"
 #include "objects/ObjectList.h"
@@ -164,6 +167,10 @@ bool RunSteps(EditorSession& session, int argc, char** argv, int first) {
             clipboard = session.Copy();
         } else if (step == "paste") {
             session.Paste(clipboard);
+        } else if (step == "overview-click" && i + 3 < argc) {
+            session.DrawFrame();
+            session.ScrollMapTo(OverviewTarget(MakeOverview(session, number(1), number(2)), number(3)));
+            i += 3;
         } else if (step == "replace") {
             session.ReplaceSquare();
         } else if (step == "square-begin" && i + 1 < argc) {
@@ -411,9 +418,10 @@ int main(int argc, char** argv) {
         std::printf("%d\n", top);
         return 0;
     }
-    const bool withFile = mode == "render" || mode == "compare";
+    const bool withFile = mode == "render" || mode == "compare" || mode == "overview";
     if (!withFile && mode != "info" && mode != "objects") return Usage();
     if (withFile && argc < 4) return Usage();
+    if (mode == "overview" && argc < 6) return Usage();
 
     // The start-up of the editor, as the window does it.
     EditorSession session(PrintMessage);
@@ -425,13 +433,17 @@ int main(int argc, char** argv) {
 
     const std::string cartridge = argv[2];
     if (cartridge != "-") session.Open(cartridge);
-    if (!RunSteps(session, argc, argv, withFile ? 4 : 3)) return 2;
+    if (!RunSteps(session, argc, argv, mode == "overview" ? 6 : withFile ? 4 : 3)) return 2;
 
     int result = 0;
     if (mode == "info") {
         PrintInfo(session);
     } else if (mode == "objects") {
         PrintObjects(session.document());
+    } else if (mode == "overview") {
+        session.DrawFrame();
+        const Overview o = MakeOverview(session, std::atoi(argv[4]), std::atoi(argv[5]));
+        result = o.width > 0 && WritePpm(argv[3], Image{o.width, o.height, o.rgb}) ? 0 : 2;
     } else if (mode == "render") {
         session.DrawFrame();
         result = WritePpm(argv[3], ScreenImage(session.ScreenSurface())) ? 0 : 2;

@@ -1,0 +1,69 @@
+#include "app/OverviewPanel.h"
+
+#include <wx/dcbuffer.h>
+
+#include "editor/EditorSession.h"
+#include "level/LevelView.h"
+
+namespace {
+constexpr int kMargin = 4;
+constexpr int kRowHeight = 8;  // pixels a square's height at 1x
+constexpr int kRows = 6;
+}  // namespace
+
+OverviewPanel::OverviewPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetZoom(1);
+    Bind(wxEVT_PAINT, &OverviewPanel::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &OverviewPanel::OnMouse, this);
+    Bind(wxEVT_MOTION, &OverviewPanel::OnMouse, this);
+    Bind(wxEVT_IDLE, &OverviewPanel::OnIdle, this);
+}
+
+void OverviewPanel::Attach(EditorSession* session) {
+    session_ = session;
+    if (session_) {
+        std::weak_ptr<bool> changed = changed_;
+        session_->document().Listen([changed](size_t, size_t) {
+            if (const auto flag = changed.lock()) *flag = true;
+        });
+    }
+    *changed_ = true;
+}
+
+void OverviewPanel::SetZoom(int zoom) {
+    const wxSize size(kScreenWidth * zoom, kRows * kRowHeight * zoom + 2 * kMargin);
+    SetMinSize(size);
+    SetMaxSize(size);
+    *changed_ = true;
+}
+
+void OverviewPanel::OnIdle(wxIdleEvent&) {
+    if (!session_ || !IsShown()) return;
+    const Widget* map = session_->view().widgets.Find(kMapWidget);
+    const int level = session_->Level(), scrollX = map ? map->scrollX : 0, width = map ? map->contentWidth : 0;
+    const bool usable = session_->Usable();
+    if (!*changed_ && level == level_ && scrollX == scrollX_ && width == contentWidth_ && usable == usable_) return;
+    *changed_ = false;
+    level_ = level, scrollX_ = scrollX, contentWidth_ = width, usable_ = usable;
+    const wxSize client = GetClientSize();
+    shown_ = MakeOverview(*session_, client.x - 2 * kMargin, client.y - 2 * kMargin);
+    Refresh(false);
+}
+
+void OverviewPanel::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    if (shown_.width <= 0 || shown_.height <= 0) return;
+    wxImage image(shown_.width, shown_.height, shown_.rgb.data(), true);  // the pixels stay shown_'s
+    dc.DrawBitmap(wxBitmap(image), kMargin, kMargin);
+}
+
+void OverviewPanel::OnMouse(wxMouseEvent& event) {
+    event.Skip();
+    if (!session_ || !session_->Usable() || shown_.square <= 0) return;
+    if (event.LeftDown() || (event.Dragging() && event.LeftIsDown())) {
+        session_->ScrollMapTo(OverviewTarget(shown_, event.GetX() - kMargin));
+    }
+}
