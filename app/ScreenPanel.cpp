@@ -213,6 +213,8 @@ std::vector<ClipRect> ScreenPanel::SyncPicture() {
         areas.assign(1, ClipRect{0, 0, screen->w, screen->h});
         pending_.Clear();
         shown_.reset();
+        // Black, as the new picture is.
+        seen_.assign(z > 1 ? size_t(screen->w) * size_t(screen->h) : 0, 0);
     }
     if (cairo_surface_status(picture_.get()) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(picture_.get());
@@ -226,10 +228,14 @@ std::vector<ClipRect> ScreenPanel::SyncPicture() {
             const ClipRect a = ClipToSurface(area, screen->w, screen->h);
             for (int64_t y = a.y; y < a.y + a.height; ++y) {
                 const auto* from = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch + a.x * 3;
-                auto* to = reinterpret_cast<uint32_t*>(data + y * z * stride) + a.x * z;
+                // Zoomed, the pixels shown are compared in a copy at 1x: reading the large picture
+                // row by row would miss the cache on every row.
+                uint32_t* seen = z == 1 ? reinterpret_cast<uint32_t*>(data + y * stride) + a.x
+                                        : seen_.data() + y * screen->w + a.x;
                 for (int64_t x = 0; x < a.width; ++x, from += 3) {
                     const uint32_t pixel = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
-                    if (to[x * z] == pixel) continue;
+                    if (seen[x] == pixel) continue;
+                    seen[x] = pixel;
                     // Zoomed, the pixel is a z x z square of the picture.
                     for (int row = 0; row < z; ++row) {
                         uint32_t* block = reinterpret_cast<uint32_t*>(data + (y * z + row) * stride) + (a.x + x) * z;

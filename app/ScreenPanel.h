@@ -60,6 +60,8 @@ private:
     int zoom_ = 1;
     // The screen as last shown, at the zoom, in the display's pixel format; changed in place.
     CairoSurfacePtr picture_;
+    // When zoomed, the same pixels at 1x (empty at 1x, where the picture is itself at 1x).
+    std::vector<uint32_t> seen_;
     // The same picture kept where the window's drawing happens (the X server), and the areas of
     // it that still wait for the changed pixels. Made by the first paint.
     CairoSurfacePtr shown_;
