@@ -130,6 +130,8 @@ zoom_seen() {
     crop_from=$((top % scale))
     menu_height=$(((top - crop_from) / scale))
 }
+frame_height() { xdotool getwindowgeometry "$frame" | awk '/Geometry:/ { split($2, g, "x"); print g[2] }'; }
+taller_than() { [ "$(frame_height)" -gt "$1" ]; }
 zoomed_to() { wait_until 20 "the panel did not reach zoom $1" zoom_seen "$1"; }
 click_panel() {
     pointer_to "$1" "$2"

@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Makes the README's picture of the editor: the demo cartridge open at level 0, a cell selected,
-# the grid shown, a rectangle marked, the pointer over the map. Run under an X server: xvfb-run -a -s '-screen 0 1024x768x24 -noreset' \
-#   bash tests/window/screenshot.sh BUILD_DIR OUT.png
+# the grid shown, a rectangle marked, the pointer over the map; with ZOOM 2, at 2x with the
+# overview shown. Run under an X server: xvfb-run -a -s '-screen 0 2048x1536x24 -noreset' \
+#   bash tests/window/screenshot.sh BUILD_DIR OUT.png [ZOOM]
 source "$(dirname "$0")/lib.sh"
-out=$(realpath -m "${2:?usage: $0 BUILD_DIR OUT.png}")
+out=$(realpath -m "${2:?usage: $0 BUILD_DIR OUT.png [ZOOM]}")
+zoom=${3:-1}
 
 demo=$work/demo.nes
 "$build/tools/tamlo-make-demo" "$demo" >/dev/null || fail "tamlo-make-demo could not write the demo"
 start_app "$demo"
 expect_panel opened "$demo"
+if [ "$zoom" = 2 ]; then
+    xdotool windowfocus --sync "$frame"
+    xdotool key ctrl+plus
+    zoomed_to 2
+    height=$(frame_height)
+    xdotool key ctrl+m
+    wait_until 10 "the window did not grow for the overview" taller_than "$height"
+fi
 click_panel 120 90
 # The grid, and a rectangle marked with the Rectangle select tool.
 xdotool windowfocus --sync "$frame"
@@ -22,7 +32,9 @@ pointer_to 260 150
 expect_panel selected "$demo" press 120 90 release 120 90 grid tool r press 176 80 move 300 180 release 300 180 \
     move 260 150
 sleep 0.5  # the status bar follows in the next idle cycle
-screenshot "$work/editor.ppm"
+# The window grew downwards from where it started: all of it on the screen, for the shot.
+xdotool windowmove --sync "$frame" 0 0
+import -window "$frame" -depth 8 "ppm:$work/editor.ppm" 2>/dev/null  # as seen, at any zoom
 convert "$work/editor.ppm" "$out"
 exit_app
 echo "wrote $out"

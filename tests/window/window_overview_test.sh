@@ -7,8 +7,6 @@ source "$(dirname "$0")/lib.sh"
 demo=$work/demo.nes
 "$build/tools/tamlo-make-demo" "$demo" >/dev/null || fail "tamlo-make-demo could not write the demo"
 readonly strip_width=632 strip_height=48  # the strip's picture inside its 4-pixel margin
-frame_height() { xdotool getwindowgeometry "$frame" | awk '/Geometry:/ { split($2, g, "x"); print g[2] }'; }
-taller_than() { [ "$(frame_height)" -gt "$1" ]; }
 
 # Compares the strip in a screenshot with the headless overview after the same steps.
 expect_overview() {
