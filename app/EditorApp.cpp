@@ -33,7 +33,13 @@ int StartSdlVideo() {
     struct sigaction oldInt {}, oldTerm {};
     sigaction(SIGINT, nullptr, &oldInt);
     sigaction(SIGTERM, nullptr, &oldTerm);
+    // The editor only draws into surfaces of its own, so SDL needs no display: its Wayland driver
+    // crashed here when no X server ran. A driver the user names is still honoured; the default
+    // is not left for the emulator Play starts.
+    const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!chosen) setenv("SDL_VIDEODRIVER", "dummy", 1);
     int result = SDL_Init(SDL_INIT_VIDEO);
+    if (!chosen) unsetenv("SDL_VIDEODRIVER");
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);
     pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);

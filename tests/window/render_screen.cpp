@@ -270,6 +270,37 @@ int Compare(const Image& shot, const std::vector<Image>& phases, const std::stri
     return bad ? 1 : 0;
 }
 
+// Where the panel lies in a screenshot of a whole screen: the left and top of the first place
+// where pixels the editor draws alike in every dash phase (outside the name) all match.
+bool LocatePanel(const Image& shot, const std::vector<Image>& phases, int& left, int& top) {
+    const Image& first = phases.front();
+    std::vector<std::pair<int, int>> points;
+    for (int y = 0; y < first.height; y += 7) {
+        for (int x = 0; x < first.width; x += 5) {
+            bool steady = !IsNameArea(x, y);
+            for (const Image& phase : phases) steady = steady && phase.Pixel(x, y) == first.Pixel(x, y);
+            if (steady) points.emplace_back(x, y);
+        }
+    }
+    for (int y = 0; y + first.height <= shot.height; ++y) {
+        for (int x = 0; x + first.width <= shot.width; ++x) {
+            bool all = true;
+            for (auto [px, py] : points) {
+                if (shot.Pixel(x + px, y + py) != first.Pixel(px, py)) {
+                    all = false;
+                    break;
+                }
+            }
+            if (all) {
+                left = x;
+                top = y;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void PrintInfo(EditorSession& session) {
     const Document& doc = session.document();
     const LevelState& level = doc.level;
@@ -397,7 +428,8 @@ int Usage() {
                  "usage: render_screen render|compare CART FILE [steps]\n"
                  "       render_screen info|objects CART [steps]\n"
                  "       render_screen fixture OUT.nes [damaged]\n"
-                 "       render_screen downscale N SHOT.ppm OUT.ppm\n");
+                 "       render_screen downscale N SHOT.ppm OUT.ppm\n"
+                 "       render_screen locate CART SHOT.ppm [steps]   (prints the panel's left and top)\n");
     return 2;
 }
 
@@ -418,7 +450,7 @@ int main(int argc, char** argv) {
         std::printf("%d\n", top);
         return 0;
     }
-    const bool withFile = mode == "render" || mode == "compare" || mode == "overview";
+    const bool withFile = mode == "render" || mode == "compare" || mode == "overview" || mode == "locate";
     if (!withFile && mode != "info" && mode != "objects") return Usage();
     if (withFile && argc < 4) return Usage();
     if (mode == "overview" && argc < 6) return Usage();
@@ -458,7 +490,15 @@ int main(int argc, char** argv) {
                 session.DrawFrame();
                 phases.push_back(ScreenImage(session.ScreenSurface()));
             }
-            result = Compare(shot, phases, argv[3]);
+            int left = 0, top = 0;
+            if (mode == "compare") {
+                result = Compare(shot, phases, argv[3]);
+            } else if (LocatePanel(shot, phases, left, top)) {
+                std::printf("%d %d\n", left, top);
+            } else {
+                std::printf("the panel is nowhere in %s\n", argv[3]);
+                result = 1;
+            }
         }
     }
     return result;
