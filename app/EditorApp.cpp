@@ -1,14 +1,18 @@
 #include "app/EditorApp.h"
 
 #include <SDL/SDL.h>
+#ifndef _WIN32
 #include <dlfcn.h>
 #include <pthread.h>
+#endif
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/EditorFrame.h"
+#include "editor/Editor.h"
 #include "app/ScreenPanel.h"
+#include "rom/Utf8Names.h"
 #include "widgets/Surface.h"
 
 wxIMPLEMENT_APP_NO_MAIN(EditorApp);
@@ -19,12 +23,15 @@ namespace {
 // Also on standard error, where a terminal or a log keeps what the box said.
 void ShowErrorBox(const char* caption, const char* text) {
     std::fprintf(stderr, "tamloedit: %s: %s\n", caption, text);
-    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_ERROR);
+    wxMessageBox(wxString::FromUTF8(ShortenLines(text)), wxString::FromUTF8(caption), wxOK | wxICON_ERROR);
 }
 
 // SDL turns SIGINT and SIGTERM into quit events that this program never reads; with the previous
 // handlers back, either signal ends the editor. Blocked meanwhile, so none is lost in between.
 int StartSdlVideo() {
+#ifdef _WIN32
+    return SDL_Init(SDL_INIT_VIDEO);  // no signals to keep there
+#else
     sigset_t quitSignals, oldMask;
     sigemptyset(&quitSignals);
     sigaddset(&quitSignals, SIGINT);
@@ -44,6 +51,7 @@ int StartSdlVideo() {
     sigaction(SIGTERM, &oldTerm, nullptr);
     pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
     return result;
+#endif
 }
 
 int StartFailed(const char* reason) {
@@ -89,7 +97,8 @@ int ReadCommandLine(int argc, char** argv, std::string& file) {
 // that sends "frame drawn" notices has appeared: a round trip per paint. When the screen has no
 // such manager now, frame sync has nothing to wait for and is turned off for the frame. GDK's
 // X11 calls are looked up at run time: the build has no GTK headers, and other back ends lack them.
-void SkipFrameSyncWithoutManager(wxWindow* frame) {
+void SkipFrameSyncWithoutManager([[maybe_unused]] wxWindow* frame) {
+#ifndef _WIN32
     if (wxGetDisplayInfo().type != wxDisplayX11) return;
     const auto getWindow = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
     const auto getScreen = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gdk_window_get_screen"));
@@ -100,6 +109,7 @@ void SkipFrameSyncWithoutManager(wxWindow* frame) {
     void* window = getWindow(frame->GetHandle());
     if (!window || supports(getScreen(window), atom("_NET_WM_FRAME_DRAWN"))) return;
     setSync(window, 0);
+#endif
 }
 
 }  // namespace
@@ -107,7 +117,9 @@ void SkipFrameSyncWithoutManager(wxWindow* frame) {
 EditorApp::EditorApp() {
     // The editor draws nothing with OpenGL; without this GTK loads the GL driver at start-up,
     // which more than doubles the program's memory. A value the user set is kept.
+#ifndef _WIN32
     setenv("GDK_GL", "disable", 0);
+#endif
 }
 
 bool EditorApp::OnInit() {
@@ -162,6 +174,7 @@ int EditorApp::OnExit() {
 }
 
 int main(int argc, char** argv) {
+    const Utf8Arguments utf8(argc, argv);  // file names as UTF-8 on Windows too
     std::string file;
     if (int status = ReadCommandLine(argc, argv, file)) return status - 1;
     // wxWidgets sees no arguments: the file is ours, and no option of its own is offered.

@@ -3,6 +3,7 @@
 #include "app/DefinitionDialogs.h"
 #include "app/OverviewPanel.h"
 #include "app/ScreenPanel.h"
+#include "app/FileNames.h"
 #include "app/ToolIcons.h"
 #include "app/ToolStrip.h"
 
@@ -51,6 +52,10 @@ const char* const kProgramTitle = "TamloEdit ver. alpha alpha alpha";
 // The program's icon in every size found beside the program: the build folder's copies, or the
 // installed ones under ../share.
 wxIconBundle ProgramIcons() {
+#ifdef __WXMSW__
+    // The program's own icon resource (windows/tamloedit.rc) holds every size.
+    return wxIconBundle("AAA_TAMLOEDIT", nullptr);
+#endif
     wxIconBundle icons;
     const wxString dir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
     for (int size : {16, 32, 48, 64, 128, 256}) {
@@ -171,8 +176,7 @@ void EditorFrame::FocusPanel() {
 }
 
 bool EditorFrame::MayDropEdits(const char* question) {
-    // Edits in a cartridge reported damaged cannot be saved any more: nothing to ask.
-    if (!session_ || !session_->HasUnsavedEdits() || !session_->Usable()) return true;
+    if (!session_ || !session_->HasUnsavedEdits()) return true;
     wxMessageDialog box(this, wxString::FromUTF8("Plansze mają niezapisane zmiany.\n\n") + wxString::FromUTF8(question),
                              wxString::FromUTF8("Niezapisane zmiany"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
     box.SetYesNoCancelLabels(wxString::FromUTF8("&Zapisz jako..."), wxString::FromUTF8("&Porzuć zmiany"),
@@ -191,7 +195,7 @@ void EditorFrame::OnOpen(wxCommandEvent&) {
     FocusPanel();
     if (path.empty()) return;
     settings_.SetLastFolder(wxFileName(path).GetPath());
-    OpenPath(std::string(path.fn_str()));
+    OpenPath(NameBytes(path));
 }
 
 void EditorFrame::OpenPath(const std::string& path) {
@@ -211,17 +215,18 @@ void EditorFrame::OnRecent(wxCommandEvent& event) {
     if (!wxFileName::Exists(path)) {
         recent.RemoveFileFromHistory(index);
         SaveSettings();
-        wxMessageBox(wxString::FromUTF8("Pliku ") + path + wxString::FromUTF8(" już nie ma; usunięto go z listy."),
+        wxMessageBox(wxString::FromUTF8("Pliku ") + wxString::FromUTF8(ShortenLines(path.utf8_string())) +
+                         wxString::FromUTF8(" już nie ma; usunięto go z listy."),
                      wxString::FromUTF8("Ostatnie pliki"), wxOK | wxICON_WARNING, this);
         FocusPanel();
         return;
     }
     if (!MayDropEdits("Zapisać je przed otwarciem innego pliku?")) return;
-    OpenPath(std::string(path.fn_str()));
+    OpenPath(NameBytes(path));
 }
 
 void EditorFrame::KeepRecent(const std::string& path) {
-    wxFileName file(wxString(path.c_str(), wxConvFile));
+    wxFileName file(NameText(path));
     file.MakeAbsolute();  // a name given on the command line is relative to where the editor started
     settings_.Recent().AddFileToHistory(file.GetFullPath());
     SaveSettings();
@@ -250,25 +255,25 @@ void EditorFrame::OnSave(wxCommandEvent&) {
 void EditorFrame::OnSaveAs(wxCommandEvent&) { SaveAs(); }
 
 bool EditorFrame::SaveAs() {
-    if (!session_ || !session_->Usable()) return false;
+    if (!session_ || !session_->Savable()) return false;
     // In the open file's folder, with its name: never a pattern that Return would take as a name.
-    const wxFileName open(wxString(session_->Path().c_str(), wxConvFile));
+    const wxFileName open(NameText(session_->Path()));
     const wxString folder = session_->Path().empty() ? settings_.LastFolder() : open.GetPath();
     wxString path = wxFileSelector("Save As", folder, open.GetFullName(), wxEmptyString, kWildcard, wxFD_SAVE);
     FocusPanel();
     if (path.empty()) return false;
     settings_.SetLastFolder(wxFileName(path).GetPath());
-    if (NameHasWildcard(std::string(path.fn_str()))) {
+    if (NameHasWildcard(NameBytes(path))) {
         wxMessageBox(wxString::FromUTF8(kWildcardNameText), wxString::FromUTF8(kWildcardNameCaption),
                      wxOK | wxICON_WARNING, this);
         FocusPanel();
         return false;
     }
     bool replacesOther = false;
-    const std::string target = SaveAsPath(std::string(path.fn_str()), replacesOther);
+    const std::string target = SaveAsPath(NameBytes(path), replacesOther);
     if (replacesOther) {
         // The dialog asked about the name typed, not about the file ".nes" leads to.
-        const wxString name = wxFileName(wxString(target.c_str(), wxConvFile)).GetFullName();
+        const wxString name = wxString::FromUTF8(ShortenLines(wxFileName(NameText(target)).GetFullName().utf8_string()));
         wxMessageDialog box(this, wxString::FromUTF8("Plik ") + name + wxString::FromUTF8(" już istnieje.\n\nZastąpić go?"),
                             wxString::FromUTF8("Plik już istnieje"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
         box.SetYesNoLabels(wxString::FromUTF8("&Zastąp"), wxString::FromUTF8("&Anuluj"));

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cairo.h>
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
 #include <wx/utils.h>
+#ifdef __WXGTK__
+#include <cairo.h>
+#else
+#include <wx/rawbmp.h>
+#endif
 
 #include "app/EditorFrame.h"
 #include "editor/EditorSession.h"
@@ -38,6 +42,7 @@ namespace {
 
 std::atomic<unsigned long> paintCount{0};
 
+#ifdef SIGUSR1
 // With TAMLO_REPORT_PAINTS set, SIGUSR1 writes "paints N" to standard error: the idle benchmark's
 // paint rate. Only async-signal-safe calls here.
 void ReportPaints(int) {
@@ -55,6 +60,7 @@ void ReportPaints(int) {
     ssize_t ignored = write(STDERR_FILENO, text, size_t(length));
     (void)ignored;
 }
+#endif
 
 // Locks the surface when SDL requires it; false when that failed. Sets `locked` when unlocking is due.
 bool LockIfNeeded(SDL_Surface* surface, bool& locked) {
@@ -76,10 +82,17 @@ bool HasScreenLayout(const SDL_Surface* surface) {
 #endif
 }
 
+#ifdef __WXMSW__
+// Windows keeps the cursor keys for moving between controls unless a window asks for them.
+constexpr long kOwnKeys = wxWANTS_CHARS;
+#else
+constexpr long kOwnKeys = 0;
+#endif
+
 }  // namespace
 
 ScreenPanel::ScreenPanel(wxWindow* parent)
-    : wxPanel(parent, ID_PANEL, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
+    : wxPanel(parent, ID_PANEL, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER | kOwnKeys,
               "panel") {
     SetMinSize(wxSize(kScreenWidth, kScreenHeight));
     SetMaxSize(wxSize(kScreenWidth, kScreenHeight));
@@ -89,7 +102,9 @@ ScreenPanel::ScreenPanel(wxWindow* parent)
     SetBackgroundColour(*wxBLACK);
     SetForegroundColour(*wxWHITE);
     SetFont(*wxNORMAL_FONT);
+#ifdef SIGUSR1
     if (std::getenv("TAMLO_REPORT_PAINTS")) std::signal(SIGUSR1, ReportPaints);
+#endif
 }
 
 ScreenPanel::~ScreenPanel() {
@@ -120,9 +135,13 @@ void ScreenPanel::SetZoom(int zoom) {
     SetMinSize(wxSize(kScreenWidth * zoom_, kScreenHeight * zoom_));
     SetMaxSize(wxSize(kScreenWidth * zoom_, kScreenHeight * zoom_));
     // The next sync takes the whole screen in at the new size.
+#ifdef __WXGTK__
     picture_.reset();
     shown_.reset();
     pending_.Clear();
+#else
+    picture_ = wxBitmap();
+#endif
     Refresh(false);
 }
 
@@ -197,6 +216,7 @@ void ScreenPanel::OnWheel(wxMouseEvent& event) {
     }
 }
 
+#ifdef __WXGTK__
 std::vector<ClipRect> ScreenPanel::SyncPicture() {
     SDL_Surface* screen = session_ ? session_->ScreenSurface() : nullptr;
     bool locked = false;
@@ -325,6 +345,95 @@ void ScreenPanel::OnPaint(wxPaintEvent&) {
         if (painted.Contains(rect) != wxInRegion) RefreshRect(rect, false);
     }
 }
+
+#else
+
+std::vector<ClipRect> ScreenPanel::SyncPicture() {
+    SDL_Surface* screen = session_ ? session_->ScreenSurface() : nullptr;
+    bool locked = false;
+    if (!HasScreenLayout(screen) || !LockIfNeeded(screen, locked)) return {};
+    const int z = zoom_;
+    if (picture_.IsOk() && (picture_.GetWidth() != screen->w * z || picture_.GetHeight() != screen->h * z)) {
+        picture_ = wxBitmap();
+    }
+    std::vector<ClipRect> areas = session_->view().widgets.screen.Take();
+    const bool fresh = !picture_.IsOk();
+    if (fresh) {
+        picture_.Create(screen->w * z, screen->h * z, 24);
+        areas.assign(1, ClipRect{0, 0, screen->w, screen->h});
+        // Black, as the picture is made below.
+        seen_.assign(size_t(screen->w) * size_t(screen->h), 0);
+    }
+    std::vector<ClipRect> changed;
+    if (picture_.IsOk()) {
+        // As on GTK: only thin strips around the pixels that really changed are shown again.
+        ChangedStrips strips;
+        for (const ClipRect& area : areas) {
+            const ClipRect a = ClipToSurface(area, screen->w, screen->h);
+            for (int64_t y = a.y; y < a.y + a.height; ++y) {
+                const auto* from = static_cast<const uint8_t*>(screen->pixels) + y * screen->pitch + a.x * 3;
+                uint32_t* seen = seen_.data() + y * screen->w + a.x;
+                for (int64_t x = 0; x < a.width; ++x, from += 3) {
+                    const uint32_t pixel = uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
+                    if (seen[x] == pixel) continue;
+                    seen[x] = pixel;
+                    strips.Add(a.x + x, y);
+                }
+            }
+            strips.TakeInto(changed);
+        }
+        if (fresh) changed.assign(1, ClipRect{0, 0, screen->w, screen->h});
+        // Each changed area into the bitmap, every pixel a z x z square.
+        for (const ClipRect& a : changed) {
+            wxNativePixelData data(picture_, wxRect(int(a.x * z), int(a.y * z), int(a.width * z), int(a.height * z)));
+            if (!data) continue;
+            wxNativePixelData::Iterator row(data);
+            for (int64_t y = 0; y < a.height * z; ++y) {
+                wxNativePixelData::Iterator p = row;
+                const uint32_t* from = seen_.data() + (a.y + y / z) * screen->w + a.x;
+                for (int64_t x = 0; x < a.width * z; ++x, ++p) {
+                    const uint32_t pixel = from[x / z];
+                    p.Red() = uint8_t(pixel >> 16);
+                    p.Green() = uint8_t(pixel >> 8);
+                    p.Blue() = uint8_t(pixel);
+                }
+                row.OffsetY(data, 1);
+            }
+        }
+        for (ClipRect& a : changed) a = ClipRect{a.x * z, a.y * z, a.width * z, a.height * z};
+    }
+    if (locked) SDL_UnlockSurface(screen);
+    return changed;
+}
+
+void ScreenPanel::ShowChanges(std::vector<ClipRect> changed) {
+    // Only what changed is painted again, without erasing.
+    for (const ClipRect& a : changed) {
+        if (!a.Empty()) RefreshRect(wxRect(int(a.x), int(a.y), int(a.width), int(a.height)), false);
+    }
+}
+
+void ScreenPanel::OnPaint(wxPaintEvent&) {
+    ++paintCount;
+    // The redraw cycle takes the screen's changes in; only the very first paint has to.
+    const std::vector<ClipRect> changed = picture_.IsOk() ? std::vector<ClipRect>{} : SyncPicture();
+    wxPaintDC dc(this);
+    if (picture_.IsOk()) {
+        // The DC is clipped to the update region: only that part of the bitmap is copied.
+        dc.DrawBitmap(picture_, 0, 0);
+    } else {
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+    }
+    const wxRegion& painted = GetUpdateRegion();
+    for (const ClipRect& a : changed) {
+        if (a.Empty()) continue;
+        const wxRect rect(int(a.x), int(a.y), int(a.width), int(a.height));
+        if (painted.Contains(rect) != wxInRegion) RefreshRect(rect, false);
+    }
+}
+
+#endif
 
 void ScreenPanel::OnEraseBackground(wxEraseEvent&) {}
 

@@ -3,20 +3,25 @@
 
 #include <wx/wx.h>
 
-#include <cairo.h>
 #include <memory>
 #include <vector>
 
+#ifdef __WXGTK__
+#include <cairo.h>
+
 #include "app/X11Drawing.h"
+#endif
 #include "widgets/ScreenDamage.h"
 #include "widgets/Surface.h"
 
 class EditorSession;
 
+#ifdef __WXGTK__
 struct CairoSurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
 using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
+#endif
 
 class ScreenPanel : public wxPanel {
 public:
@@ -47,10 +52,12 @@ public:
     void OnIdle(wxIdleEvent& event);
 
 private:
+#ifdef __WXGTK__
     // Copies the pending areas of the picture to the kept picture the window is painted from.
     void UpdateShown();
     // Puts the changed areas on the window at once; false when it cannot (they wait for a paint).
     bool DrawChanges(const std::vector<ClipRect>& changed);
+#endif
 
     // A window position in picture pixels.
     int Picture(int windowCoordinate) const;
@@ -58,6 +65,7 @@ private:
     SurfacePtr screen_;
     EditorSession* session_ = nullptr;
     int zoom_ = 1;
+#ifdef __WXGTK__
     // The screen as last shown, at the zoom, in the display's pixel format; changed in place.
     CairoSurfacePtr picture_;
     // When zoomed, the same pixels at 1x (empty at 1x, where the picture is itself at 1x).
@@ -67,6 +75,13 @@ private:
     CairoSurfacePtr shown_;
     RectList pending_;
     X11Drawing x11_;
+#else
+    // Elsewhere the portable way: the screen as last shown, at the zoom, kept as a bitmap that
+    // each paint copies from; only the changed areas are painted again.
+    wxBitmap picture_;
+    // The same pixels at 1x (0xRRGGBB), to find what changed.
+    std::vector<uint32_t> seen_;
+#endif
 
     wxDECLARE_CLASS(ScreenPanel);
     wxDECLARE_EVENT_TABLE();

@@ -6,6 +6,9 @@
 #include <wx/mstream.h>
 #include <wx/stdpaths.h>
 #include <wx/wfstream.h>
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -186,7 +189,14 @@ wxString WriteOver(const wxString& path, wxFileConfig& config) {
     errno = 0;
     if (!temp.Close() && failure.empty()) failure = Reason(errno);
     errno = 0;
+#ifdef __WXMSW__
+    // Windows' rename refuses to replace a file; this call replaces it in one step.
+    if (failure.empty() && !MoveFileExW(tempPath.wc_str(), path.wc_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        failure = wxSysErrorMsgStr(GetLastError());
+    }
+#else
     if (failure.empty() && std::rename(tempPath.fn_str(), path.fn_str()) != 0) failure = Reason(errno);
+#endif
     if (!failure.empty()) wxRemoveFile(tempPath);
     return failure;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "editor/EditorSession.h"
 #include "editor/SharedUse.h"
@@ -9,6 +11,7 @@
 #include "level/ScreenLayout.h"
 #include "objects/KindTable.h"
 #include "rom/FileIo.h"
+#include "rom/Utf8Names.h"
 #include "widgets/ScrollBar.h"
 
 namespace {
@@ -18,8 +21,14 @@ constexpr int kSkippedLevel = 16;  // never reached by the keys
 // A file kept as a backup is read whole; a cartridge is a quarter of this.
 constexpr size_t kBackupLimit = 16u << 20;
 
+#ifdef _WIN32
+constexpr const char* kSlashes = "/\\";
+#else
+constexpr const char* kSlashes = "/";
+#endif
+
 std::string FileName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = path.find_last_of(kSlashes);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 }  // namespace
@@ -46,14 +55,46 @@ std::string SaveAsPath(const std::string& chosen, bool& replacesOther) {
     namespace fs = std::filesystem;
     replacesOther = false;
     std::error_code error;
-    const fs::path typed(chosen);
+    const fs::path typed = PathFromUtf8(chosen);
+    // A name the system cannot look at (one too long, say) is no file: its save then says why.
+    const auto exists = [&error](const fs::path& p) {
+        const fs::file_type type = fs::symlink_status(p, error).type();
+        return type != fs::file_type::not_found && type != fs::file_type::none;
+    };
     // "name." has an extension, an empty one; ".name" is a hidden name without one.
-    if (typed.has_extension() || chosen.empty() || chosen.back() == '/' || fs::symlink_status(typed, error).type() != fs::file_type::not_found) {
+    if (typed.has_extension() || chosen.empty() || std::string_view(kSlashes).find(chosen.back()) != std::string_view::npos || exists(typed)) {
         return chosen;
     }
     const std::string path = chosen + ".nes";
-    replacesOther = fs::symlink_status(path, error).type() != fs::file_type::not_found;
+    replacesOther = exists(PathFromUtf8(path));
     return path;
+}
+
+std::string ShortenLines(const std::string& text, size_t maxChars) {
+    const auto isLead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        // Where each character of the line begins.
+        std::vector<size_t> chars;
+        for (size_t i = start; i < end; ++i) {
+            if (isLead(text[i])) chars.push_back(i);
+        }
+        if (chars.size() <= maxChars || maxChars == 0) {
+            out.append(text, start, end - start);
+        } else {
+            const size_t head = (maxChars - 1) / 2, tail = maxChars - 1 - head;
+            out.append(text, start, chars[head] - start);
+            out += "…";
+            out.append(text, chars[chars.size() - tail], end - chars[chars.size() - tail]);
+        }
+        if (end == text.size()) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
 }
 
 std::string CellCount(long n) {
@@ -111,6 +152,8 @@ int EditorSession::MapClick(int x, int y) {
         if (!Usable() || !onCell) return 0;
         if (t.stamp) {
             PlaceStamp(at);
+        } else if (t.tool != Tool::Rectangle && !SelectedSquareOffered()) {
+            return 0;
         } else if (t.tool == Tool::Brush) {
             t.stroking = true;
             t.last = at;
@@ -143,7 +186,7 @@ int EditorSession::PickerClick(int x, int y) {
     // Outside the offered squares the current selection is written again; the notice repaints the cell.
     const LevelState& level = doc_.level;
     unsigned cell;
-    if (level.CellAddress(level.selectedX, level.selectedY, cell)) {
+    if (level.CellAddress(level.selectedX, level.selectedY, cell) && SelectedSquareOffered()) {
         doc_.cart.rom.WriteByte(level.header.mapBank, cell, doc_.picker.selected);
         // The selected cell may have been scrolled away: the user sees where the square went.
         RevealCell(level.selectedX, level.selectedY);
@@ -294,7 +337,7 @@ void EditorSession::Reset() {
 }
 
 bool EditorSession::SaveAs(const std::string& path) {
-    if (!Usable()) return false;
+    if (!Savable()) return false;
     if (NameHasWildcard(path)) {
         doc_.cart.ShowMessageBox(kWildcardNameCaption, kWildcardNameText);
         return false;
@@ -305,11 +348,11 @@ bool EditorSession::SaveAs(const std::string& path) {
 }
 
 bool EditorSession::Save() {
-    if (!Usable() || path_.empty()) return false;
+    if (!Savable() || path_.empty()) return false;
     const std::string path = path_;
     std::string backup;
     std::error_code error;
-    if (!backedUp_.count(path) && std::filesystem::exists(path, error)) {
+    if (!backedUp_.count(path) && std::filesystem::exists(PathFromUtf8(path), error)) {
         FileBytes bytes;
         std::string message, reason;
         backup = BackupPath(path);

@@ -22,6 +22,11 @@ const char* ToolName(Tool tool);
 // cartridge and gets ".nes", unless a file of exactly that name exists (the user picked it).
 // `replacesOther` tells when that ".nes" name is an existing file the user never named.
 std::string SaveAsPath(const std::string& chosen, bool& replacesOther);
+// The longest line a message box shows whole.
+constexpr size_t kBoxLineChars = 90;
+// `text` with each line longer than `maxChars` characters (UTF-8) cut in its middle to that many,
+// "…" standing for what was left out: a message box never grows wider than the screen.
+std::string ShortenLines(const std::string& text, size_t maxChars = kBoxLineChars);
 // Whether the file name (the path's last part) holds * or ?: a pattern left in the name field of a
 // file dialog, never meant as a name.
 bool NameHasWildcard(const std::string& path);

@@ -81,6 +81,9 @@ public:
     bool CanRedo() const;
     // True when the bytes differ from what the last Open or Save as left in a file.
     bool HasUnsavedEdits() const { return doc_.journal.HasUnsavedEdits(); }
+    // Save and Save as write: a usable cartridge, or edits made before damage was met in a later
+    // level (the damage was in the file already; the edits must not be lost with it).
+    bool Savable() const { return Usable() || HasUnsavedEdits(); }
 
     // The left mouse button and the pointer over the editor's picture, in screen pixels. A press
     // selects a cell, picks a square (writing it into the selected cell) or grabs an object, which
@@ -164,6 +167,8 @@ private:
     void ApplyStep(const JournalStep& step, bool undo);
     bool Write(const std::string& path);
     // The tools' parts of a press, a move and a redraw cycle.
+    // False, with a notice, when the picker's selection lies beyond the squares the level offers.
+    bool SelectedSquareOffered();
     void PaintStroke(Cell to);
     void PlaceStamp(Cell topLeft);
     void Fill(Cell cell);

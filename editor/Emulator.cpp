@@ -1,10 +1,12 @@
 #include "editor/Emulator.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -15,10 +17,13 @@
 #include "editor/EditorSession.h"
 #include "rom/FileIo.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace {
 
+#ifndef _WIN32
 // Debian's folders for games, where its emulators' programs lie.
 const char* const kGameFolders[] = {"/usr/local/games", "/usr/games"};
 
@@ -37,6 +42,7 @@ bool IsExecutableFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
 }
+#endif
 
 // Characters a shell takes as its own outside quotes.
 bool NeedsQuotes(const std::string& word) {
@@ -48,12 +54,18 @@ bool NeedsQuotes(const std::string& word) {
 }
 
 std::string FileName(const std::string& path) {
+#ifdef _WIN32
+    const size_t slash = path.find_last_of("/\\:");
+#else
     const size_t slash = path.find_last_of('/');
+#endif
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
 
+// The Windows build has its own of the calls into the system (EmulatorWindows.cpp).
+#ifndef _WIN32
 std::string EmulatorSearchPath(const std::string& path) {
     std::string result = path;
     const std::vector<std::string> folders = SplitPath(path);
@@ -81,6 +93,7 @@ std::string FindProgram(const std::string& name, const std::string& searchPath) 
     }
     return {};
 }
+#endif
 
 std::string DefaultEmulatorCommand(const std::string& searchPath) {
     for (const char* name : kEmulatorNames) {
@@ -181,6 +194,7 @@ std::string CommandLineText(const std::vector<std::string>& args) {
     return text;
 }
 
+#ifndef _WIN32
 std::string EndText(int waitStatus) {
     if (WIFSIGNALED(waitStatus)) {
         const int signal = WTERMSIG(waitStatus);
@@ -189,10 +203,16 @@ std::string EndText(int waitStatus) {
     }
     return "kod wyjścia " + std::to_string(WEXITSTATUS(waitStatus));
 }
+#endif
 
 std::string NoEmulatorText(const std::string& program) {
+#ifdef _WIN32
+    return std::string("Nie znaleziono emulatora „") + program +
+           "”. Zainstaluj emulator NES (np. FCEUX) i wskaż jego plik .exe w Plik > Preferencje.";
+#else
     return std::string("Nie znaleziono emulatora „") + program + "”. W Debianie zainstaluj pakiet " + kEmulatorPackage +
            " (apt install " + kEmulatorPackage + ") albo wskaż emulator w Plik > Preferencje.";
+#endif
 }
 
 std::string StartFailedText(const std::vector<std::string>& args, const std::string& reason) {
@@ -203,6 +223,7 @@ std::string EndedEarlyText(const std::vector<std::string>& args, int waitStatus)
     return "Emulator zakończył pracę zaraz po uruchomieniu (" + EndText(waitStatus) + ").\n" + CommandLineText(args);
 }
 
+#ifndef _WIN32
 bool StartProgram(const std::string& program, const std::vector<std::string>& args, pid_t& pid, std::string& reason) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -286,6 +307,7 @@ void PlayCopies::RemoveAll() {
     for (const std::string& folder : folders_) std::filesystem::remove_all(folder, ignored);
     folders_.clear();
 }
+#endif
 
 bool EmulatorPlayer::Play(const EditorSession& session, const std::string& command, Clock::time_point now,
                           std::string& error) {

@@ -47,6 +47,13 @@ void EditorSession::WriteCell(Cell cell, uint8_t square) {
     if (doc_.level.CellAddress(cell.x, cell.y, address)) doc_.cart.rom.WriteByte(doc_.level.header.mapBank, address, square);
 }
 
+bool EditorSession::SelectedSquareOffered() {
+    // A selection made on a level with more squares stays, but only squares this level has are written.
+    if (doc_.picker.selected <= SquaresList::MaxSquareIndex(Level())) return true;
+    notice_ = "Ta plansza nie ma kwadratu " + std::to_string(doc_.picker.selected);
+    return false;
+}
+
 void EditorSession::PaintStroke(Cell to) {
     ToolState& t = doc_.tools;
     // Between two pointer positions every cell is painted, so a fast stroke leaves no gap; only
@@ -147,7 +154,7 @@ bool EditorSession::Paste(const std::string& text) {
 }
 
 int EditorSession::ReplaceSquare() {
-    if (!Usable() || doc_.journal.StepOpen()) return 0;
+    if (!Usable() || doc_.journal.StepOpen() || !SelectedSquareOffered()) return 0;
     const LevelState& level = doc_.level;
     const LevelHeader& h = level.header;
     unsigned address;

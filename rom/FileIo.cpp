@@ -2,14 +2,21 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <mutex>
 #include <new>
 #include <system_error>
 
@@ -100,6 +107,145 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
+// Signals that end a process by default and are sent to end one: a replacement under way removes
+// its temporary file before the process ends.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr size_t kSignalCount = std::size(kEndingSignals);
+// Replacements at once (tamlo-export writes from up to 64 jobs); more wait for a slot.
+constexpr ptrdiff_t kTempSlots = 64;
+
+// The temporary files being written, and the dispositions the handler replaced while any is.
+struct PendingTemps {
+    struct Slot {
+        std::atomic<bool> named{false};  // `path` is complete and may exist
+        char path[PATH_MAX] = {};
+    };
+    Slot slots[kTempSlots];
+    // The handler reads only the slots; the rest is the replacements', under `lock`.
+    std::mutex lock;
+    bool taken[kTempSlots] = {};
+    std::atomic<ptrdiff_t> active{0};  // slots taken; waited on when all are
+    bool installed[kSignalCount] = {};
+    struct sigaction previous[kSignalCount] = {};
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler reads the slots");
+// Static because a signal handler can reach nothing else.
+constinit PendingTemps pendingTemps;
+
+// Async-signal-safe: atomic loads, unlink, sigaction and raise only.
+void RemoveTempsAndRaise(int signal) {
+    for (const PendingTemps::Slot& slot : pendingTemps.slots) {
+        if (slot.named.load(std::memory_order_acquire)) unlink(slot.path);
+    }
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(signal, &byDefault, nullptr);
+    // Blocked until the handler returns, then it ends the process as if no handler had been there.
+    raise(signal);
+}
+
+// A slot for one temporary file. While any slot is held, each ending signal whose disposition is
+// the default removes the named files first; ignored signals and handlers of the program's own are
+// left alone. Signals reach whichever thread does not block them, so the handler is process-wide.
+class TempCleanup {
+public:
+    TempCleanup() {
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> hold(pendingTemps.lock);
+                if (pendingTemps.active < kTempSlots) {
+                    slot_ = size_t(std::find(std::begin(pendingTemps.taken), std::end(pendingTemps.taken), false) -
+                                   std::begin(pendingTemps.taken));
+                    pendingTemps.taken[slot_] = true;
+                    if (pendingTemps.active++ == 0) Install();
+                    return;
+                }
+            }
+            pendingTemps.active.wait(kTempSlots);
+        }
+    }
+    ~TempCleanup() {
+        Forget();
+        {
+            const std::lock_guard<std::mutex> hold(pendingTemps.lock);
+            pendingTemps.taken[slot_] = false;
+            if (--pendingTemps.active == 0) Restore();
+        }
+        pendingTemps.active.notify_one();
+    }
+    TempCleanup(const TempCleanup&) = delete;
+    TempCleanup& operator=(const TempCleanup&) = delete;
+
+    // Names the file to remove, before it is created; false when the name cannot be a path at all.
+    bool Name(const std::string& path) {
+        if (path.size() >= PATH_MAX) return false;
+        PendingTemps::Slot& slot = pendingTemps.slots[slot_];
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.named.store(true, std::memory_order_release);
+        return true;
+    }
+    void Forget() { pendingTemps.slots[slot_].named.store(false, std::memory_order_release); }
+
+private:
+    static void Install() {
+        struct sigaction ours {};
+        ours.sa_handler = RemoveTempsAndRaise;
+        sigemptyset(&ours.sa_mask);
+        for (int s : kEndingSignals) sigaddset(&ours.sa_mask, s);
+        for (size_t i = 0; i < kSignalCount; ++i) {
+            struct sigaction current {};
+            pendingTemps.installed[i] = sigaction(kEndingSignals[i], nullptr, &current) == 0 &&
+                                        current.sa_handler == SIG_DFL &&
+                                        sigaction(kEndingSignals[i], &ours, nullptr) == 0;
+            if (pendingTemps.installed[i]) pendingTemps.previous[i] = current;
+        }
+    }
+    static void Restore() {
+        for (size_t i = 0; i < kSignalCount; ++i) {
+            struct sigaction current {};
+            // A handler the program set meanwhile stays.
+            if (pendingTemps.installed[i] && sigaction(kEndingSignals[i], nullptr, &current) == 0 &&
+                current.sa_handler == RemoveTempsAndRaise) {
+                sigaction(kEndingSignals[i], &pendingTemps.previous[i], nullptr);
+            }
+            pendingTemps.installed[i] = false;
+        }
+    }
+
+    size_t slot_ = 0;
+};
+
+uint64_t RandomBits() {
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits)) bits = 0;
+    const auto now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    return bits ^ (now * 0x9E3779B97F4A7C15ull) ^ (uint64_t(gettid()) << 40);
+}
+
+// Creates ".tamlo-" and six random characters in `folder` as mkstemp would (mode 0600, another
+// name when one is taken), but names it to `cleanup` first, so no signal finds it unnamed.
+int CreateTemp(const std::filesystem::path& folder, TempCleanup& cleanup, std::string& temp) {
+    constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr uint64_t kCharCount = sizeof kChars - 1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t bits = RandomBits();
+        std::string name = ".tamlo-";
+        for (int i = 0; i < 6; ++i, bits /= kCharCount) name += kChars[bits % kCharCount];
+        temp = (folder / name).string();
+        if (!cleanup.Name(temp)) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int failure = errno;
+        if (fd >= 0) return fd;
+        cleanup.Forget();
+        errno = failure;
+        if (failure != EEXIST) return -1;
+    }
+    return -1;
+}
+
 mode_t NewFileMode() {
     mode_t mask = umask(0);
     umask(mask);
@@ -158,8 +304,9 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
     }
 
     // A short fixed name, so a target name near the system's length limit still fits.
-    std::string temp = (folder / ".tamlo-XXXXXX").string();
-    Descriptor fd(mkstemp(temp.data()));
+    TempCleanup cleanup;
+    std::string temp;
+    Descriptor fd(CreateTemp(folder, cleanup, temp));
     if (fd.get() < 0) {
         const std::string why = std::strerror(errno);
         error = path + ": cannot create a temporary file beside it: " + why;
@@ -177,10 +324,9 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
         ok = false;
         failure = errno;
     }
-    if (!ok) {
-        unlink(temp.c_str());
-        return Fail(path, std::strerror(failure), error, reason);
-    }
+    if (!ok) unlink(temp.c_str());
+    cleanup.Forget();
+    if (!ok) return Fail(path, std::strerror(failure), error, reason);
     Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) fsync(dir.get());  // the rename should survive a crash too; a failure here loses nothing
     return true;

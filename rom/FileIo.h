@@ -12,7 +12,9 @@
 #include <memory>
 #include <new>
 #include <string>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,7 @@ struct UninitializedAllocator : std::allocator<T> {
     }
 };
 
+#ifndef _WIN32
 // A file descriptor, closed when the scope ends.
 class Descriptor {
 public:
@@ -57,6 +60,7 @@ public:
 private:
     int fd_;
 };
+#endif
 
 // A file's bytes as read; converts to std::span<const uint8_t> like any vector.
 using FileBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
@@ -74,13 +78,16 @@ bool ReadFileHead(const std::string& path, FileBytes& bytes, std::string& error,
 
 // Writes `bytes` to a temporary file beside `path` (".tamlo-" and six random characters),
 // flushes it to disk and renames it over `path`, so `path` either stays exactly as it was or
-// holds all of `bytes`. An existing file keeps its permission bits; a new one gets those of any
-// new file. Through a symbolic link the file it points at is replaced. An existing file that is
-// not a regular file, or whose write bit for the caller's class (owner, group, others) is clear,
-// is refused, the superuser included: a read-only file is the user's way to protect it.
+// holds all of `bytes`; SIGINT, SIGTERM or SIGHUP left at their defaults still end the process
+// meanwhile, but remove the temporary file first. An existing file keeps its permission bits; a
+// new one gets those of any new file. Through a symbolic link the file it points at is replaced.
+// An existing file that is not a regular file, or whose write bit for the caller's class (owner,
+// group, others) is clear, is refused, the superuser included: a read-only file is the user's way
+// to protect it.
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
                  std::string* reason = nullptr);
 
-// True when both names lead to the same existing file (same device and inode), through
-// symbolic links, hard links or different spellings of the path.
+// True when both names lead to the same existing file (same device and inode; on Windows the
+// same volume serial number and file index), through symbolic links, hard links or different
+// spellings of the path.
 bool SameFile(const std::string& a, const std::string& b);

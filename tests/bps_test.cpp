@@ -119,13 +119,14 @@ TEST(BpsFormat, NumbersUseTheFormatsEncoding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        // The maker writes the source size first; an empty target adds no actions.
+        // The maker writes the source size first; a one-byte target the source lacks is one TargetRead.
         Bytes patch;
         std::string error;
-        ASSERT_TRUE(MakeBps(Bytes(c.value, 0x5A), {}, patch, error)) << error;
-        EXPECT_EQ(Bytes(patch.begin() + 4, patch.end() - 12), Cat({c.encoded, {0x80, 0x80}}));
+        ASSERT_TRUE(MakeBps(Bytes(c.value, 0x5A), Bytes{0x07}, patch, error)) << error;
+        EXPECT_EQ(Bytes(patch.begin() + 4, patch.end() - 12), Cat({c.encoded, {0x81, 0x80, 0x81, 0x07}}));
         BpsInfo info;
-        ASSERT_TRUE(ReadBpsInfo(Seal(Cat({Text("BPS1"), c.encoded, Num(0), Num(0)}), 0, Crc({})), info, error))
+        ASSERT_TRUE(ReadBpsInfo(Seal(Cat({Text("BPS1"), c.encoded, Num(1), Num(0), {0x81, 0x07}}), 0, Crc({0x07})),
+                                info, error))
             << error;
         EXPECT_EQ(info.sourceSize, c.value);
     }
@@ -166,9 +167,9 @@ TEST(BpsMake, RoundTripsThroughBothAppliers) {
     };
     const Case cases[] = {
         {"unchanged", base, base, 32, 0},
-        {"both empty", {}, {}, 32, -1},
+        {"one byte to another", {0x01}, {0x02}, 32, 1},
         {"from nothing", {}, fresh, 4096 + 48, 1},
-        {"to nothing", base, {}, 32, -1},
+        {"to one byte", base, Bytes(1, base[0]), 32, 0},
         {"bytes changed here and there", base,
          with([](Bytes& x) { x[0] ^= 1, x[100] ^= 2, x[101] ^= 2, x[9000] = 7, x.back() ^= 0x80; }), 64, 1},
         {"grown", base, Cat({base, fresh}), 4096 + 48, 1},
@@ -199,7 +200,7 @@ TEST(BpsMake, RoundTripsThroughBothAppliers) {
 }
 
 TEST(BpsMake, HandlesTheLargestTargetAndRefusesMore) {
-    Bytes source(kBpsMaxTargetSize, 0x11), target = source, patch, out;
+    Bytes source(kPatchMaxFileSize, 0x11), target = source, patch, out;
     target[12345] = 0x22;
     target.back() = 0x33;
     std::string error;
@@ -237,7 +238,7 @@ TEST(BpsApply, RefusesDamagedPatchesAndWritesNothing) {
         {"action number cut off", sealed(Cat({header(8, 19), {0x04}})), "truncated number", true},
         {"copy step missing", sealed(Cat({header(8, 19), {0x86}})), "truncated number", true},
         {"number too long", sealed(Cat({Text("BPS1"), Bytes(8, 0x00), {0x80, 0x80, 0x80}})), "too large", true},
-        {"target over 16 MiB", sealed(header(8, kBpsMaxTargetSize + 1)), "over 16 MiB", true},
+        {"target over 16 MiB", sealed(header(8, kPatchMaxFileSize + 1)), "would be 16777217 bytes", true},
         {"metadata past the actions", sealed(Cat({Text("BPS1"), Num(8), Num(8), Num(100), Text("abc")})),
          "metadata", true},
         {"SourceRead past the source", sealed(Cat({header(8, 10), Num(9 << 2 | 0)})), "past the end of the source",

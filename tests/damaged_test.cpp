@@ -109,4 +109,50 @@ TEST_F(DamagedTest, AnUnreadableFileKeepsTheBanksOfTheCartridgeBefore) {
     }
 }
 
+// Edits made before a damaged level is met stay savable (the damage was in the file already);
+// without edits the damage stops saving as at an Open.
+TEST_F(DamagedTest, EditsMadeBeforeADamagedLevelCanStillBeSaved) {
+    LevelSpec damagedLevel = SmallLevel(12);
+    damagedLevel.name = std::vector<uint8_t>(60, 'a');
+    damagedLevel.name.push_back(0xFF);
+    CartridgeBuilder builder;
+    ASSERT_TRUE(builder.AddLevel(0, SmallLevel(12)) && builder.AddLevel(1, damagedLevel) && builder.Finish())
+        << builder.error;
+    const std::string path = dir_.Path("cart.nes");
+    ASSERT_TRUE(builder.Write(path));
+
+    for (const int edits : {0, 2}) {
+        SCOPED_TRACE(std::to_string(edits) + " edits");
+        recordedMessages.clear();
+        S().Open(path);
+        ASSERT_TRUE(S().Usable());
+        for (int x = 0; x < edits; ++x) {
+            Doc().level.selectedX = x;
+            Doc().picker.SetSelected(3);
+            S().PickerClick(-1, -1);
+        }
+        const std::vector<uint8_t> edited = BankBytes();
+        S().StepLevel(1);
+        ASSERT_FALSE(S().Usable());
+        EXPECT_EQ(recordedMessages.size(), 1u);
+        S().StepLevel(-1);
+        EXPECT_FALSE(S().Usable()) << "the keys do nothing after the damage";
+
+        const std::string saved = dir_.Path("saved.nes");
+        std::filesystem::remove(saved);
+        EXPECT_EQ(S().HasUnsavedEdits(), edits > 0);
+        EXPECT_EQ(S().SaveAs(saved), edits > 0);
+        if (edits == 0) {
+            EXPECT_FALSE(std::filesystem::exists(saved));
+            EXPECT_FALSE(S().Save());
+            continue;
+        }
+        const std::vector<uint8_t> file = ReadFileBytes(saved);
+        ASSERT_EQ(file.size(), size_t(kCartridgeFileSize));
+        EXPECT_TRUE(std::equal(edited.begin(), edited.end(), file.begin() + 16)) << "the banks as edited";
+        EXPECT_FALSE(S().HasUnsavedEdits());
+        EXPECT_EQ(recordedMessages.size(), 1u) << "no box but the damage report";
+    }
+}
+
 }  // namespace

@@ -121,14 +121,14 @@ TEST(IpsMake, RefusesWhatIpsCannotExpress) {
     EXPECT_NE(error.find("shorter"), std::string::npos) << error;
     EXPECT_EQ(patch, Text("untouched"));
 
-    const Bytes huge(kIpsMaxFileSize + 1, 0);
+    const Bytes huge(kPatchMaxFileSize + 1, 0);
     error.clear();
     EXPECT_FALSE(MakeIps(original, huge, patch, error));
     EXPECT_NE(error.find("16 MiB"), std::string::npos) << error;
     EXPECT_FALSE(MakeIps(huge, huge, patch, error));
 
     // Exactly 16 MiB still fits: its last byte has offset 0xFFFFFF.
-    Bytes full(kIpsMaxFileSize, 0), fullEdited = full;
+    Bytes full(kPatchMaxFileSize, 0), fullEdited = full;
     fullEdited.back() = 1;
     ExpectRoundTrip(full, fullEdited);
 }

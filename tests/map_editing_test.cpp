@@ -2,6 +2,7 @@
 // eyedropper in each tool, the rectangle with copy and paste across levels, the fill, the replace
 // and the grid. Each edit is one undo step that touches nothing but map bytes of the level shown.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,45 @@ TEST_F(MapEditingTest, TheStatusBarNamesTheTool) {
         EXPECT_EQ(S().Status().tool, ToolName(tool));
     }
     EXPECT_EQ(std::string(ToolName(Tool::Select)), "Zaznaczanie");
+}
+
+// A square chosen on a level with more squares stays chosen, but no way of writing puts it
+// into a level that does not offer it: each says why and writes nothing.
+TEST_F(MapEditingTest, ASquareTheLevelDoesNotOfferIsNeverWritten) {
+    constexpr int kLevel = 39;
+    const int last = SquaresList::MaxSquareIndex(kLevel);
+    ASSERT_LT(last, 41);
+    ASSERT_GE(SquaresList::MaxSquareIndex(0), 41);
+    struct Case {
+        const char* name;
+        Tool tool;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"picker click in the empty part", Tool::Select, [this] { S().PickerClick(-1, -1); }},
+        {"brush", Tool::Brush, [this] { Drag({0, 0}, {3, 0}); }},
+        {"fill", Tool::Fill, [this] { Click(0, 0); }},
+        {"replace", Tool::Select, [this] { S().ReplaceSquare(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        S().ShowLevel(0);
+        Doc().picker.SetSelected(41);
+        S().ShowLevel(kLevel);
+        S().SetTool(c.tool);
+        const std::vector<uint8_t> before = Banks();
+        c.act();
+        EXPECT_TRUE(Banks() == before) << "a byte changed";
+        EXPECT_EQ(S().Status().notice, "Ta plansza nie ma kwadratu 41");
+        EXPECT_EQ(Doc().picker.selected, 41) << "the choice stays for levels that offer it";
+        // The level's own last square is still written.
+        Doc().picker.SetSelected(last);
+        c.act();
+        EXPECT_FALSE(Banks() == before) << "the level's last square was not written";
+        while (S().Undo()) {
+        }
+        S().SetTool(Tool::Select);
+    }
 }
 
 }  // namespace

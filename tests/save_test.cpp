@@ -2,6 +2,8 @@
 // status fields, the silent keys without a cartridge, and the edit that brings its cell into view.
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -131,6 +133,42 @@ TEST_F(SaveTest, SaveAsRefusesANameWithAWildcard) {
     // A folder may hold the characters; only the name is a pattern.
     fs::create_directory(dir_.Path("a*b"));
     EXPECT_TRUE(S().SaveAs(dir_.Path("a*b/copy.nes")));
+}
+
+// ".nes" can make a name the system refuses as too long: that is no existing file to ask about,
+// and the save says why, changing nothing.
+TEST_F(SaveTest, ANameTooLongForTheSystemIsNoFileAndItsSaveSaysWhy) {
+    const std::string typed = dir_.Path(std::string(252, 'n'));
+    bool replacesOther = true;
+    const std::string target = SaveAsPath(typed, replacesOther);
+    EXPECT_EQ(target, typed + ".nes");
+    EXPECT_FALSE(replacesOther);
+    recordedMessages.clear();
+    EXPECT_FALSE(S().SaveAs(target));
+    ASSERT_EQ(recordedMessages.size(), 1u);
+    EXPECT_EQ(recordedMessages[0].second, std::string(kSaveFailedText) + "\n" + std::strerror(ENAMETOOLONG));
+    EXPECT_EQ(fs::directory_iterator(dir_.path())->path(), path_);
+}
+
+TEST(ShortenLinesTest, LongLinesAreCutInTheMiddleByCharacters) {
+    const std::string polish = "zażółć gęślą jaźń";  // 17 characters, 26 bytes
+    const struct {
+        std::string text;
+        size_t max;
+        std::string shortened;
+    } cases[] = {
+        {"abcdefghij", 10, "abcdefghij"},
+        {"abcdefghijk", 10, "abcd…ghijk"},
+        {"short\n" + std::string(20, 'x') + "\nend", 9, "short\nxxxx…xxxx\nend"},
+        {polish, 7, "zaż…aźń"},
+        {polish, 17, polish},
+        {"", 5, ""},
+        {"\n\n", 5, "\n\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShortenLines(c.text, c.max), c.shortened) << c.text;
+    // A 256-byte name fits in a box line, as a box must fit on the screen.
+    const std::string name = std::string(4000, 'n') + ".nes";
+    EXPECT_EQ(ShortenLines(name).size(), kBoxLineChars - 1 + std::string("…").size());
 }
 
 TEST(WindowTitleTest, NamesTheFileAndMarksUnsavedEdits) {

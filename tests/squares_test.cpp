@@ -98,8 +98,8 @@ TEST_F(SquaresTest, CellAddressIsColumnPlusRowTimesWidth) {
     EXPECT_EQ(Doc().level.selectedY, 5);
     EXPECT_EQ(Doc().picker.selected, MapByte(239));
 
-    PutSquare(0x77);
-    EXPECT_EQ(MapByte(239), 0x77);
+    PutSquare(0x57);
+    EXPECT_EQ(MapByte(239), 0x57);
     EXPECT_EQ(MapByte(238), 238);
 
     const unsigned map = unsigned(Doc().level.header.mapAddress);

@@ -218,10 +218,7 @@ public:
             !Number(info.metadataSize, error)) {
             return false;
         }
-        if (info.targetSize > kBpsMaxTargetSize) {
-            error = "the target size " + std::to_string(info.targetSize) + " is over 16 MiB";
-            return false;
-        }
+        if (!PatchSizeAllowed(info.targetSize, kPatchedFile, error)) return false;
         if (info.metadataSize > end_ - pos_) {
             error = "the metadata (" + std::to_string(info.metadataSize) + " bytes) runs past the end of the actions";
             return false;
@@ -342,12 +339,10 @@ private:
 uint32_t BpsCrc32(const uint8_t* data, size_t size) { return libdeflate_crc32(0, data, size); }
 
 bool MakeBps(View source, View target, Bytes& patch, std::string& error) {
-    if (source.size() > kBpsMaxTargetSize || target.size() > kBpsMaxTargetSize) {
-        error = "files over 16 MiB are not handled";
-        return false;
-    }
+    if (!PatchSizeAllowed(target.size(), kPatchedFile, error)) return false;
     Bytes out;
     Encoder(source, target, out).Run();
+    if (!PatchSizeAllowed(out.size(), kPatchFile, error)) return false;
     patch = std::move(out);
     return true;
 }

@@ -26,18 +26,17 @@
 #include <string>
 #include <vector>
 
-// The largest target this program makes or applies, as for IPS.
-constexpr size_t kBpsMaxTargetSize = size_t(1) << 24;
+#include "tools/PatchLimits.h"
 
 // The patch that turns `source` into `target`. False, with `error` set and `patch` untouched,
-// when `target` is over 16 MiB.
+// when `target` is empty or over kPatchMaxFileSize, or the patch itself would be over it.
 bool MakeBps(std::span<const uint8_t> source, std::span<const uint8_t> target,
              std::vector<uint8_t>& patch, std::string& error);
 
 // `source` with `patch` applied. False, with `error` set and `output` untouched, when the patch
 // is damaged (wrong magic, truncated numbers, actions outside the source or the target, a target
-// over 16 MiB, a wrong patch checksum), was made for another source file, or gives a result
-// whose checksum differs from the one it promises.
+// size of 0 or over kPatchMaxFileSize, a wrong patch checksum), was made for another source file,
+// or gives a result whose checksum differs from the one it promises.
 bool ApplyBps(std::span<const uint8_t> source, std::span<const uint8_t> patch,
               std::vector<uint8_t>& output, std::string& error);
 

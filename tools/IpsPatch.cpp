@@ -7,6 +7,7 @@ namespace {
 
 constexpr char kPatchTag[] = "PATCH";
 constexpr char kEofTag[] = "EOF";
+static_assert(kPatchMaxFileSize - 1 <= 0xFFFFFF, "every byte of the largest file needs a 24-bit offset");
 constexpr size_t kRecordHeaderSize = 5;  // offset and size
 constexpr size_t kRunBodySize = 3;       // run length and byte
 
@@ -113,10 +114,7 @@ std::string At(size_t position) { return " at patch byte " + std::to_string(posi
 
 bool MakeIps(std::span<const uint8_t> original, std::span<const uint8_t> edited,
              std::vector<uint8_t>& patch, std::string& error) {
-    if (original.size() > kIpsMaxFileSize || edited.size() > kIpsMaxFileSize) {
-        error = "files over 16 MiB cannot be described: IPS offsets are 24-bit";
-        return false;
-    }
+    if (!PatchSizeAllowed(edited.size(), kPatchedFile, error)) return false;
     if (edited.size() < original.size()) {
         error = "the edited file is shorter than the original, and IPS cannot shorten a file";
         return false;
@@ -146,6 +144,7 @@ bool MakeIps(std::span<const uint8_t> original, std::span<const uint8_t> edited,
         i = end;
     }
     out.insert(out.end(), kEofTag, kEofTag + 3);
+    if (!PatchSizeAllowed(out.size(), kPatchFile, error)) return false;
     patch = std::move(out);
     return true;
 }
@@ -198,15 +197,14 @@ bool WalkIps(std::span<const uint8_t> patch, IpsInfo& info, std::string& error, 
         ++found.records;
         if (length > 0) found.recordsEnd = std::max(found.recordsEnd, offset + length);
     }
+    // Records reaching past the limit make a file over it, whatever file they are applied to.
+    if (found.recordsEnd > kPatchMaxFileSize) return PatchSizeAllowed(found.recordsEnd, kPatchedFile, error);
     const size_t rest = patch.size() - p;
     if (rest == 3) {
         // The common extension: the size the patched file is cut to.
         found.cut = true;
         found.cutSize = Read24(patch, p);
-        if (found.cutSize == 0) {
-            error = "the size after \"EOF\" cuts the patched file to 0 bytes";
-            return false;
-        }
+        if (!PatchSizeAllowed(found.cutSize, kPatchedFile, error)) return false;
         if (found.cutSize < found.recordsEnd) {
             error = "the size after \"EOF\" (" + std::to_string(found.cutSize) +
                     ") cuts off bytes the patch's own records write (up to " + std::to_string(found.recordsEnd) + ")";
@@ -231,8 +229,16 @@ bool ApplyIps(std::span<const uint8_t> input, std::span<const uint8_t> patch,
     // Checked first, so a damaged patch costs no copy of the input.
     IpsInfo info;
     if (!ReadIpsInfo(patch, info, error)) return false;
-    std::vector<uint8_t> out(input.begin(), input.end());
-    if (out.size() < info.recordsEnd) out.resize(info.recordsEnd, 0);
+    const size_t reach = std::max(input.size(), info.recordsEnd);
+    if (info.cut && info.cutSize > reach) {
+        error = "the size after \"EOF\" (" + std::to_string(info.cutSize) + ") is beyond the end of the patched file";
+        return false;
+    }
+    const size_t size = info.cut ? info.cutSize : reach;
+    if (!PatchSizeAllowed(size, kPatchedFile, error)) return false;
+    // The cut is never below the records, so only the input's bytes past it are left out.
+    std::vector<uint8_t> out(input.begin(), input.begin() + std::ptrdiff_t(std::min(input.size(), size)));
+    out.resize(size, 0);
     WalkIps(patch, info, error, [&](size_t offset, size_t length, size_t at, bool run) {
         auto to = out.begin() + std::ptrdiff_t(offset);
         if (run) {
@@ -241,14 +247,6 @@ bool ApplyIps(std::span<const uint8_t> input, std::span<const uint8_t> patch,
             std::copy_n(patch.begin() + std::ptrdiff_t(at), length, to);
         }
     });
-    if (info.cut) {
-        if (info.cutSize > out.size()) {
-            error = "the size after \"EOF\" (" + std::to_string(info.cutSize) +
-                    ") is beyond the end of the patched file";
-            return false;
-        }
-        out.resize(info.cutSize);
-    }
     output = std::move(out);
     return true;
 }

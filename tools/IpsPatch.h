@@ -21,20 +21,21 @@
 #include <string>
 #include <vector>
 
-// Offsets are 24-bit, so no file larger than this can be described.
-constexpr size_t kIpsMaxFileSize = size_t(1) << 24;
+#include "tools/PatchLimits.h"
+
 constexpr uint32_t kIpsEofOffset = 0x454F46;
 constexpr size_t kIpsMaxRecordSize = 0xFFFF;
 
 // The patch that turns `original` into `edited`. False, with `error` set and `patch` untouched,
-// when either is over 16 MiB or `edited` is shorter than `original` (the basic format cannot cut).
+// when `edited` is empty or over kPatchMaxFileSize, is shorter than `original` (the basic format
+// cannot cut), or when the patch itself would be over kPatchMaxFileSize.
 bool MakeIps(std::span<const uint8_t> original, std::span<const uint8_t> edited,
              std::vector<uint8_t>& patch, std::string& error);
 
 // `input` with `patch` applied. False, with `error` set and `output` untouched, when the patch
-// lacks "PATCH", has a truncated record, lacks "EOF" or has unexpected bytes after it, or when
-// its cut-to-size extension cuts to 0 bytes, below the end of its own records or beyond the end
-// of the patched file.
+// lacks "PATCH", has a truncated record, lacks "EOF" or has unexpected bytes after it, when its
+// cut-to-size extension cuts to 0 bytes, below the end of its own records or beyond the end of
+// the patched file, or when the patched file would be empty or over kPatchMaxFileSize.
 bool ApplyIps(std::span<const uint8_t> input, std::span<const uint8_t> patch,
               std::vector<uint8_t>& output, std::string& error);
 
@@ -47,6 +48,7 @@ struct IpsInfo {
     size_t cutSize = 0;
 };
 
-// False, with `error` set, for the same damage ApplyIps refuses (except a cut beyond the end of
-// the file, which depends on the file the patch is applied to).
+// False, with `error` set, for the same damage ApplyIps refuses (records reaching past
+// kPatchMaxFileSize included), except what depends on the file the patch is applied to: a cut
+// beyond its end, or an empty result of a patch without records.
 bool ReadIpsInfo(std::span<const uint8_t> patch, IpsInfo& info, std::string& error);

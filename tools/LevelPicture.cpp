@@ -244,8 +244,10 @@ LevelPainter::LevelPainter(const std::vector<std::vector<uint8_t>>& banks) {
     file_ = rom.CartridgeBytes();
     // Every picture allocates and frees pictures of a few megabytes; by default glibc hands such
     // blocks back to the system, so each picture faulted fresh zeroed pages in again.
+#ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
 }
 
 void LevelPainter::Restart() {
@@ -295,7 +297,7 @@ std::vector<uint8_t> LevelPicture::Rgb() const {
     return rgb;
 }
 
-bool WritePng(const std::string& path, const LevelPicture& picture, int scale, std::string& error) {
+bool PngBytes(const LevelPicture& picture, int scale, std::vector<uint8_t>& png, std::string& error) {
     const size_t count = size_t(std::max(picture.width, 0)) * size_t(std::max(picture.height, 0));
     const bool indexed = !picture.palette.empty();
     auto entriesFit = [&] {
@@ -305,19 +307,19 @@ bool WritePng(const std::string& path, const LevelPicture& picture, int scale, s
     };
     if (count == 0 || picture.palette.size() > size_t(kPaletteLimit) ||
         picture.pixels.size() != count * (indexed ? 1 : kBytesPerPixel) || (indexed && !entriesFit())) {
-        error = path + ": the picture is empty or malformed";
+        error = "the picture is empty or malformed";
         return false;
     }
     if (scale < 1 || scale > kMaxScale) {
-        error = path + ": the scale " + std::to_string(scale) + " is not 1 to " + std::to_string(kMaxScale);
+        error = "the scale " + std::to_string(scale) + " is not 1 to " + std::to_string(kMaxScale);
         return false;
     }
     if (int64_t(picture.width) * scale > std::numeric_limits<int32_t>::max() ||
         int64_t(picture.height) * scale > std::numeric_limits<int32_t>::max()) {
-        error = path + ": the picture is too large for a PNG file";
+        error = "the picture is too large for a PNG file";
         return false;
     }
-    std::vector<uint8_t> png;
+    png.clear();
     png.reserve(count / 8 + 1024);
     PngErrorText reason;
     bool encoded;
@@ -336,7 +338,16 @@ bool WritePng(const std::string& path, const LevelPicture& picture, int scale, s
         }
     }
     if (!encoded) {
-        error = path + ": " + reason.text;
+        error = reason.text;
+        return false;
+    }
+    return true;
+}
+
+bool WritePng(const std::string& path, const LevelPicture& picture, int scale, std::string& error) {
+    std::vector<uint8_t> png;
+    if (!PngBytes(picture, scale, png, error)) {
+        error = path + ": " + error;
         return false;
     }
     return ReplaceFile(path, png, error);

@@ -58,10 +58,13 @@ private:
     int reached_ = -1;  // the level the keys reached last in session_, or -1 for none
 };
 
-// Writes the picture as a PNG, each pixel made a `scale` x `scale` square (1-8): a palette PNG
-// when it has at most 256 colours, 8-bit RGB otherwise. Goes through a temporary file beside
-// `path` renamed into place, so `path` is either left as it was or holds the whole picture.
-// False with `error` set otherwise.
+// The picture as a PNG file's bytes, each pixel made a `scale` x `scale` square (1-8): a palette
+// PNG when it has at most 256 colours, 8-bit RGB otherwise. False with `error` set (and `png`
+// unspecified) for a malformed picture, a scale out of range or libpng's own refusal.
+bool PngBytes(const LevelPicture& picture, int scale, std::vector<uint8_t>& png, std::string& error);
+
+// Writes PngBytes to `path` through a temporary file beside it renamed into place, so `path` is
+// either left as it was or holds the whole picture. False with `error` set otherwise.
 bool WritePng(const std::string& path, const LevelPicture& picture, int scale, std::string& error);
 
 constexpr int kMaxScale = 8;

@@ -23,6 +23,7 @@
 #include "rom/Cartridge.h"
 #include "rom/FileIo.h"
 #include "rom/RomImage.h"
+#include "rom/Utf8Names.h"
 #include "tools/LevelPicture.h"
 #include "widgets/Surface.h"
 
@@ -181,18 +182,19 @@ std::string Levels(size_t count) { return std::to_string(count) + (count == 1 ? 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const Utf8Arguments utf8(argc, argv);
     Options options;
     if (int status = ParseOptions(argc, argv, options); status >= 0) return status;
     const char* cartridge = options.cartridge.c_str();
 
     std::error_code ec;
-    if (std::filesystem::is_directory(options.cartridge, ec)) {
+    if (std::filesystem::is_directory(PathFromUtf8(options.cartridge), ec)) {
         std::fprintf(stderr, "tamlo-export: %s: is a directory, not a cartridge file\n", cartridge);
         return kFailed;
     }
     std::vector<std::string> paths;
     for (int level : options.levels) {
-        paths.push_back((std::filesystem::path(options.outDir) / PictureName(level)).string());
+        paths.push_back(Utf8FromPath(PathFromUtf8(options.outDir) / PictureName(level)));
         // Writing the picture would replace the cartridge, and the user's game would be lost.
         if (SameFile(paths.back(), options.cartridge)) {
             std::fprintf(stderr,
@@ -209,8 +211,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tamlo-export: %s: cannot be opened: %s\n", cartridge, reason.c_str());
         return kFailed;
     }
-    std::filesystem::create_directories(options.outDir, ec);
-    if (ec || !std::filesystem::is_directory(options.outDir)) {
+    std::filesystem::create_directories(PathFromUtf8(options.outDir), ec);
+    if (ec || !std::filesystem::is_directory(PathFromUtf8(options.outDir))) {
         std::fprintf(stderr, "tamlo-export: %s: cannot be used as the output directory%s%s\n",
                      options.outDir.c_str(), ec ? ": " : "", ec ? ec.message().c_str() : "");
         return kFailed;

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "rom/FileIo.h"
+#include "rom/Utf8Names.h"
 #include "tools/BpsPatch.h"
 #include "tools/IpsPatch.h"
+#include "tools/PatchLimits.h"
 
 namespace {
 
@@ -19,9 +21,6 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
-// Targets of either format stop at 16 MiB; the margin leaves room for patches larger than
-// their target, and nothing bigger is ever read.
-constexpr size_t kReadLimit = size_t(32) << 20;
 
 const char kUsageText[] =
     "usage: tamlo-patch make [--bps] ORIGINAL EDITED OUT\n"
@@ -38,7 +37,8 @@ const char kHelpText[] =
     "  info   prints the format, sizes and checksums of PATCH without applying it\n"
     "\n"
     "The output is never one of the inputs and is replaced only by a complete file; a damaged\n"
-    "patch, or a BPS patch made for another file, writes nothing. Files over 32 MiB are not read.\n"
+    "patch, or a BPS patch made for another file, writes nothing. No file over 16 MiB is read or\n"
+    "written, and no empty file is made.\n"
     "Exit status: 0 done, 1 failed, 2 wrong arguments.\n";
 
 enum class Format { kIps, kBps, kUnknown };
@@ -90,8 +90,8 @@ int Make(const std::string& originalPath, const std::string& editedPath, const s
     if (RefuseOverwrite(outPath, {originalPath, editedPath}, error)) return Fail(error);
     FileBytes original, edited;
     Bytes patch;
-    if (!ReadWholeFile(originalPath, original, error, kReadLimit)) return Fail(error);
-    if (!ReadWholeFile(editedPath, edited, error, kReadLimit)) return Fail(error);
+    if (!ReadWholeFile(originalPath, original, error, kPatchMaxFileSize)) return Fail(error);
+    if (!ReadWholeFile(editedPath, edited, error, kPatchMaxFileSize)) return Fail(error);
     std::string summary;
     if (bps) {
         BpsInfo info;
@@ -116,8 +116,8 @@ int Apply(const std::string& cartridgePath, const std::string& patchPath, const 
     if (RefuseOverwrite(outPath, {cartridgePath, patchPath}, error)) return Fail(error);
     FileBytes cartridge, patch;
     Bytes patched;
-    if (!ReadWholeFile(cartridgePath, cartridge, error, kReadLimit)) return Fail(error);
-    if (!ReadWholeFile(patchPath, patch, error, kReadLimit)) return Fail(error);
+    if (!ReadWholeFile(cartridgePath, cartridge, error, kPatchMaxFileSize)) return Fail(error);
+    if (!ReadWholeFile(patchPath, patch, error, kPatchMaxFileSize)) return Fail(error);
     bool applied = false;
     switch (FormatOf(patch)) {
     case Format::kIps: applied = ApplyIps(cartridge, patch, patched, error); break;
@@ -138,7 +138,7 @@ std::string Hex(uint32_t value) {
 int Info(const std::string& patchPath) {
     std::string error;
     FileBytes patch;
-    if (!ReadWholeFile(patchPath, patch, error, kReadLimit)) return Fail(error);
+    if (!ReadWholeFile(patchPath, patch, error, kPatchMaxFileSize)) return Fail(error);
     std::vector<std::pair<std::string, std::string>> lines;
     switch (FormatOf(patch)) {
     case Format::kIps: {
@@ -223,6 +223,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const Utf8Arguments utf8(argc, argv);
     // Every input is bounded, but a failed allocation must still end in a message, not an abort.
     try {
         return Run(argc, argv);

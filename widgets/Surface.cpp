@@ -4,8 +4,12 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #include <sys/mman.h>
+#endif
 
 #include "widgets/ScreenDamage.h"
 
@@ -23,11 +27,15 @@ uint8_t* PixelAddress(SDL_Surface* surface, int64_t x, int64_t y) {
 }  // namespace
 
 void ReleaseSdlThreadState() {
+#ifdef _WIN32
+    SDL_TLSCleanup();  // the Windows build links SDL 2 itself
+#else
     // Looked up at run time: the build knows only the SDL 1.2 API, and a real SDL 1.2 has no such call.
     void* sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
     if (!sdl2) return;
     if (auto cleanup = reinterpret_cast<void (*)()>(dlsym(sdl2, "SDL_TLSCleanup"))) cleanup();
     dlclose(sdl2);
+#endif
 }
 
 void StorePixel(uint8_t* p, int bytesPerPixel, Uint32 colour) {
@@ -91,16 +99,25 @@ SurfacePtr CreateSurfaceLike(int width, int height) {
 bool PixelStore::Allocate(size_t size) {
     Release();
     if (size == 0) return true;
+#ifdef _WIN32
+    void* mapped = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!mapped) return false;
+#else
     // Every page is painted right after: taking them all at once spares a fault per page.
     void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (mapped == MAP_FAILED) return false;
+#endif
     data_ = static_cast<uint8_t*>(mapped);
     size_ = size;
     return true;
 }
 
 void PixelStore::Release() {
+#ifdef _WIN32
+    if (data_) VirtualFree(data_, 0, MEM_RELEASE);
+#else
     if (data_) munmap(data_, size_);
+#endif
     data_ = nullptr;
     size_ = 0;
 }

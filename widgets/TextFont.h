@@ -16,6 +16,13 @@ extern const char* const kFontFileName;  // "Balcony Angels.ttf"
 class TextFont {
 public:
     // Which file a font was read from; equal identities mean the same, unchanged file.
+#ifdef _WIN32
+    struct FileIdentity {
+        unsigned long volume = 0;
+        unsigned long long index = 0, size = 0, written = 0, created = 0;
+        bool operator==(const FileIdentity& o) const = default;
+    };
+#else
     struct FileIdentity {
         dev_t device = 0;
         ino_t inode = 0;
@@ -27,6 +34,7 @@ public:
                    changed.tv_nsec == o.changed.tv_nsec;
         }
     };
+#endif
 
     TextFont() = default;
     ~TextFont();

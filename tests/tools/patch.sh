@@ -101,12 +101,32 @@ rm pipe.nes
 
 # Files beyond what either format describes are refused by their size, unread.
 truncate -s 1G huge.ips
-truncate -s $((32 * 1024 * 1024 + 1)) big.nes
+truncate -s $((16 * 1024 * 1024 + 1)) big.nes
 expect 1 timeout 10 bash -c "ulimit -v 200000; exec \"$patch_tool\" apply orig.nes huge.ips out.nes"
-grep -q 'huge.ips: larger than 32 MiB' err.txt || fail "1 GiB patch: $(cat err.txt)"
+grep -q 'huge.ips: larger than 16 MiB' err.txt || fail "1 GiB patch: $(cat err.txt)"
 expect 1 "$patch_tool" make orig.nes big.nes out.bps
-grep -q 'big.nes: larger than 32 MiB' err.txt || fail "32 MiB + 1 edited file: $(cat err.txt)"
+grep -q 'big.nes: larger than 16 MiB' err.txt || fail "16 MiB + 1 edited file: $(cat err.txt)"
+expect 1 "$patch_tool" apply big.nes fix.ips out.nes
+grep -q 'big.nes: larger than 16 MiB' err.txt || fail "16 MiB + 1 cartridge: $(cat err.txt)"
 rm huge.ips big.nes
+
+# Results stop at the same limit: a record reaching past 16 MiB, or an empty edited file, is
+# refused, and an existing output stays as it was.
+printf 'PATCH\xff\xff\xff\x00\x02ab' >far.ips
+printf 'EOF' >>far.ips
+printf 'kept' >out.nes
+: >empty.nes
+expect 1 "$patch_tool" apply orig.nes far.ips out.nes
+grep -q 'far.ips: the patched file would be 16777217 bytes' err.txt || fail "apply past 16 MiB: $(cat err.txt)"
+expect 1 "$patch_tool" info far.ips
+grep -q 'far.ips: the patched file would be 16777217 bytes' err.txt || fail "info past 16 MiB: $(cat err.txt)"
+for out in out.ips out.bps; do
+    expect 1 "$patch_tool" make orig.nes empty.nes "$out"
+    grep -q 'empty.nes: the patched file would be 0 bytes' err.txt || fail "make of an empty file: $(cat err.txt)"
+done
+[ "$(cat out.nes)" = kept ] || fail "a refused apply changed the existing output"
+[ ! -e out.ips ] && [ ! -e out.bps ] || fail "a refused make wrote its output"
+rm far.ips out.nes empty.nes
 
 # A shortened file cannot be described by IPS; BPS can.
 head -c 1000 orig.nes >short.nes

@@ -18,8 +18,10 @@
 //                                                that is one colour gives that colour, any other
 //                                                FE01FE, which the editor never draws
 //   render_screen panel-top SHOT.ppm [ZOOM]      as above, with the panel at that zoom
-//   render_screen fixture OUT.nes [damaged]      a small cartridge with an apple and a drop on level 0;
-//                                                damaged: too many objects there
+//   render_screen locate CART SHOT.ppm [steps]   the panel's left and top in a shot of a whole screen
+//   render_screen fixture OUT.nes [VARIANT]      a small cartridge with an apple and a drop on level 0;
+//                                                damaged: too many objects there;
+//                                                damaged-next: none, and level 1's name runs too long
 //
 // CART "-" opens nothing. Steps replay what the window does with its input:
 //   left | right            a cursor key
@@ -384,7 +386,21 @@ void PrintObjects(const Document& doc) {
 }
 
 // With `damaged`, level 0 carries 35 object entries, one more than the editor accepts.
-int Fixture(const std::string& path, bool damaged) {
+int Fixture(const std::string& path, const std::string& variant) {
+    if (variant == "damaged-next") {
+        // Level 0 as SmallCartridge's; level 1's name runs too long.
+        LevelSpec broken = SmallLevel(20);
+        broken.name.assign(60, 'a');
+        broken.name.push_back(0xFF);
+        CartridgeBuilder builder;
+        if (!builder.AddLevel(0, SmallLevel(20)) || !builder.AddLevel(1, broken) || !builder.Finish() ||
+            !builder.Write(path)) {
+            std::fprintf(stderr, "render_screen: fixture not written: %s\n", builder.error.c_str());
+            return 2;
+        }
+        return 0;
+    }
+    const bool damaged = variant == "damaged";
     // An apple at (100, 80) and a drop at x 200 from top 40 to bottom 100, both inside the first view.
     std::vector<ObjectSpec> objects = {
         ObjectSpec{2, 0, {100, 0, 80}},
@@ -427,7 +443,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: render_screen render|compare CART FILE [steps]\n"
                  "       render_screen info|objects CART [steps]\n"
-                 "       render_screen fixture OUT.nes [damaged]\n"
+                 "       render_screen fixture OUT.nes [damaged|damaged-next]\n"
                  "       render_screen downscale N SHOT.ppm OUT.ppm\n"
                  "       render_screen locate CART SHOT.ppm [steps]   (prints the panel's left and top)\n");
     return 2;
@@ -438,7 +454,7 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string mode = argv[1];
-    if (mode == "fixture") return Fixture(argv[2], argc > 3 && std::string(argv[3]) == "damaged");
+    if (mode == "fixture") return Fixture(argv[2], argc > 3 ? argv[3] : "");
     if (mode == "downscale" && (argc == 5 || argc == 6)) {
         return Downscale(std::atoi(argv[2]), argv[3], argv[4], argc == 6 ? std::atoi(argv[5]) : 0);
     }

@@ -61,6 +61,17 @@ wait_until 10 "no question before replacing precious.nes" window_shown '^Plik ju
 xdotool key alt+z
 wait_until 15 "precious.nes was not replaced after Zastąp" file_complete "$work/my carts/precious.nes"
 
+step "a name too long once .nes is added: the reason, no question, a box that fits the screen"
+long_name=$(printf 'n%.0s' {1..252})
+save_as_typed "$work/my carts/$long_name"
+wait_until 10 "no \"Error\" box for a name too long" window_shown '^Error$'
+window_gone '^Plik już istnieje$' || fail "asked about replacing a file that cannot exist"
+box_width=$(xdotool getwindowgeometry "$(window_by_name '^Error$' | head -n 1)" | awk '/Geometry:/ { split($2, g, "x"); print g[1] }')
+[ "$box_width" -le 1024 ] || fail "the \"Error\" box is $box_width pixels wide, wider than the screen"
+grep -q "File name too long" "$work/stderr" || fail "the box does not give the reason: $(cat "$work/stderr")"
+close_box Error
+[ -z "$(find "$work/my carts" -name 'n*')" ] || fail "a file was written for the name too long"
+
 # Still usable after saving: the window keeps working and ends normally.
 step "exit"
 exit_app

@@ -1,0 +1,22 @@
+// File names between wx and the editor, which keeps them as bytes: the system's own on Linux,
+// UTF-8 on Windows (whose W calls the core makes with them).
+#pragma once
+
+#include <string>
+#include <wx/string.h>
+
+inline std::string NameBytes(const wxString& name) {
+#ifdef __WXMSW__
+    return std::string(name.utf8_str());
+#else
+    return std::string(name.fn_str());
+#endif
+}
+
+inline wxString NameText(const std::string& name) {
+#ifdef __WXMSW__
+    return wxString::FromUTF8(name);
+#else
+    return wxString(name.c_str(), wxConvFile);
+#endif
+}
