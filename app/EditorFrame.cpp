@@ -257,7 +257,10 @@ void EditorFrame::OnSaveAs(wxCommandEvent&) { SaveAs(); }
 bool EditorFrame::SaveAs() {
     if (!session_ || !session_->Savable()) return false;
     // In the open file's folder, with its name: never a pattern that Return would take as a name.
-    const wxFileName open(NameText(session_->Path()));
+    wxFileName open(NameText(session_->Path()));
+    // A name given on the command line is relative to where the editor started; a dialog given
+    // no folder starts elsewhere (Windows: the last folder any program used).
+    if (!session_->Path().empty()) open.MakeAbsolute();
     const wxString folder = session_->Path().empty() ? settings_.LastFolder() : open.GetPath();
     wxString path = wxFileSelector("Save As", folder, open.GetFullName(), wxEmptyString, kWildcard, wxFD_SAVE);
     FocusPanel();

@@ -83,7 +83,8 @@ bool ReadFileHead(const std::string& path, FileBytes& bytes, std::string& error,
 // new one gets those of any new file. Through a symbolic link the file it points at is replaced.
 // An existing file that is not a regular file, or whose write bit for the caller's class (owner,
 // group, others) is clear, is refused, the superuser included: a read-only file is the user's way
-// to protect it.
+// to protect it. On Windows the read-only attribute stands for the write bit, and the new file
+// replaces the old one through MoveFileExW.
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
                  std::string* reason = nullptr);
 

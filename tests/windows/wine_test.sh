@@ -11,7 +11,7 @@ if [ -z "${TAMLO_UNDER_XVFB:-}" ]; then
   # The Linux programs compared against, and the headless rendering of the editor's panel.
   [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" -j"$(nproc)" --target tamlo-export tamlo-patch tamlo-make-demo render_screen >/dev/null
-  TAMLO_UNDER_XVFB=1 exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" "$zip"
+  TAMLO_UNDER_XVFB=1 exec xvfb-run -a -s '-screen 0 2560x1600x24' "$0" "$zip"
 fi
 
 work=$(mktemp -d)
@@ -109,6 +109,22 @@ panel_matches() {
   shot full.ppm && convert full.ppm -crop "640x461+$left+$((top - 1))" +repage -depth 8 ppm:panel.ppm &&
     "$render" compare "$1" panel.ppm "${@:2}" >compare.txt 2>&1
 }
+# The same at a zoom of n: the panel grows from the same top-left corner, each pixel an n x n square.
+panel_matches_at() {
+  local n=$1
+  shift
+  shot full.ppm && convert full.ppm -crop "$((640 * n))x$((461 * n))+$left+$((top - n))" +repage -depth 8 ppm:zoomed.ppm &&
+    "$render" downscale "$n" zoomed.ppm panel.ppm && "$render" compare "$1" panel.ppm "${@:2}" >compare.txt 2>&1
+}
+expect_zoomed() {
+  local n=$1 label=$2
+  shift 2
+  if wait_until 20 "$label: the panel differs from the Linux rendering" panel_matches_at "$n" "$@"; then
+    ok "$label: the panel is the Linux rendering"
+  else
+    cat compare.txt
+  fi
+}
 expect_panel() {
   local label=$1
   shift
@@ -133,11 +149,25 @@ save_as() {
   wait_until 20 "no Save As dialog" shown '^Save As$' || return 1
   xdotool windowfocus --sync "$(window_by_name '^Save As$')" 2>/dev/null || true
   xdotool key ctrl+a BackSpace
-  xdotool type --delay 40 "$1"
+  if LC_ALL=C grep -q '[^ -~]' <<<"$1"; then
+    # Typed letters beyond ASCII can be lost while Wine catches up with xdotool's keymap changes:
+    # such a name is pasted.
+    printf %s "$1" | xclip -selection clipboard 2>/dev/null
+    xdotool key ctrl+v
+  else
+    xdotool type --delay 40 "$1"
+  fi
   xdotool key Return
   wait_until 20 "the Save As dialog stayed" gone '^Save As$'
-  wait_until 20 "$1 was not written" test -f "$1" -a "$(stat -c %s "$1" 2>/dev/null || echo 0)" = 262160
+  wait_until 20 "$1 was not written" complete "$1"
 }
+complete() { [ -f "$1" ] && [ "$(stat -c %s "$1")" -eq 262160 ]; }
+
+# File > Play's emulator: a program that ends at once with status 1 (tamlo-patch on a cartridge).
+roaming=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming 2>/dev/null | grep -v /Public/ | head -1)
+mkdir -p "${roaming:=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming}/tamloedit"
+printf '[emulator]\ncommand=Z:%s/tamlo-patch.exe info %%f\n' "$dir" >"$roaming/tamloedit/settings.ini"
+temp_folder=$(dirname "$roaming")/Local/Temp
 
 frame=""
 if start_editor demo.nes 'demo\.nes'; then
@@ -170,6 +200,14 @@ if start_editor demo.nes 'demo\.nes'; then
   keys ctrl+y
   expect_panel "Ctrl+Y does it again" demo.nes "${steps[@]}" undo redo
   save_as 'zażółć-zapis.nes' && check "Save as a name with Polish letters" same 'zażółć-zapis.nes' headless.nes
+  # View > Zoom In (Ctrl+=): the picture at 2x, and the pointer mapped back to picture pixels.
+  keys ctrl+equal
+  expect_zoomed 2 "Zoom In" demo.nes "${steps[@]}" undo redo
+  zx=$((16 + 32 * 4 + 16)) zy=$((16 + 32 * 3 + 16))
+  xdotool mousemove $((left + 2 * zx)) $((top + 2 * zy)) click 1
+  expect_zoomed 2 "a click at 2x selects the cell under it" demo.nes "${steps[@]}" undo redo press $zx $zy release $zx $zy
+  keys ctrl+0
+  expect_panel "Actual Size (Ctrl+0)" demo.nes "${steps[@]}" undo redo press $zx $zy release $zx $zy
   keys ctrl+q
   wait_until 20 "Ctrl+Q did not end the editor" ended && ok "Ctrl+Q ends the editor"
   wait "$app_pid" 2>/dev/null || true
@@ -187,9 +225,18 @@ if start_editor 'zażółć-zapis.nes' 'zażółć-zapis\.nes'; then
   wait_until 20 "Save wrote no .bak" test -f 'zażółć-zapis.nes.bak' &&
     check "Save keeps the previous file as .bak" same 'zażółć-zapis.nes.bak' headless.nes
   wait_until 20 "Save did not write the edit" same 'zażółć-zapis.nes' expected.nes && ok "Save writes the edit"
+  keys F5
+  if wait_until 20 "Play: no box for an emulator that failed at once" shown '^Error$'; then
+    check "Play: the box names the exit code" grep -q "kod wyjścia 1" editor-out.txt
+    xdotool windowfocus --sync "$(window_by_name '^Error$')" 2>/dev/null || true
+    xdotool key Return
+    wait_until 10 "the Error box stayed" gone '^Error$'
+    check "Play: the emulator's copy is gone" test -z "$(ls -d "$temp_folder"/tamloedit-play-* 2>/dev/null)"
+  fi
   keys ctrl+q
   wait_until 20 "Ctrl+Q did not end the editor" ended || true
   app_pid=""
+  check "the settings keep the recent file's Polish name" grep -q "zażółć-zapis.nes" "$roaming/tamloedit/settings.ini"
 fi
 
 echo "$passed passed, $failed failed"
