@@ -9,7 +9,7 @@ build=$root/build
 
 if [ -z "${TAMLO_UNDER_XVFB:-}" ]; then
   # The Linux programs compared against, and the headless rendering of the editor's panel.
-  [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" -j"$(nproc)" --target tamlo-export tamlo-patch tamlo-make-demo render_screen >/dev/null
   TAMLO_UNDER_XVFB=1 exec xvfb-run -a -s '-screen 0 2560x1600x24' "$0" "$zip"
 fi
