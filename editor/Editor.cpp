@@ -183,7 +183,8 @@ int EditorSession::PickerClick(int x, int y) {
     if (const int square = doc_.picker.SquareAt(doc_.level.level, x, y); square >= 0) doc_.picker.SetSelected(square);
     // The other tools paint with the square chosen here.
     if (doc_.tools.tool != Tool::Select) return 0;
-    // Outside the offered squares the current selection is written again; the notice repaints the cell.
+    // Outside the offered squares the current selection is written again, if this level has it;
+    // the notice repaints the cell.
     const LevelState& level = doc_.level;
     unsigned cell;
     if (level.CellAddress(level.selectedX, level.selectedY, cell) && SelectedSquareOffered()) {
