@@ -10,14 +10,15 @@
 #include "level/LevelLoader.h"
 #include "level/ScreenLayout.h"
 #include "objects/KindTable.h"
+#include "rom/CartridgeLayout.h"
 #include "rom/FileIo.h"
 #include "rom/Utf8Names.h"
 #include "widgets/ScrollBar.h"
 
 namespace {
 constexpr int kFirstLevel = 0;
-constexpr int kLastLevel = 49;
-constexpr int kSkippedLevel = 16;  // never reached by the keys
+constexpr int kLastLevel = layout::kLevelCount - 1;
+constexpr int kSkippedLevel = layout::kSkippedLevel;  // never reached by the keys
 // A file kept as a backup is read whole; a cartridge is a quarter of this.
 constexpr size_t kBackupLimit = 16u << 20;
 

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "level/LevelState.h"
+#include "rom/CartridgeLayout.h"
 
 struct RomImage;
 
-constexpr int kLevelCount = 50;
+using layout::kLevelCount;
 constexpr int kPaletteBytes = kPaletteLastByte - kPaletteFirstByte + 1;
 
 // One level's square whose bytes overlap the square asked about, and how many of the level's

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "rom/CartridgeLayout.h"
 #include "editor/EditorSession.h"
 #include "fuzz/EditInput.h"
 #include "level/ScreenLayout.h"
@@ -65,7 +66,7 @@ int Bank1Word(const std::vector<uint8_t>& file, unsigned address) {
     return Bank1Byte(file, address) | Bank1Byte(file, address + 1) << 8;
 }
 
-constexpr unsigned kLevelPointers = 0x8070, kObjectTable = 0x86E0;
+using layout::kLevelPointers, layout::kObjectTable;
 
 // Level 0's blocks that a damaged fixture may break: the name text, the tile list and the
 // object run, as (address in bank 1, bytes up to and with their end).

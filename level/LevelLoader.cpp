@@ -6,19 +6,19 @@
 #include "level/PatternTables.h"
 #include "level/ScreenLayout.h"
 #include "rom/Cartridge.h"
+#include "rom/CartridgeLayout.h"
 #include "rom/RomImage.h"
 
 namespace {
-constexpr unsigned kLevelPointers = 0x8070;
-constexpr unsigned kObjectTable = 0x86E0;
-constexpr int kHeaderBank = 1;
-constexpr int kMapBank = 2;
+using layout::kHeaderBank;
+using layout::kLevelPointers;
+using layout::kMapBank;
+using layout::kObjectTable;
 constexpr int kMaxLineBytes = 51;
 constexpr int kMaxLines = 9;
 constexpr int kMaxTileListEntries = 51;
 
-constexpr std::array<uint8_t, 16> kSpritePalette = {0x00, 0x0D, 0x10, 0x20, 0x00, 0x0D, 0x15, 0x26,
-                                                    0x00, 0x06, 0x16, 0x26, 0x00, 0x10, 0x3C, 0x20};
+using layout::kSpritePalette;
 
 bool IsTextEnd(int b) { return b == 0xFD || b == 0xFF; }
 
@@ -93,21 +93,21 @@ void LoadPalette(const RomImage& rom, const LevelHeader& header, PatternTables& 
 LevelHeader ReadLevelHeader(const RomImage& rom, int n) {
     const unsigned h = unsigned(rom.ReadWord(kHeaderBank, kLevelPointers + 2u * unsigned(n)));
     LevelHeader header;
-    header.width = rom.ReadByte(kHeaderBank, h);
-    header.mapAddress = rom.ReadWord(kHeaderBank, h + 20);
-    header.squaresAddress = rom.ReadWord(kHeaderBank, h + 3);
-    header.squaresBank = rom.ReadByte(kHeaderBank, h + 9);
+    header.width = rom.ReadByte(kHeaderBank, h + layout::kHeaderWidth);
+    header.mapAddress = rom.ReadWord(kHeaderBank, h + layout::kHeaderMap);
+    header.squaresAddress = rom.ReadWord(kHeaderBank, h + layout::kHeaderSquares);
+    header.squaresBank = rom.ReadByte(kHeaderBank, h + layout::kHeaderSquaresBank);
     header.levelKey = n;
     header.height = kMapRows;
     header.mapBank = kMapBank;
     header.paletteBank = kHeaderBank;
-    header.paletteAddress = rom.ReadWord(kHeaderBank, h + 12);
-    header.tileList = rom.ReadWord(kHeaderBank, h + 14);
-    header.nameBlock = rom.ReadWord(kHeaderBank, h + 16);
+    header.paletteAddress = rom.ReadWord(kHeaderBank, h + layout::kHeaderPalette);
+    header.tileList = rom.ReadWord(kHeaderBank, h + layout::kHeaderTileList);
+    header.nameBlock = rom.ReadWord(kHeaderBank, h + layout::kHeaderName);
 
     // Ends at 0x10000 (reads give 0) when the level has no entry.
     unsigned entry = kObjectTable;
-    while (entry <= 0xFFFE && rom.ReadByte(kHeaderBank, entry) != n) entry += 3;
+    while (entry <= 0xFFFE && rom.ReadByte(kHeaderBank, entry) != n) entry += layout::kObjectEntrySize;
     header.objectEntry = int32_t(entry);
     return header;
 }

@@ -6,11 +6,12 @@
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
 #include "level/ScreenLayout.h"
+#include "rom/CartridgeLayout.h"
 #include "rom/RomImage.h"
 #include "widgets/WidgetSet.h"
 
 namespace {
-constexpr int kRecordBank = 1;
+constexpr int kRecordBank = layout::kHeaderBank;
 
 // The header's map size comes from one cartridge byte; the clamp only keeps a header set by
 // hand from overflowing.

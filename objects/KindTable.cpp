@@ -9,6 +9,7 @@
 #include "objects/Crystal.h"
 #include "objects/Drop.h"
 #include "objects/Spider.h"
+#include "rom/CartridgeLayout.h"
 
 namespace {
 // The one instance of each kind; they hold no state.
@@ -21,17 +22,22 @@ extern const Bird birdKind;
 extern const Crystal crystalKind;
 
 // Constant-initialised, so the kinds may look themselves up while they are constructed.
-constexpr std::array<KindRow, 7> kKinds = {{
-    {0, &spiderKind, "pająk", 0x8ACE, 4, {7, 0x9670, 0, 4}},
-    {2, &appleKind, "jabłko", 0x8BBB, 3, {7, 0x9EF6, 11, 4}},
-    {3, &cherryKind, "wisienka", 0x8C33, 3, {7, 0x9F34, 15, 4}},
-    {5, &dropKind, "kropla", 0x8CA8, 5, {7, 0x976E, 10, 1}},
-    {6, &antKind, "mrówka", 0x8EAF, 8, {7, 0xA745, 8, 2}},
-    {8, &birdKind, "ptak", 0x8D66, 7, {7, 0xAD1E, 4, 4}},
-    {12, &crystalKind, "kryształ", 0x908F, 3, {6, 0xBF91, 19, 4}},
+// The numbers come from the cartridge's layout; what is added here is the kind's behaviour and name.
+constexpr KindRow Row(int code, const Enemy* kind, const char* name) {
+    const layout::KindLayout& at = *layout::KindLayoutFor(code);
+    return {code, kind, name, at.base, at.recordSize, {at.spriteBank, at.spriteAddress, at.spriteFirst, at.spriteCount}};
+}
+constexpr std::array<KindRow, layout::kObjectKinds.size()> kKinds = {{
+    Row(0, &spiderKind, "pająk"),
+    Row(2, &appleKind, "jabłko"),
+    Row(3, &cherryKind, "wisienka"),
+    Row(5, &dropKind, "kropla"),
+    Row(6, &antKind, "mrówka"),
+    Row(8, &birdKind, "ptak"),
+    Row(12, &crystalKind, "kryształ"),
 }};
 
-constexpr std::array<SpriteLoad, kKinds.size()> SpriteLoadsOf(const std::array<KindRow, 7>& kinds) {
+constexpr std::array<SpriteLoad, kKinds.size()> SpriteLoadsOf(const std::array<KindRow, kKinds.size()>& kinds) {
     std::array<SpriteLoad, kKinds.size()> loads{};
     for (size_t i = 0; i < kinds.size(); ++i) loads[i] = kinds[i].sprites;
     return loads;

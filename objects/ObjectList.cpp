@@ -2,12 +2,13 @@
 
 #include "level/LevelState.h"
 #include "rom/Cartridge.h"
+#include "rom/CartridgeLayout.h"
 #include "rom/RomImage.h"
 
 namespace {
 // A run still going after the entry at this offset (the 35th) means a damaged cartridge.
 constexpr int kLastEntryOffset = 100;
-constexpr int kTableBank = 1;
+constexpr int kTableBank = layout::kHeaderBank;
 constexpr char kTooManyObjects[] = "a level has too many objects";
 
 struct Entry {

@@ -3,6 +3,7 @@
 #include <random>
 #include <set>
 
+#include "rom/CartridgeLayout.h"
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "objects/ObjectList.h"
@@ -119,7 +120,7 @@ TEST_F(FixtureCartridgeTest, SmallCartridgeReadsBackThroughTheAddressMap) {
 
     const RomImage& rom = Rom();
     for (int n = 0; n < kCartridgeLevels; ++n) {
-        const unsigned h = unsigned(rom.ReadWord(1, 0x8070 + 2 * n));
+        const unsigned h = unsigned(rom.ReadWord(1, layout::kLevelPointers + 2 * n));
         ASSERT_GE(h, 0x9400u) << n;
         EXPECT_EQ(rom.ReadByte(1, h), 40) << n;
         EXPECT_EQ(rom.ReadByte(1, h + 9), 4);
@@ -136,7 +137,7 @@ TEST_F(FixtureCartridgeTest, SmallCartridgeReadsBackThroughTheAddressMap) {
     }
 
     // Background tiles unpack from the tile list's bank, squares and map from theirs.
-    const unsigned h = unsigned(rom.ReadWord(1, 0x8070));
+    const unsigned h = unsigned(rom.ReadWord(1, layout::kLevelPointers));
     const unsigned t = unsigned(rom.ReadWord(1, h + 14));
     const unsigned tiles = unsigned(rom.ReadWord(1, t + 3));
     const unsigned squares = unsigned(rom.ReadWord(1, h + 3));
@@ -151,8 +152,8 @@ TEST_F(FixtureCartridgeTest, SmallCartridgeReadsBackThroughTheAddressMap) {
 
     // The object table: level 0's run as given, then one kindless entry per level, then key 0xFF.
     const uint8_t expected[] = {0, 12, 4, 0, 1, 0, 0, 6, 2, 1, 1, 0, 2, 1, 0};
-    for (size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(rom.ReadByte(1, 0x86E0 + unsigned(i)), expected[i]) << i;
-    EXPECT_EQ(rom.ReadByte(1, 0x86E0 + 3 * (3 + 49)), 0xFF);
+    for (size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(rom.ReadByte(1, layout::kObjectTable + unsigned(i)), expected[i]) << i;
+    EXPECT_EQ(rom.ReadByte(1, layout::kObjectTable + 3 * (3 + 49)), 0xFF);
     EXPECT_EQ(rom.ReadWord(1, 0x908F + 3 * 4), 40);
     EXPECT_EQ(rom.ReadByte(1, 0x908F + 3 * 4 + 2), 100);
     EXPECT_EQ(rom.ReadWord(1, 0x8EAF + 8 * 2 + 2), 90);
@@ -163,7 +164,7 @@ TEST_F(FixtureCartridgeTest, SmallCartridgeLevelsLoadWithTheirOwnRuns) {
     for (int n = 0; n < kCartridgeLevels; ++n) {
         ASSERT_TRUE(S().LoadLevel(n)) << "level " << n;
         ASSERT_TRUE(recordedMessages.empty()) << "level " << n;
-        EXPECT_EQ(unsigned(Doc().level.header.objectEntry), 0x86E0u + 3 * unsigned(n)) << n;
+        EXPECT_EQ(unsigned(Doc().level.header.objectEntry), layout::kObjectTable + 3 * unsigned(n)) << n;
         EXPECT_EQ(Doc().level.header.width, 12);
     }
 }
@@ -281,10 +282,10 @@ public:
     explicit DemoReader(const CartridgeBuilder& b) : banks_(b.Banks()) {}
     int Byte(int bank, unsigned address) const { return banks_[size_t(bank)][address - 0x8000]; }
     unsigned Word(int bank, unsigned address) const { return unsigned(Byte(bank, address) | Byte(bank, address + 1) << 8); }
-    unsigned Header(int n) const { return Word(1, 0x8070 + 2 * unsigned(n)); }
+    unsigned Header(int n) const { return Word(1, layout::kLevelPointers + 2 * unsigned(n)); }
     std::vector<DemoEntry> Entries() const {
         std::vector<DemoEntry> entries;
-        for (unsigned a = 0x86E0; Byte(1, a) != 0xFF; a += 3) entries.push_back({Byte(1, a), Byte(1, a + 1), Byte(1, a + 2)});
+        for (unsigned a = layout::kObjectTable; Byte(1, a) != 0xFF; a += 3) entries.push_back({Byte(1, a), Byte(1, a + 1), Byte(1, a + 2)});
         return entries;
     }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "rom/CartridgeLayout.h"
 #include "editor/EditorSession.h"
 #include "editor/SharedUse.h"
 #include "level/LevelLoader.h"
@@ -26,7 +27,7 @@ protected:
 
     // Header word or byte of level n, written straight into bank 1 (no edit, no notice).
     void PatchHeader(int n, int at, int value, bool word) {
-        const unsigned h = unsigned(Rom().ReadWord(1, 0x8070 + 2 * unsigned(n)));
+        const unsigned h = unsigned(Rom().ReadWord(1, layout::kLevelPointers + 2 * unsigned(n)));
         Rom().PutBankByte(1, h + unsigned(at) - 0x8000, uint8_t(value));
         if (word) Rom().PutBankByte(1, h + unsigned(at) + 1 - 0x8000, uint8_t(value >> 8));
     }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "rom/CartridgeLayout.h"
 #include "editor/EditorSession.h"
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
@@ -41,7 +42,7 @@ protected:
 
     // The header word of level n at the given offset, as the loader finds it (bank 1).
     unsigned HeaderWord(int n, int offset) {
-        return unsigned(Rom().ReadWord(1, unsigned(Rom().ReadWord(1, 0x8070 + 2 * n)) + offset));
+        return unsigned(Rom().ReadWord(1, unsigned(Rom().ReadWord(1, layout::kLevelPointers + 2 * n)) + offset));
     }
 
     void ExpectOneBadRomReport() {
@@ -238,7 +239,7 @@ TEST_F(LevelLoadTest, HeaderValuesAreRecorded) {
 TEST_F(LevelLoadTest, ObjectSearchFindsTheFirstEntryOnTheThreeByteGrid) {
     // A minimal level by hand: header at 0x9000, name at 0x9102 ending at once; all else zero.
     auto poke = [this](unsigned address, uint8_t value) { Rom().WriteByte(1, address, value); };
-    poke(0x8070 + 2 * 5, 0x00);
+    poke(layout::kLevelPointers + 2 * 5, 0x00);
     poke(0x8071 + 2 * 5, 0x90);
     poke(0x9010, 0x00);
     poke(0x9011, 0x91);
@@ -249,13 +250,13 @@ TEST_F(LevelLoadTest, ObjectSearchFindsTheFirstEntryOnTheThreeByteGrid) {
     EXPECT_EQ(Doc().level.header.objectEntry, 0x10000);
 
     // Off the grid, then in bank 15's window past 0xC000, then earlier in bank 1.
-    poke(0x86E0 + 3 * 7 + 1, 5);
-    Rom().banks[15][0xC178 - 0xC000] = 5;  // 0x86E0 + 3 * 5000
+    poke(layout::kObjectTable + 3 * 7 + 1, 5);
+    Rom().banks[15][0xC178 - 0xC000] = 5;  // layout::kObjectTable + 3 * 5000
     S().LoadLevel(5);
     EXPECT_EQ(Doc().level.header.objectEntry, 0xC178);
-    poke(0x86E0 + 3 * 7, 5);
+    poke(layout::kObjectTable + 3 * 7, 5);
     S().LoadLevel(5);
-    EXPECT_EQ(Doc().level.header.objectEntry, 0x86E0 + 3 * 7);
+    EXPECT_EQ(Doc().level.header.objectEntry, layout::kObjectTable + 3 * 7);
 }
 
 TEST_F(LevelLoadTest, PaletteTakesTheSharedColourAndTheFixedSpriteColours) {
@@ -371,7 +372,7 @@ TEST_F(LevelLoadTest, ZeroCartridgeReportsOnceAndStays) {
     Doc().cart.usable = true;
     EXPECT_FALSE(S().LoadLevel(0));
     ExpectOneBadRomReport();
-    EXPECT_EQ(Doc().level.header.objectEntry, 0x86E0);
+    EXPECT_EQ(Doc().level.header.objectEntry, layout::kObjectTable);
 }
 
 }  // namespace

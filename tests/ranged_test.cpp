@@ -8,6 +8,7 @@
 #include "objects/Enemy.h"
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
+#include "rom/CartridgeLayout.h"
 #include "rom/RomImage.h"
 #include "tests/support/ObjectFixture.h"
 #include "widgets/WidgetSet.h"
@@ -21,10 +22,13 @@ struct RangedKind {
     unsigned base;
     int size;
 };
-constexpr RangedKind kDrop{5, 0x8CA8, 5};
-constexpr RangedKind kSpider{0, 0x8ACE, 4};
-constexpr RangedKind kAnt{6, 0x8EAF, 8};
-constexpr RangedKind kBird{8, 0x8D66, 7};
+constexpr RangedKind Kind(uint8_t code) {
+    return {code, layout::KindLayoutFor(code)->base, layout::KindLayoutFor(code)->recordSize};
+}
+constexpr RangedKind kDrop = Kind(5);
+constexpr RangedKind kSpider = Kind(0);
+constexpr RangedKind kAnt = Kind(6);
+constexpr RangedKind kBird = Kind(8);
 
 // Records in the cartridge's layout; bytes the editor does not use carry 0xAA so that a
 // stray write shows.

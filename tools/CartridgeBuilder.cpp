@@ -5,39 +5,28 @@
 #include <fstream>
 
 #include "rom/Cartridge.h"
+#include "rom/CartridgeLayout.h"
 #include "rom/RomImage.h"
 
 namespace {
 
 constexpr uint32_t kWindowStart = 0x8000;
 constexpr uint32_t kWindowEnd = 0xC000;
-constexpr uint32_t kPointerTable = 0x8070;
-constexpr uint32_t kObjectTableStart = 0x86E0;
-constexpr uint32_t kObjectTableEnd = 0x8ACE;  // the first parameter table
-constexpr uint32_t kLevelDataStart = 0x9400;
-constexpr int kHeaderSize = 22;
+constexpr uint32_t kPointerTable = layout::kLevelPointers;
+constexpr uint32_t kObjectTableStart = layout::kObjectTable;
+constexpr uint32_t kObjectTableEnd = layout::kObjectTableEnd;
+constexpr uint32_t kLevelDataStart = layout::kLevelDataStart;
+constexpr int kHeaderSize = layout::kHeaderSize;
 
-constexpr KindTable kKindTables[] = {
-    {0, 0x8ACE, 4},   // Spider: x word, top, bottom
-    {2, 0x8BBB, 3},   // Apple: x word, y
-    {3, 0x8C33, 3},   // Cherry: x word, y
-    {5, 0x8CA8, 5},   // Drop: x word, top, bottom, unused
-    {6, 0x8EAF, 8},   // Ant: x1 word, x2 word, y, 3 unused
-    {8, 0x8D66, 7},   // Bird: x1 word, x2 word, y1, y2, unused
-    {12, 0x908F, 3},  // Crystal: x word, y
-};
-
-// Where the editor loads its fixed sprite tiles from: bank, address, first entry, count.
-struct SpriteLoad {
-    int bank;
-    uint32_t address;
-    int first, count;
-};
-constexpr SpriteLoad kSpriteLoads[] = {
-    {7, 0x9670, 0, 4}, {7, 0xAD1E, 4, 4}, {7, 0xA745, 8, 2},  {7, 0x976E, 10, 1},
-    {7, 0x9EF6, 11, 4}, {7, 0x9F34, 15, 4}, {6, 0xBF91, 19, 4},
-};
-constexpr int kSpriteTileCount = 23;
+constexpr std::array<KindTable, layout::kObjectKinds.size()> KindTablesOf() {
+    std::array<KindTable, layout::kObjectKinds.size()> tables{};
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const layout::KindLayout& kind = layout::kObjectKinds[i];
+        tables[i] = {uint8_t(kind.code), uint16_t(kind.base), uint8_t(kind.recordSize)};
+    }
+    return tables;
+}
+constexpr auto kKindTables = KindTablesOf();
 
 // The room Allocate may hand out in a bank; banks 6, 7 (fixed sprite tiles) and 15 have none.
 bool FreeArea(int bank, uint32_t& begin, uint32_t& end) {
@@ -235,13 +224,15 @@ bool CartridgeBuilder::AddLevel(int n, const LevelSpec& level) {
 }
 
 bool CartridgeBuilder::AddSpriteTiles(const std::vector<Tile>& tiles) {
-    if (tiles.size() != kSpriteTileCount)
-        return Fail("sprite tiles: " + std::to_string(tiles.size()) + " given, 23 needed");
-    for (const SpriteLoad& load : kSpriteLoads) {
-        const std::vector<Tile> group(tiles.begin() + load.first, tiles.begin() + load.first + load.count);
-        if (!Place(load.bank, load.address, PackTiles(group)))
-            return Fail("sprite tiles " + std::to_string(load.first) + "-" +
-                        std::to_string(load.first + load.count - 1) + ": " + error);
+    if (tiles.size() != layout::kSpriteTileCount)
+        return Fail("sprite tiles: " + std::to_string(tiles.size()) + " given, " +
+                    std::to_string(layout::kSpriteTileCount) + " needed");
+    for (const layout::KindLayout& load : layout::kObjectKinds) {
+        const auto first = tiles.begin() + load.spriteFirst;
+        const std::vector<Tile> group(first, first + load.spriteCount);
+        if (!Place(load.spriteBank, load.spriteAddress, PackTiles(group)))
+            return Fail("sprite tiles " + std::to_string(load.spriteFirst) + "-" +
+                        std::to_string(load.spriteFirst + load.spriteCount - 1) + ": " + error);
     }
     return true;
 }

@@ -35,6 +35,8 @@ struct Cartridge;
 #include <utility>
 #include <vector>
 
+#include "rom/CartridgeLayout.h"
+
 using Tile = std::array<uint8_t, 16>;
 using SquareDef = std::array<uint8_t, 17>;  // 16 tile numbers, then the palette byte
 
@@ -77,7 +79,7 @@ std::vector<uint8_t> PackTiles(const std::vector<Tile>& tiles);
 // A tile whose 64 pixels all have colour value `value` (0-3).
 Tile UniformTile(int value);
 
-constexpr int kCartridgeLevels = 50;
+constexpr int kCartridgeLevels = layout::kLevelCount;
 
 class CartridgeBuilder {
 public:

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "rom/Cartridge.h"
+#include "rom/CartridgeLayout.h"
 #include "rom/FileIo.h"
 #include "rom/RomImage.h"
 #include "rom/Utf8Names.h"
@@ -35,8 +36,8 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
-constexpr int kLevelCount = 50;
-constexpr int kLevelTheKeysSkip = 16;
+constexpr int kLevelCount = layout::kLevelCount;
+constexpr int kLevelTheKeysSkip = layout::kSkippedLevel;
 
 constexpr int kMaxJobs = 64;
 
