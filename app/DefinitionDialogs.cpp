@@ -133,11 +133,11 @@ const char* const kQuarterNames[4] = {"Lewa górna ćwiartka", "Prawa górna ćw
 }  // namespace
 
 void RunSquareDialog(wxWindow* parent, EditorSession& session) {
-    const int square = session.document().picker.selected;
+    const int square = session.state().picker.selected;
     const std::string note = DescribeSquareUses(SquareUses(session.document().cart.rom, session.Level(), square),
                                                 session.Level(), square);
     if (!session.BeginSquareChange(square)) return;
-    const PatternTables& tables = session.document().tables;
+    const PatternTables& tables = session.state().tables;
     wxDialog box(parent, wxID_ANY, Text("Kwadrat " + std::to_string(square)));
     int tile = session.SquareByte(square, 0), quarter = 0;
     std::array<Canvas*, 4> rows{};
@@ -259,7 +259,7 @@ void RunPaletteDialog(wxWindow* parent, EditorSession& session) {
 
 void RunUsesDialog(wxWindow* parent, EditorSession& session) {
     if (!session.Usable()) return;
-    const int square = session.document().picker.selected;
+    const int square = session.state().picker.selected;
     const std::vector<SquareUse> uses = SquareUses(session.document().cart.rom, session.Level(), square);
     wxDialog box(parent, wxID_ANY, Text("Użycia kwadratu " + std::to_string(square) + " (plansza " +
                                         std::to_string(session.Level()) + ")"),

@@ -23,9 +23,8 @@ OverviewPanel::OverviewPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDef
 void OverviewPanel::Attach(EditorSession* session) {
     session_ = session;
     if (session_) {
-        std::weak_ptr<bool> changed = changed_;
-        session_->document().Listen([changed](size_t, size_t) {
-            if (const auto flag = changed.lock()) *flag = true;
+        listening_ = session_->document().Listen([this](const DocumentNotice& notice) {
+            if (notice.kind == DocumentNotice::Kind::Byte || notice.kind == DocumentNotice::Kind::Damaged) *changed_ = true;
         });
     }
     *changed_ = true;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "editor/Document.h"
 #include "editor/Overview.h"
 
 class EditorSession;
@@ -27,8 +28,9 @@ private:
     void OnIdle(wxIdleEvent& event);
 
     EditorSession* session_ = nullptr;
-    // Set by the document's change notices; shared, as the document may outlive the panel.
+    // Set by the document's change notices; the subscription ends with the panel.
     std::shared_ptr<bool> changed_ = std::make_shared<bool>(true);
+    Document::Subscription listening_;
     Overview shown_;
     // What the strip showed last besides the bytes: the level, the view's scroll, the map's width.
     int level_ = -1, scrollX_ = -1, contentWidth_ = -1;

@@ -161,12 +161,12 @@ void RedrawCycle() {
     // Grab the first item (a crystal at x 16, y 40) and keep dragging it back and forth: a press
     // on the unscrolled map, whose edit step stays open while the drag lasts.
     session->PointerPress(kMapViewX + 20, kMapViewY + 40);
-    if (session->document().objects.selectedOffset < 0 || !session->document().objects.grab.dragging) {
+    if (session->state().objects.selectedOffset < 0 || !session->state().objects.grab.dragging) {
         std::fprintf(stderr, "redraw cycle: no object grabbed\n");
         std::exit(1);
     }
     WidgetSet& widgets = session->view().widgets;
-    const PointerState& pointer = session->document().pointer;
+    const PointerState& pointer = session->state().pointer;
     int step = 0;
     bench::Alternate(
         "redraw cycle: 34 objects, one dragged, both cursors, composition", "composition, nothing transient", 1.5,
@@ -197,7 +197,7 @@ public:
                 for (int c = 0; c < 4; ++c) to.push_back({squareX + 8 * c, squareY + 8 * r});
             }
         };
-        const LevelHeader& h = session->document().level.Header();
+        const LevelHeader& h = session->state().level.Header();
         for (int y = 0; y < h.height; ++y) {
             for (int x = 0; x < h.width; ++x) tiles(targets_[0].tiles, 32 * x, 32 * y);
         }
@@ -302,7 +302,7 @@ void BrushStroke(const char* name) {
                 session->PointerRelease(x, y);
                 ++pass;
                 move = 0;
-                session->document().picker.SetSelected(pass % 2 ? kUniformSquare : kUniformSquare + 1);
+                session->state().picker.SetSelected(pass % 2 ? kUniformSquare : kUniformSquare + 1);
                 point(move, x, y);
                 session->PointerPress(x, y);
             }
@@ -324,8 +324,8 @@ void BrushStroke(const char* name) {
 void SquareChange(const char* name) {
     OpenAt(kLargestLevel, UniformCartridge());
     LevelView& view = session->view();
-    const SquaresList& picker = session->document().picker;
-    const LevelHeader& h = session->document().level.Header();
+    const SquaresList& picker = session->state().picker;
+    const LevelHeader& h = session->state().level.Header();
     const int pitch = picker.Pitch();
     std::vector<std::pair<int, int>> cells;
     for (int y = 0; y < h.height; ++y) {
@@ -374,7 +374,7 @@ void PaletteChange(const char* name) {
         });
     };
     change();
-    if (session->PaletteByte(kColour) != colour || session->document().tables.palette[kColour] != colour) {
+    if (session->PaletteByte(kColour) != colour || session->state().tables.palette[kColour] != colour) {
         std::fprintf(stderr, "%s: the palette change was refused, not kept or not loaded\n", name);
         std::exit(1);
     }
@@ -388,7 +388,7 @@ void PaletteChange(const char* name) {
 // the largest level (the whole map sampled down to the strip), against a load of that level.
 void OverviewRepaint(const char* name) {
     OpenAt(kLargestLevel);
-    const LevelHeader& h = session->document().level.Header();
+    const LevelHeader& h = session->state().level.Header();
     const unsigned cell = unsigned(h.mapAddress) + 5;
     auto repaint = [&h, cell] {
         // Untimed: the edit the strip follows.

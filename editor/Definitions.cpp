@@ -11,7 +11,7 @@ unsigned PaletteByteAddress(const LevelHeader& h, int index) { return unsigned(h
 }  // namespace
 
 bool EditorSession::BeginSquareChange(int square) {
-    const LevelHeader& h = doc_.level.header;
+    const LevelHeader& h = st_.level.header;
     if (!Usable() || ChangeOpen() || doc_.journal.StepOpen()) return false;
     if (square < 0 || square > SquaresList::MaxSquareIndex(Level())) {
         const std::string text = "Ta plansza nie ma kwadratu " + std::to_string(square) + ".";
@@ -26,40 +26,40 @@ bool EditorSession::BeginSquareChange(int square) {
     }
     change_ = Change::Square;
     changedSquare_ = square;
-    doc_.journal.BeginStep(Level());
+    doc_.BeginStep(Level());
     return true;
 }
 
 bool EditorSession::BeginPaletteChange() {
     if (!Usable() || ChangeOpen() || doc_.journal.StepOpen()) return false;
-    if (!PaletteInBank(doc_.cart.rom, doc_.level.header)) {
+    if (!PaletteInBank(doc_.cart.rom, st_.level.header)) {
         doc_.cart.ShowMessageBox("Paleta", "Paleta planszy nie leży w całości w banku planszy, więc nie można jej zmienić.");
         return false;
     }
     change_ = Change::Palette;
-    doc_.journal.BeginStep(Level());
+    doc_.BeginStep(Level());
     return true;
 }
 
 void EditorSession::SetSquareByte(int index, uint8_t value) {
     if (change_ != Change::Square || index < 0 || index >= int(kSquareBytes)) return;
-    const LevelHeader& h = doc_.level.header;
+    const LevelHeader& h = st_.level.header;
     doc_.cart.rom.WriteByte(h.squaresBank, SquareByteAddress(h, changedSquare_, index), value);
 }
 
 uint8_t EditorSession::SquareByte(int square, int index) const {
-    const LevelHeader& h = doc_.level.header;
+    const LevelHeader& h = st_.level.header;
     return uint8_t(doc_.cart.rom.ReadByte(h.squaresBank, SquareByteAddress(h, square, index)));
 }
 
 void EditorSession::SetPaletteByte(int index, uint8_t value) {
     if (change_ != Change::Palette || index < 0 || index >= kPaletteBytes) return;
-    const LevelHeader& h = doc_.level.header;
+    const LevelHeader& h = st_.level.header;
     doc_.cart.rom.WriteByte(h.paletteBank, PaletteByteAddress(h, index), value);
 }
 
 uint8_t EditorSession::PaletteByte(int index) const {
-    const LevelHeader& h = doc_.level.header;
+    const LevelHeader& h = st_.level.header;
     return uint8_t(doc_.cart.rom.ReadByte(h.paletteBank, PaletteByteAddress(h, index)));
 }
 
@@ -67,11 +67,9 @@ void EditorSession::EndChange(bool keep) {
     if (!ChangeOpen()) return;
     change_ = Change::None;
     if (keep) {
-        doc_.journal.EndStep();
+        doc_.EndStep();
         return;
     }
     const std::vector<ByteChange> changes = doc_.journal.DropStep();
-    view_.HoldRepaints();
     doc_.ApplyStep(JournalStep{Level(), changes}, true);
-    view_.ReleaseRepaints();
 }

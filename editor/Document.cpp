@@ -2,45 +2,60 @@
 
 #include <algorithm>
 
-#include "level/LevelLoader.h"
-
 Document::Document() {
     cart.rom.AllocateBanks();
-    tables.AllocateTables();
     cart.rom.writeHook = [this](size_t bank, size_t offset, uint8_t before, uint8_t after) {
         Written(bank, offset, before, after);
     };
+    cart.damaged = [this] { Notify({DocumentNotice::Kind::Damaged}); };
 }
+
+void Document::Subscription::Reset() {
+    if (!doc_) return;
+    auto& list = doc_->listeners_;
+    list.erase(std::remove_if(list.begin(), list.end(), [this](const Entry& e) { return e.id == id_; }), list.end());
+    doc_ = nullptr;
+}
+
+Document::Subscription Document::Listen(Listener listener) {
+    const size_t id = nextId_++;
+    listeners_.push_back({id, std::move(listener)});
+    return Subscription(this, id);
+}
+
+void Document::Notify(const DocumentNotice& notice) {
+    // A listener may subscribe or leave while it hears a notice; the copy keeps the walk sound.
+    const std::vector<Entry> listeners = listeners_;
+    for (const Entry& entry : listeners) entry.listener(notice);
+}
+
+void Document::BeginBatch() {
+    if (batchDepth_++ == 0) Notify({DocumentNotice::Kind::BatchBegin});
+}
+
+void Document::EndBatch() {
+    if (batchDepth_ > 0 && --batchDepth_ == 0) Notify({DocumentNotice::Kind::BatchEnd});
+}
+
+void Document::AnnounceSteps() { Notify({DocumentNotice::Kind::Steps}); }
 
 void Document::Reset() {
     for (auto& bank : cart.rom.banks) std::fill(bank.begin(), bank.end(), uint8_t(0));
     cart.usable = false;
     journal.Clear();
-    tables = PatternTables{};
-    tables.AllocateTables();
-    level = LevelState{};
-    picker = SquaresList{};
-    objects = ObjectList{};
-    pointer = PointerState{};
-    tools = ToolState{};
+    editedLevel = 0;
+    AnnounceSteps();
 }
 
 void Document::Written(size_t bank, size_t offset, uint8_t before, uint8_t after) {
-    if (journal.StepOpen()) {
-        journal.Record(bank, offset, before, after);
-    } else {
-        journal.BeginStep(level.level);
-        journal.Record(bank, offset, before, after);
-        journal.EndStep();
-    }
+    const bool alone = !journal.StepOpen();
+    if (alone) journal.BeginStep(editedLevel);
+    journal.Record(bank, offset, before, after);
+    if (alone) journal.EndStep();
     // A byte written again with its own value changes nothing the views show (drags do this
     // every cycle).
-    if (before != after) Announce(bank, offset);
-}
-
-void Document::Announce(size_t bank, size_t offset) {
-    if (level.HoldsPaletteByte(cart.rom, bank, offset)) LoadPalette(cart.rom, level.header, tables);
-    for (const Listener& listener : listeners_) listener(bank, offset);
+    if (before != after) Notify({DocumentNotice::Kind::Byte, bank, offset});
+    if (alone && before != after) AnnounceSteps();
 }
 
 // Undo writes each step's bytes back in reverse order, redo in the order they were made; the
@@ -51,6 +66,9 @@ void Document::ApplyStep(const JournalStep& step, bool undo) {
         const ByteChange& change = step.changes[undo ? count - 1 - i : i];
         cart.rom.PutBankByte(change.bank, change.offset, undo ? change.before : change.after);
     }
-    if (!cart.usable) return;
-    for (const ByteChange& change : step.changes) Announce(change.bank, change.offset);
+    if (cart.usable) {
+        DocumentBatch batch(*this);
+        for (const ByteChange& change : step.changes) Notify({DocumentNotice::Kind::Byte, change.bank, change.offset});
+    }
+    AnnounceSteps();
 }

@@ -1,41 +1,58 @@
-// One cartridge and its editing state: the banks and whether they are usable, the journal of
-// edits, the console's tiles and palette, the level shown, the selected cell and square, the
-// objects' selection and grab, and the pointer. Every byte written into the cartridge (an
-// edit, an undo, a redo) is announced to the listeners, the views, as the byte it changed.
+// One cartridge, its journal of edits and the notices of what changed in it. Every byte written
+// into the cartridge (an edit, an undo, a redo) is announced to the listeners as the byte it
+// changed; edits of many bytes come between a batch's begin and end, so a view can paint them
+// together. Several views may listen to one document; each leaves by dropping its subscription.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "editor/EditJournal.h"
-#include "editor/MapTools.h"
-#include "level/LevelState.h"
-#include "level/PatternTables.h"
-#include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
-#include "widgets/WidgetSet.h"
 
-// The map tools: Select (cells, squares and objects, as always), a brush, a rectangle selection
-// and a fill; keys S, B, R and F.
-enum class Tool { Select, Brush, Rectangle, Fill };
-
-// Which tool is in use and what it holds between presses.
-struct ToolState {
-    Tool tool = Tool::Select;
-    bool grid = false;       // cell lines drawn over the map
-    bool stroking = false;   // a brush stroke under way, last at `last`
-    Cell last{0, 0};
-    bool marking = false;    // a rectangle being dragged out from `anchor`
-    Cell anchor{0, 0};
-    std::optional<CellRect> rect;  // the marked rectangle, within the map
-    std::optional<Block> stamp;    // a pasted block following the pointer until dropped
+struct DocumentNotice {
+    enum class Kind {
+        Byte,        // the byte at bank/offset may hold another value now
+        BatchBegin,  // bytes follow that belong together (a fill, an undo); paint them at the end
+        BatchEnd,
+        Steps,       // the journal's steps or its saved mark changed: undo, redo, unsaved state
+        Damaged,     // damaged data was met and reported: the cartridge is no longer usable
+    };
+    Kind kind;
+    size_t bank = 0, offset = 0;
 };
 
 class Document {
 public:
+    using Listener = std::function<void(const DocumentNotice&)>;
+
+    // Removes its listener when dropped.
+    class Subscription {
+    public:
+        Subscription() = default;
+        Subscription(Subscription&& other) noexcept : doc_(std::exchange(other.doc_, nullptr)), id_(other.id_) {}
+        Subscription& operator=(Subscription&& other) noexcept {
+            if (this != &other) {
+                Reset();
+                doc_ = std::exchange(other.doc_, nullptr);
+                id_ = other.id_;
+            }
+            return *this;
+        }
+        ~Subscription() { Reset(); }
+        void Reset();
+
+    private:
+        friend class Document;
+        Subscription(Document* doc, size_t id) : doc_(doc), id_(id) {}
+        Document* doc_ = nullptr;
+        size_t id_ = 0;
+    };
+
     Document();
     // The cartridge's write hook points here.
     Document(const Document&) = delete;
@@ -43,29 +60,60 @@ public:
 
     Cartridge cart;
     EditJournal journal;
-    PatternTables tables;
-    LevelState level;
-    SquaresList picker;
-    ObjectList objects;
-    PointerState pointer;
-    ToolState tools;
+    // The level shown by the view that edits last; a write outside a step is recorded against it.
+    int editedLevel = 0;
 
-    // A change notice: the byte at this bank and offset may hold another value now.
-    using Listener = std::function<void(size_t bank, size_t offset)>;
-    void Listen(Listener listener) { listeners_.push_back(std::move(listener)); }
+    [[nodiscard]] Subscription Listen(Listener listener);
 
-    // Everything as a new document has it (zero banks, no usable cartridge); the listeners stay.
+    // A batch: listeners hear BatchBegin, the bytes, then BatchEnd. Batches nest; only the
+    // outermost is announced.
+    void BeginBatch();
+    void EndBatch();
+    // The journal's steps changed (a step ended, an undo, a save).
+    void AnnounceSteps();
+    // The journal's step brackets and saved mark, announced.
+    void BeginStep(int level) {
+        editedLevel = level;
+        journal.BeginStep(level);
+    }
+    void EndStep() {
+        journal.EndStep();
+        AnnounceSteps();
+    }
+    void MarkSaved() {
+        journal.MarkSaved();
+        AnnounceSteps();
+    }
+
+    // Zero banks, no usable cartridge, an empty journal; the listeners stay.
     void Reset();
 
-    // Puts the bytes of a journal step back (undo) or again (redo), then announces each.
+    // Puts the bytes of a journal step back (undo) or again (redo) as one batch.
     void ApplyStep(const JournalStep& step, bool undo);
 
 private:
     // Every write through the address map: into the journal (a write outside a step becomes a
     // step of its own), then announced.
     void Written(size_t bank, size_t offset, uint8_t before, uint8_t after);
-    // Keeps what the document derives from the bytes (the level's palette) and tells the listeners.
-    void Announce(size_t bank, size_t offset);
+    void Notify(const DocumentNotice& notice);
 
-    std::vector<Listener> listeners_;
+    struct Entry {
+        size_t id;
+        Listener listener;
+    };
+    std::vector<Entry> listeners_;
+    size_t nextId_ = 1;
+    int batchDepth_ = 0;
+};
+
+// Begins a batch and ends it when it goes out of scope.
+class DocumentBatch {
+public:
+    explicit DocumentBatch(Document& doc) : doc_(doc) { doc_.BeginBatch(); }
+    ~DocumentBatch() { doc_.EndBatch(); }
+    DocumentBatch(const DocumentBatch&) = delete;
+    DocumentBatch& operator=(const DocumentBatch&) = delete;
+
+private:
+    Document& doc_;
 };

@@ -121,16 +121,33 @@ std::string WindowTitle(const std::string& program, const std::string& path, boo
     return program + " - " + (unsaved ? "*" : "") + FileName(path);
 }
 
-EditorSession::EditorSession(MessageSink messages, Screen screen)
-    : view_(doc_.cart.rom, doc_.tables, doc_.level, doc_.picker) {
+EditorSession::EditorSession(MessageSink messages, Screen screen) : EditorSession(std::make_shared<Document>(), screen) {
+    doc_.cart.messages = std::move(messages);
+}
+
+EditorSession::EditorSession(std::shared_ptr<Document> document, Screen screen)
+    : docOwner_(std::move(document)), doc_(*docOwner_), view_(doc_.cart.rom, st_.tables, st_.level, st_.picker) {
     if (screen == Screen::Owned) {
         screen_ = CreateScreenSurface();
         view_.widgets.screen.surface = screen_.get();
     }
-    doc_.cart.messages = std::move(messages);
-    doc_.cart.damaged = [this] { view_.widgets.ClearScreen(); };
-    doc_.Listen([this](size_t bank, size_t offset) { view_.ByteChanged(bank, offset); });
+    listening_ = doc_.Listen([this](const DocumentNotice& notice) { Heard(notice); });
     BuildWidgets();
+}
+
+void EditorSession::Heard(const DocumentNotice& notice) {
+    switch (notice.kind) {
+    case DocumentNotice::Kind::Byte:
+        // The palette the view shows is derived from the bytes: kept before anything repaints.
+        if (st_.level.HoldsPaletteByte(doc_.cart.rom, notice.bank, notice.offset))
+            LoadPalette(doc_.cart.rom, st_.level.header, st_.tables);
+        view_.ByteChanged(notice.bank, notice.offset);
+        break;
+    case DocumentNotice::Kind::BatchBegin: view_.HoldRepaints(); break;
+    case DocumentNotice::Kind::BatchEnd: view_.ReleaseRepaints(); break;
+    case DocumentNotice::Kind::Damaged: view_.widgets.ClearScreen(); break;
+    case DocumentNotice::Kind::Steps: break;
+    }
 }
 
 void EditorSession::BuildWidgets() {
@@ -144,10 +161,10 @@ void EditorSession::SetScreen(SDL_Surface* surface) {
 }
 
 int EditorSession::MapClick(int x, int y) {
-    ToolState& t = doc_.tools;
+    ToolState& t = st_.tools;
     // Division truncates toward zero, so a point left of or above the map would land in cell 0.
-    const bool onCell = x >= 0 && y >= 0 && x / kSquareSize < doc_.level.header.width &&
-                        y / kSquareSize < doc_.level.header.height;
+    const bool onCell = x >= 0 && y >= 0 && x / kSquareSize < st_.level.header.width &&
+                        y / kSquareSize < st_.level.header.height;
     const Cell at{x / kSquareSize, y / kSquareSize};
     if (t.stamp || t.tool != Tool::Select) {
         if (!Usable() || !onCell) return 0;
@@ -169,30 +186,30 @@ int EditorSession::MapClick(int x, int y) {
         return 0;
     }
     // Objects lie over the map, so they get the press first.
-    if (int taken = doc_.objects.ClickAt(doc_.cart, doc_.level.header, x, y)) return taken;
+    if (int taken = st_.objects.ClickAt(doc_.cart, st_.level.header, x, y)) return taken;
     if (!onCell) return 0;
     const int column = at.x, row = at.y;
     unsigned cell;
-    if (!doc_.level.CellAddress(column, row, cell)) return 0;
-    doc_.level.selectedX = column;
-    doc_.level.selectedY = row;
-    doc_.picker.SetSelected(doc_.cart.rom.ReadByte(doc_.level.header.mapBank, cell));
+    if (!st_.level.CellAddress(column, row, cell)) return 0;
+    st_.level.selectedX = column;
+    st_.level.selectedY = row;
+    st_.picker.SetSelected(doc_.cart.rom.ReadByte(st_.level.header.mapBank, cell));
     return 0;
 }
 
 int EditorSession::PickerClick(int x, int y) {
-    if (const int square = doc_.picker.SquareAt(doc_.level.level, x, y); square >= 0) doc_.picker.SetSelected(square);
+    if (const int square = st_.picker.SquareAt(st_.level.level, x, y); square >= 0) st_.picker.SetSelected(square);
     // The other tools paint with the square chosen here.
-    if (doc_.tools.tool != Tool::Select) return 0;
+    if (st_.tools.tool != Tool::Select) return 0;
     // Outside the offered squares the current selection is written again, if this level has it;
     // the notice repaints the cell.
-    const LevelState& level = doc_.level;
+    const LevelState& level = st_.level;
     unsigned cell;
     if (level.CellAddress(level.selectedX, level.selectedY, cell) && SelectedSquareOffered()) {
-        doc_.cart.rom.WriteByte(level.header.mapBank, cell, doc_.picker.selected);
+        doc_.cart.rom.WriteByte(level.header.mapBank, cell, st_.picker.selected);
         // The selected cell may have been scrolled away: the user sees where the square went.
         RevealCell(level.selectedX, level.selectedY);
-        notice_ = "Wpisano kwadrat " + std::to_string(doc_.picker.selected) + " w pole " +
+        notice_ = "Wpisano kwadrat " + std::to_string(st_.picker.selected) + " w pole " +
                   std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY);
     }
     return 0;
@@ -213,12 +230,12 @@ void Reveal(Widget* w, int64_t x, int64_t y) {
 
 int EditorSession::SquareUnderPointer() const {
     const Widget* picker = view_.widgets.Find(kPickerWidget);
-    const PointerState& p = doc_.pointer;
+    const PointerState& p = st_.pointer;
     if (!picker || p.x < picker->x || p.y < picker->y || p.x >= picker->x + picker->viewWidth ||
         p.y >= picker->y + picker->viewHeight) {
         return -1;
     }
-    return doc_.picker.SquareAt(Level(), p.x - picker->x + picker->scrollX, p.y - picker->y + picker->scrollY);
+    return st_.picker.SquareAt(Level(), p.x - picker->x + picker->scrollX, p.y - picker->y + picker->scrollY);
 }
 
 void EditorSession::ScrollMapTo(int contentX) {
@@ -231,7 +248,7 @@ void EditorSession::RevealCell(int x, int y) {
 }
 
 void EditorSession::RevealSquare(int square) {
-    const SquaresList& p = doc_.picker;
+    const SquaresList& p = st_.picker;
     if (p.columns <= 0) return;
     Reveal(view_.widgets.Find(kPickerWidget), int64_t(p.Pitch()) * (square % p.columns),
            int64_t(p.Pitch()) * (square / p.columns));
@@ -243,29 +260,29 @@ void EditorSession::DrawFrame() {
     // Each step may meet damaged data and report it, which stops the rest of the cycle.
     if (d.cart.usable) {
         int px, py;
-        widgets.GetPointerInWidget(kMapWidget, d.pointer, px, py);
-        d.objects.ApplyPointer(d.cart.rom, d.level.header, d.pointer.buttonDown != 0, px, py);
+        widgets.GetPointerInWidget(kMapWidget, st_.pointer, px, py);
+        st_.objects.ApplyPointer(d.cart.rom, st_.level.header, st_.pointer.buttonDown != 0, px, py);
         DrawObjects();
     }
     // The grid lies under the cursors, the marks of the map tools over them.
-    if (d.cart.usable && d.tools.grid) view_.DrawGrid();
+    if (d.cart.usable && st_.tools.grid) view_.DrawGrid();
     if (d.cart.usable) view_.DrawListCursor();
     if (d.cart.usable) view_.DrawCellCursor();
     if (d.cart.usable) DrawToolMarks();
-    if (d.cart.usable) widgets.Compose(d.pointer);
+    if (d.cart.usable) widgets.Compose(st_.pointer);
 }
 
 void EditorSession::DrawObjects() {
     const std::string name = kMapWidget;
-    doc_.objects.Draw(doc_.cart, doc_.level.header, ObjectCanvas{view_.widgets, name, doc_.tables});
+    st_.objects.Draw(doc_.cart, st_.level.header, ObjectCanvas{view_.widgets, name, st_.tables});
 }
 
 bool EditorSession::PaintLevelPicture(int n, bool withObjects) {
     if (!LoadLevel(n)) return false;
     view_.ShowMap();
-    doc_.objects.ClearSelection();
+    st_.objects.ClearSelection();
     Widget* map = view_.widgets.Find(kMapWidget);
-    const LevelHeader& header = doc_.level.header;
+    const LevelHeader& header = st_.level.header;
     if (!withObjects || !map || header.width <= 0 || header.height <= 0) return true;
     // The cycle draws objects into the view alone; drawn to stay they reach the whole content.
     view_.widgets.SetPersistentDrawing(*map);
@@ -274,16 +291,17 @@ bool EditorSession::PaintLevelPicture(int n, bool withObjects) {
     return Usable();
 }
 
-bool EditorSession::LoadLevel(int n) { return ::LoadLevel(doc_.cart, doc_.tables, KindSpriteLoads(), doc_.level, n); }
+bool EditorSession::LoadLevel(int n) { return ::LoadLevel(doc_.cart, st_.tables, KindSpriteLoads(), st_.level, n); }
 
 void EditorSession::ShowLevel(int n) {
     // A load stopped by damaged data leaves the rest as it was.
     if (!LoadLevel(n)) return;
+    doc_.editedLevel = n;
     view_.Show();
-    doc_.objects.ClearSelection();
+    st_.objects.ClearSelection();
     notice_.clear();
     // Cells of one level mean nothing on another; a stamp was checked against the squares it offers.
-    ToolState& t = doc_.tools;
+    ToolState& t = st_.tools;
     t.rect.reset();
     t.stamp.reset();
     t.stroking = t.marking = false;
@@ -312,7 +330,7 @@ void EditorSession::Open(const std::string& path) {
     // Damage in the first level, objects included, is the file's: the report names it.
     doc_.cart.opening = path;
     ShowLevel(0);
-    if (Usable()) doc_.objects.CheckRun(doc_.cart, doc_.level.header);
+    if (Usable()) st_.objects.CheckRun(doc_.cart, st_.level.header);
     doc_.cart.opening.clear();
     path_ = Usable() ? path : std::string();
 }
@@ -328,6 +346,7 @@ void EditorSession::OpenBytes(const std::vector<uint8_t>& fileBytes, int level) 
 
 void EditorSession::Reset() {
     doc_.Reset();
+    st_ = ViewState{};
     change_ = Change::None;
     path_.clear();
     notice_.clear();
@@ -380,7 +399,7 @@ bool EditorSession::Write(const std::string& path) {
         doc_.cart.ShowMessageBox("Error", text.c_str());
         return false;
     }
-    doc_.journal.MarkSaved();
+    doc_.MarkSaved();
     path_ = path;
     return true;
 }
@@ -408,42 +427,40 @@ bool EditorSession::Redo() {
 void EditorSession::ApplyStep(const JournalStep& step, bool undo) {
     // A step of another level first shows that level, so the user sees what changes.
     if (step.level != Level()) ShowLevel(step.level);
-    // A step of many cells (a fill, a pasted block) is painted back together.
-    view_.HoldRepaints();
+    // The document announces the step's bytes as one batch, painted together.
     doc_.ApplyStep(step, undo);
-    view_.ReleaseRepaints();
 }
 
 // A press is one step: a square put into the selected cell, or an object drag that lasts
 // until the release.
 void EditorSession::PointerPress(int x, int y) {
-    doc_.journal.BeginStep(Level());
-    doc_.pointer.buttonDown = 1;
+    doc_.BeginStep(Level());
+    st_.pointer.buttonDown = 1;
     view_.widgets.DispatchMouseDown(x, y, 0);
-    doc_.pointer.x = x;
-    doc_.pointer.y = y;
-    if (!doc_.objects.grab.dragging && !doc_.tools.stroking) doc_.journal.EndStep();
+    st_.pointer.x = x;
+    st_.pointer.y = y;
+    if (!st_.objects.grab.dragging && !st_.tools.stroking) doc_.EndStep();
 }
 
 void EditorSession::PointerRelease(int x, int y) {
     PointerMove(x, y);
-    doc_.tools.stroking = doc_.tools.marking = false;
-    doc_.pointer.buttonDown = 0;
+    st_.tools.stroking = st_.tools.marking = false;
+    st_.pointer.buttonDown = 0;
     view_.widgets.ReleaseScrollArrows();
-    doc_.pointer.x = x;
-    doc_.pointer.y = y;
-    doc_.journal.EndStep();
+    st_.pointer.x = x;
+    st_.pointer.y = y;
+    doc_.EndStep();
 }
 
 void EditorSession::PointerMove(int x, int y) {
-    doc_.pointer.x = x;
-    doc_.pointer.y = y;
-    ToolState& t = doc_.tools;
-    if (!doc_.pointer.buttonDown || !(t.stroking || t.marking) || !Usable()) return;
+    st_.pointer.x = x;
+    st_.pointer.y = y;
+    ToolState& t = st_.tools;
+    if (!st_.pointer.buttonDown || !(t.stroking || t.marking) || !Usable()) return;
     // The cell under the pointer, held within the map: a drag past its edge goes on along it.
     int px, py;
-    view_.widgets.GetPointerInWidget(kMapWidget, doc_.pointer, px, py);
-    const LevelHeader& h = doc_.level.header;
+    view_.widgets.GetPointerInWidget(kMapWidget, st_.pointer, px, py);
+    const LevelHeader& h = st_.level.header;
     const Cell at{std::clamp(px < 0 ? -1 : px / kSquareSize, 0, std::max(h.width - 1, 0)),
                   std::clamp(py < 0 ? -1 : py / kSquareSize, 0, std::max(h.height - 1, 0))};
     if (t.stroking) {
@@ -457,7 +474,7 @@ void EditorSession::PointerWheel(int x, int y, int steps, bool sideways) {
     for (Widget& w : view_.widgets.widgets) {
         if (x < w.x || x > w.x + w.viewWidth || y < w.y || y > w.y + w.viewHeight) continue;
         // One square a notch: the map's squares, or the picker's squares with their gap.
-        const int64_t square = w.name == kMapWidget ? kSquareSize : doc_.picker.Pitch();
+        const int64_t square = w.name == kMapWidget ? kSquareSize : st_.picker.Pitch();
         const int64_t delta = -int64_t(steps) * square;
         ScrollView(w, sideways ? delta : 0, sideways ? 0 : delta);
         return;
@@ -477,16 +494,16 @@ std::string EditorSession::StatusText() {
 
 EditorSession::StatusFields EditorSession::Status() {
     if (!Usable()) return {"Brak otwartego pliku", {}, {}, {}, {}};
-    const LevelState& level = doc_.level;
+    const LevelState& level = st_.level;
     StatusFields fields;
     fields.level = "Plansza " + std::to_string(level.level) + " (" + std::to_string(kFirstLevel) + "-" +
                    std::to_string(kLastLevel) + ")";
-    fields.tool = ToolName(doc_.tools.tool);
+    fields.tool = ToolName(st_.tools.tool);
     std::string& text = fields.place;
     int px, py;
-    view_.widgets.GetPointerInWidget(kMapWidget, doc_.pointer, px, py);
+    view_.widgets.GetPointerInWidget(kMapWidget, st_.pointer, px, py);
     const Widget* map = view_.widgets.Find(kMapWidget);
-    const PointerState& pointer = doc_.pointer;
+    const PointerState& pointer = st_.pointer;
     const bool overMap = map && pointer.x >= map->x && pointer.x < map->x + map->viewWidth && pointer.y >= map->y &&
                          pointer.y < map->y + map->viewHeight;
     unsigned cell;
@@ -496,18 +513,18 @@ EditorSession::StatusFields EditorSession::Status() {
                 std::to_string(square) + " | ";
     }
     text += "zaznaczone pole " + std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY);
-    if (const std::optional<CellRect>& rect = doc_.tools.rect) {
+    if (const std::optional<CellRect>& rect = st_.tools.rect) {
         text += " | prostokąt " + std::to_string(rect->width) + " × " + std::to_string(rect->height);
     }
     if (const int square = SquareUnderPointer(); square >= 0) {
         text += " | kwadrat " + std::to_string(square) + ": " + CellCount(CellsHolding(doc_.cart.rom, level.header, square)) +
                 " na tej planszy";
     }
-    if (const std::optional<Cell> at = CellUnderPointer(); at && doc_.tools.stamp &&
-        PlaceBlock(*doc_.tools.stamp, *at, level.header.width, level.header.height).cut) {
+    if (const std::optional<Cell> at = CellUnderPointer(); at && st_.tools.stamp &&
+        PlaceBlock(*st_.tools.stamp, *at, level.header.width, level.header.height).cut) {
         text += " | blok wystaje poza mapę: ta część zostanie pominięta";
     }
-    if (const std::string object = doc_.objects.DescribeSelection(doc_.cart.rom, level.header); !object.empty()) {
+    if (const std::string object = st_.objects.DescribeSelection(doc_.cart.rom, level.header); !object.empty()) {
         text += " | " + object;
     }
     fields.notice = notice_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/Document.h"
+#include "editor/ViewState.h"
 
 // The level the left (-1) or right (+1) key leads to from `level`, or -1 for none.
 int NextLevel(int level, int direction);

@@ -1,6 +1,7 @@
-// One editor: a document and the view that shows it, and the commands by which every front end
-// (the window, the tools, the tests, the benchmarks, the fuzzers) works on them. Sessions share
-// nothing: several can live side by side, each on its own thread.
+// One view of a document and the commands by which every front end (the window, the tools, the
+// tests, the benchmarks, the fuzzers) works on them. A session makes its own document or shares
+// one with other sessions: each repaints from the document's notices, so an edit made through one
+// shows in all. Sessions on different documents share nothing and may run on their own threads.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "editor/Document.h"
+#include "editor/ViewState.h"
 #include "level/LevelView.h"
 #include "rom/Cartridge.h"
 #include "widgets/Surface.h"
@@ -22,6 +26,8 @@ public:
 
     // The start-up: banks, tables, the two widgets, the message sink.
     explicit EditorSession(MessageSink messages = {}, Screen screen = Screen::Owned);
+    // A further view of a document another session made.
+    EditorSession(std::shared_ptr<Document> document, Screen screen = Screen::Owned);
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
 
@@ -33,6 +39,9 @@ public:
 
     Document& document() { return doc_; }
     const Document& document() const { return doc_; }
+    const std::shared_ptr<Document>& sharedDocument() const { return docOwner_; }
+    ViewState& state() { return st_; }
+    const ViewState& state() const { return st_; }
     LevelView& view() { return view_; }
 
     // --- Commands
@@ -67,7 +76,7 @@ public:
     void StepLevel(int direction);
     // Shows the level a jump leads to, as the cursor keys would; nothing when it is the level shown.
     void JumpLevel(int delta);
-    int Level() const { return doc_.level.level; }
+    int Level() const { return st_.level.level; }
     bool Usable() const { return doc_.cart.usable; }
     // Counts the cartridge as usable again after a damage report, keeping everything loaded.
     void ClearDamage() { doc_.cart.usable = true; }
@@ -124,9 +133,9 @@ public:
     // --- Map tools (see Tool). Each edit is one undo step of map bytes of the level shown.
 
     void SetTool(Tool tool);
-    Tool CurrentTool() const { return doc_.tools.tool; }
-    void SetGrid(bool on) { doc_.tools.grid = on; }
-    bool Grid() const { return doc_.tools.grid; }
+    Tool CurrentTool() const { return st_.tools.tool; }
+    void SetGrid(bool on) { st_.tools.grid = on; }
+    bool Grid() const { return st_.tools.grid; }
     // The right button: drops a stamp; otherwise over a map cell, the eyedropper: the cell's square
     // becomes the picker's selected one (the picker scrolls to it), and nothing else changes.
     void PointerRightPress(int x, int y);
@@ -184,8 +193,13 @@ private:
     void RevealCell(int x, int y);
     void RevealSquare(int square);
 
-    Document doc_;
+    void Heard(const DocumentNotice& notice);
+
+    std::shared_ptr<Document> docOwner_;
+    Document& doc_;
+    ViewState st_;
     LevelView view_;
+    Document::Subscription listening_;
     SurfacePtr screen_;
     enum class Change { None, Square, Palette };
     Change change_ = Change::None;

@@ -13,7 +13,7 @@ constexpr int kMinSquare = 2;
 Overview MakeOverview(const EditorSession& session, int width, int height) {
     Overview o;
     const Widget* map = session.view().widgets.Find(kMapWidget);
-    const LevelHeader& h = session.document().level.header;
+    const LevelHeader& h = session.state().level.header;
     if (!session.Usable() || !map || !map->baseSurface || width <= 0 || height <= 0 || h.width <= 0 || h.height <= 0) {
         return o;
     }

@@ -15,7 +15,7 @@ std::string CellsText(int width, int height) { return std::to_string(width) + " 
 }  // namespace
 
 void EditorSession::SetTool(Tool tool) {
-    ToolState& t = doc_.tools;
+    ToolState& t = st_.tools;
     if (t.tool == tool) return;
     t.tool = tool;
     t.stroking = t.marking = false;
@@ -23,19 +23,19 @@ void EditorSession::SetTool(Tool tool) {
 
 std::optional<Cell> EditorSession::CellUnderPointer() const {
     const Widget* map = view_.widgets.Find(kMapWidget);
-    const PointerState& p = doc_.pointer;
+    const PointerState& p = st_.pointer;
     if (!map || p.x < map->x || p.y < map->y || p.x >= map->x + map->viewWidth || p.y >= map->y + map->viewHeight) {
         return std::nullopt;
     }
     const Cell cell{(p.x - map->x + map->scrollX) / kSquareSize, (p.y - map->y + map->scrollY) / kSquareSize};
-    const LevelHeader& h = doc_.level.header;
+    const LevelHeader& h = st_.level.header;
     if (cell.x >= h.width || cell.y >= h.height) return std::nullopt;
     return cell;
 }
 
 bool EditorSession::CellInView(Cell cell) const {
     const Widget* map = view_.widgets.Find(kMapWidget);
-    const LevelHeader& h = doc_.level.header;
+    const LevelHeader& h = st_.level.header;
     if (!map || cell.x < 0 || cell.y < 0 || cell.x >= h.width || cell.y >= h.height) return false;
     const int left = cell.x * kSquareSize, top = cell.y * kSquareSize;
     return left + kSquareSize > map->scrollX && left < map->scrollX + map->viewWidth &&
@@ -44,29 +44,29 @@ bool EditorSession::CellInView(Cell cell) const {
 
 void EditorSession::WriteCell(Cell cell, uint8_t square) {
     unsigned address;
-    if (doc_.level.CellAddress(cell.x, cell.y, address)) doc_.cart.rom.WriteByte(doc_.level.header.mapBank, address, square);
+    if (st_.level.CellAddress(cell.x, cell.y, address)) doc_.cart.rom.WriteByte(st_.level.header.mapBank, address, square);
 }
 
 bool EditorSession::SelectedSquareOffered() {
     // A selection made on a level with more squares stays, but only squares this level has are written.
-    if (doc_.picker.selected <= SquaresList::MaxSquareIndex(Level())) return true;
-    notice_ = "Ta plansza nie ma kwadratu " + std::to_string(doc_.picker.selected);
+    if (st_.picker.selected <= SquaresList::MaxSquareIndex(Level())) return true;
+    notice_ = "Ta plansza nie ma kwadratu " + std::to_string(st_.picker.selected);
     return false;
 }
 
 void EditorSession::PaintStroke(Cell to) {
-    ToolState& t = doc_.tools;
+    ToolState& t = st_.tools;
     // Between two pointer positions every cell is painted, so a fast stroke leaves no gap; only
     // what the view shows, so nothing changes out of sight.
     for (const Cell cell : CellsOnLine(t.last, to)) {
-        if (CellInView(cell)) WriteCell(cell, doc_.picker.selected);
+        if (CellInView(cell)) WriteCell(cell, st_.picker.selected);
     }
     t.last = to;
 }
 
 void EditorSession::Fill(Cell cell) {
-    const LevelHeader& h = doc_.level.header;
-    const ToolState& t = doc_.tools;
+    const LevelHeader& h = st_.level.header;
+    const ToolState& t = st_.tools;
     std::vector<Cell> cells;
     if (t.rect && t.rect->Contains(cell.x, cell.y)) {
         cells = RectCells(*t.rect);
@@ -76,19 +76,21 @@ void EditorSession::Fill(Cell cell) {
         doc_.cart.rom.ReadBytes(h.mapBank, unsigned(h.mapAddress), map.data(), map.size());
         cells = FloodFillCells(h.width, h.height, [&](int x, int y) { return map[size_t(x + y * h.width)]; }, cell);
     }
-    view_.HoldRepaints();
-    for (const Cell c : cells) WriteCell(c, doc_.picker.selected);
-    view_.ReleaseRepaints();
-    notice_ = "Wypełniono " + CellCount(long(cells.size())) + " kwadratem " + std::to_string(doc_.picker.selected);
+    {
+        DocumentBatch batch(doc_);
+        for (const Cell c : cells) WriteCell(c, st_.picker.selected);
+    }
+    notice_ = "Wypełniono " + CellCount(long(cells.size())) + " kwadratem " + std::to_string(st_.picker.selected);
 }
 
 void EditorSession::PlaceStamp(Cell topLeft) {
-    const LevelHeader& h = doc_.level.header;
-    const Block& block = *doc_.tools.stamp;
+    const LevelHeader& h = st_.level.header;
+    const Block& block = *st_.tools.stamp;
     const Placement placed = PlaceBlock(block, topLeft, h.width, h.height);
-    view_.HoldRepaints();
-    for (const auto& [cell, square] : placed.cells) WriteCell(cell, square);
-    view_.ReleaseRepaints();
+    {
+        DocumentBatch batch(doc_);
+        for (const auto& [cell, square] : placed.cells) WriteCell(cell, square);
+    }
     notice_ = "Położono blok " + CellsText(block.width, block.height) + " w polu " + std::to_string(topLeft.x) + ", " +
               std::to_string(topLeft.y);
     if (placed.cut) notice_ += "; część poza mapą pominięto";
@@ -96,22 +98,22 @@ void EditorSession::PlaceStamp(Cell topLeft) {
 
 void EditorSession::PointerRightPress(int x, int y) {
     PointerMove(x, y);
-    ToolState& t = doc_.tools;
+    ToolState& t = st_.tools;
     if (t.stamp) {
         t.stamp.reset();
         notice_.clear();
         return;
     }
-    if (!Usable() || doc_.pointer.buttonDown) return;
+    if (!Usable() || st_.pointer.buttonDown) return;
     const std::optional<Cell> cell = CellUnderPointer();
     unsigned address;
-    if (!cell || !doc_.level.CellAddress(cell->x, cell->y, address)) return;
-    doc_.picker.SetSelected(doc_.cart.rom.ReadByte(doc_.level.header.mapBank, address));
-    RevealSquare(doc_.picker.selected);
+    if (!cell || !st_.level.CellAddress(cell->x, cell->y, address)) return;
+    st_.picker.SetSelected(doc_.cart.rom.ReadByte(st_.level.header.mapBank, address));
+    RevealSquare(st_.picker.selected);
 }
 
 void EditorSession::Escape() {
-    ToolState& t = doc_.tools;
+    ToolState& t = st_.tools;
     if (t.stamp) {
         t.stamp.reset();
         notice_.clear();
@@ -122,8 +124,8 @@ void EditorSession::Escape() {
 
 std::string EditorSession::Copy() {
     if (!Usable()) return {};
-    const LevelState& level = doc_.level;
-    const CellRect rect = doc_.tools.rect.value_or(CellRect{level.selectedX, level.selectedY, 1, 1});
+    const LevelState& level = st_.level;
+    const CellRect rect = st_.tools.rect.value_or(CellRect{level.selectedX, level.selectedY, 1, 1});
     Block block{rect.width, rect.height, {}};
     for (const Cell cell : RectCells(rect)) {
         unsigned address;
@@ -149,40 +151,41 @@ bool EditorSession::Paste(const std::string& text) {
         return false;
     }
     notice_ = "Blok " + CellsText(block.width, block.height) + ": kliknij mapę, by go położyć; Esc lub prawy przycisk go odrzuca";
-    doc_.tools.stamp = std::move(block);
+    st_.tools.stamp = std::move(block);
     return true;
 }
 
 int EditorSession::ReplaceSquare() {
     if (!Usable() || doc_.journal.StepOpen() || !SelectedSquareOffered()) return 0;
-    const LevelState& level = doc_.level;
+    const LevelState& level = st_.level;
     const LevelHeader& h = level.header;
     unsigned address;
     if (!level.CellAddress(level.selectedX, level.selectedY, address)) return 0;
-    const uint8_t from = doc_.cart.rom.ReadByte(h.mapBank, address), to = doc_.picker.selected;
+    const uint8_t from = doc_.cart.rom.ReadByte(h.mapBank, address), to = st_.picker.selected;
     int count = 0;
-    doc_.journal.BeginStep(Level());
-    view_.HoldRepaints();
-    for (const Cell cell : RectCells(CellRect{0, 0, h.width, h.height})) {
-        if (level.CellAddress(cell.x, cell.y, address) && doc_.cart.rom.ReadByte(h.mapBank, address) == from) {
-            doc_.cart.rom.WriteByte(h.mapBank, address, to);
-            ++count;
+    doc_.BeginStep(Level());
+    {
+        DocumentBatch batch(doc_);
+        for (const Cell cell : RectCells(CellRect{0, 0, h.width, h.height})) {
+            if (level.CellAddress(cell.x, cell.y, address) && doc_.cart.rom.ReadByte(h.mapBank, address) == from) {
+                doc_.cart.rom.WriteByte(h.mapBank, address, to);
+                ++count;
+            }
         }
     }
-    view_.ReleaseRepaints();
-    doc_.journal.EndStep();
+    doc_.EndStep();
     notice_ = "Zamieniono kwadrat " + std::to_string(from) + " na " + std::to_string(to) + " w " + std::to_string(count) +
               (count == 1 ? " polu" : " polach");
     return count;
 }
 
 void EditorSession::DrawToolMarks() {
-    const ToolState& t = doc_.tools;
+    const ToolState& t = st_.tools;
     if (t.rect) view_.DrawCellsFrame(t.rect->x, t.rect->y, t.rect->width, t.rect->height);
     if (!t.stamp) return;
     const std::optional<Cell> at = CellUnderPointer();
     if (!at) return;
-    const LevelHeader& h = doc_.level.header;
+    const LevelHeader& h = st_.level.header;
     const Placement placed = PlaceBlock(*t.stamp, *at, h.width, h.height);
     for (const auto& [cell, square] : placed.cells) {
         if (CellInView(cell)) view_.DrawSquare(kMapWidget, square, kSquareSize * cell.x, kSquareSize * cell.y, true);

@@ -18,6 +18,7 @@ namespace {
 // The session kept for the process (fuzz/KeptSession.h).
 EditorSession& S() { return KeptSession(); }
 Document& Doc() { return S().document(); }
+ViewState& St() { return S().state(); }
 
 void Press(int x, int y) { S().PointerPress(x, y); }
 
@@ -39,11 +40,11 @@ void RunScript(FuzzedDataProvider& script) {
             case 5: Release(x, y); break;
             case 6: S().DrawFrame(); S().DrawFrame(); break;
             // The object list alone, in level pixels, with whatever the pointer holds.
-            case 7: Doc().objects.ClickAt(Doc().cart, Doc().level.header, x, y); break;
+            case 7: St().objects.ClickAt(Doc().cart, St().level.header, x, y); break;
             case 8: S().MapClick(x * 8, y); S().PickerClick(x, y * 2); break;
             case 9: {
                 // A square put into the selected cell: a press beside the picker's squares writes the selection.
-                Doc().picker.SetSelected(script.ConsumeIntegral<uint8_t>());
+                St().picker.SetSelected(script.ConsumeIntegral<uint8_t>());
                 S().PickerClick(-1, -1);
                 break;
             }

@@ -76,6 +76,7 @@ using Banks = std::vector<std::vector<uint8_t>>;
 // The session kept for the process (fuzz/KeptSession.h) and its parts.
 EditorSession& S() { return KeptSession(); }
 Document& Doc() { return S().document(); }
+ViewState& St() { return S().state(); }
 RomImage& Rom() { return Doc().cart.rom; }
 
 // The demo cartridge's file, made once per process.
@@ -330,7 +331,7 @@ void Cycle() {
 
 // The menus are reached with the button up: a drag under way ends first.
 void ReleaseForMenu() {
-    const PointerState& pointer = Doc().pointer;
+    const PointerState& pointer = St().pointer;
     if (!pointer.buttonDown) return;
     S().PointerRelease(pointer.x, pointer.y);
     CheckedCycle();
@@ -381,10 +382,10 @@ size_t ToolChecked(Action action) {
     for (size_t b = 0; b < before.size(); ++b) {
         if (before[b] != banks[b]) before[b] = banks[b];
     }
-    const LevelHeader header = Doc().level.header;
+    const LevelHeader header = St().level.header;
     const int level = S().Level();
     const EditJournal& journal = Doc().journal;
-    const auto idle = [] { return !Doc().pointer.buttonDown && !Doc().journal.StepOpen(); };
+    const auto idle = [] { return !St().pointer.buttonDown && !Doc().journal.StepOpen(); };
     const bool idleBefore = idle();
     const size_t stepsBefore = journal.StepCount();
     action();
@@ -427,8 +428,8 @@ size_t ToolChecked(Action action) {
 // grab one).
 template <class Action>
 void Pointer(Action action) {
-    const ToolState& t = Doc().tools;
-    if ((t.tool != Tool::Select || t.stamp) && !Doc().objects.grab.dragging) {
+    const ToolState& t = St().tools;
+    if ((t.tool != Tool::Select || t.stamp) && !St().objects.grab.dragging) {
         ToolChecked(action);
     } else {
         action();
@@ -438,16 +439,16 @@ void Pointer(Action action) {
 // Whether the input can still afford a press the tools take: a fill or a stamp placed may write
 // every cell of a map.
 bool AffordPress() {
-    const ToolState& t = Doc().tools;
+    const ToolState& t = St().tools;
     return !(t.tool == Tool::Fill || t.stamp) || Budget::Take(budget.mapEdits);
 }
 
 // Chooses a tool for a press to come as a user's hand does: the button released, and a cycle to
 // end an object drag. False when the input cannot afford that cycle or the press.
 bool ReadyForTool(Tool tool) {
-    const PointerState pointer = Doc().pointer;
+    const PointerState pointer = St().pointer;
     if (pointer.buttonDown) Pointer([&] { S().PointerRelease(pointer.x, pointer.y); });
-    if (Doc().objects.grab.dragging && S().Usable()) {
+    if (St().objects.grab.dragging && S().Usable()) {
         if (!Budget::Take(budget.cycles)) return false;
         CheckedCycle();
     }
@@ -465,9 +466,9 @@ void CheckCopied(const std::string& text) {
     Block block;
     std::string error;
     if (!BlockFromText(text, block, error)) Fail("a copied block's text does not read back");
-    const LevelState& level = Doc().level;
+    const LevelState& level = St().level;
     const LevelHeader& h = level.header;
-    const CellRect rect = Doc().tools.rect.value_or(CellRect{level.selectedX, level.selectedY, 1, 1});
+    const CellRect rect = St().tools.rect.value_or(CellRect{level.selectedX, level.selectedY, 1, 1});
     if (block.width != rect.width || block.height != rect.height) Fail("a copied block is not the size of what was copied");
     for (const Cell cell : RectCells(rect)) {
         if (cell.x < 0 || cell.y < 0 || cell.x >= h.width || cell.y >= h.height) continue;
@@ -480,8 +481,8 @@ void CheckCopied(const std::string& text) {
 // from with the button up: the map holds those squares already. The map view scrolls to show
 // that cell and back; the stamp stays, as after any placing.
 void PlaceBack() {
-    const std::optional<CellRect> rect = Doc().tools.rect;
-    if (!rect || !S().Usable() || Doc().pointer.buttonDown || Doc().objects.grab.dragging) return;
+    const std::optional<CellRect> rect = St().tools.rect;
+    if (!rect || !S().Usable() || St().pointer.buttonDown || St().objects.grab.dragging) return;
     if (!S().Paste(clipboard) || !AffordPress()) return;
     Widget* map = S().view().widgets.Find(kMapWidget);
     if (!map) return;
@@ -519,7 +520,7 @@ void DefinitionChange(std::optional<int> square, const std::vector<std::pair<int
     for (size_t b = 0; b < before.size(); ++b) {
         if (before[b] != banks[b]) before[b] = banks[b];
     }
-    const LevelHeader header = Doc().level.header;
+    const LevelHeader header = St().level.header;
     const int level = S().Level();
     const int bank = square ? header.squaresBank : header.paletteBank;
     const int count = square ? int(kSquareBytes) : kPaletteBytes;
@@ -920,7 +921,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clipboard.clear();
     toolShadow = loaded;
     const bool savedMidway = RunScript(in, files, loaded);
-    const PointerState pointer = Doc().pointer;
+    const PointerState pointer = St().pointer;
     if (pointer.buttonDown) Pointer([&] { S().PointerRelease(pointer.x, pointer.y); });
     CheckedCycle();
     files.Remove();

@@ -154,7 +154,7 @@ struct GrabPoint {
 // Presses at (x, y); the grabbed part (0 the whole object) or -1 when nothing was grabbed.
 int ProbePress(EditorSession& session, int x, int y) {
     session.PointerPress(x, y);
-    const Grab& grab = session.document().objects.grab;
+    const Grab& grab = session.state().objects.grab;
     const int part = grab.dragging ? grab.grabbedPart : -1;
     session.PointerRelease(x, y);
     if (part >= 0) session.DrawFrame();  // the cycle that finds the button up ends the drag
@@ -162,7 +162,7 @@ int ProbePress(EditorSession& session, int x, int y) {
 }
 
 std::vector<GrabPoint> GrabPoints(EditorSession& session) {
-    ObjectList& objects = session.document().objects;
+    ObjectList& objects = session.state().objects;
     std::map<int, std::pair<int, int>> found;
     for (int y = kMapViewY + 2; y < kMapViewY + kMapPixelHeight; y += 6) {
         for (int x = kMapViewX + 2; x < kMapViewX + kMapViewWidth; x += 6) {

@@ -164,8 +164,8 @@ TEST_F(FixtureCartridgeTest, SmallCartridgeLevelsLoadWithTheirOwnRuns) {
     for (int n = 0; n < kCartridgeLevels; ++n) {
         ASSERT_TRUE(S().LoadLevel(n)) << "level " << n;
         ASSERT_TRUE(recordedMessages.empty()) << "level " << n;
-        EXPECT_EQ(unsigned(Doc().level.header.objectEntry), layout::kObjectTable + 3 * unsigned(n)) << n;
-        EXPECT_EQ(Doc().level.header.width, 12);
+        EXPECT_EQ(unsigned(St().level.header.objectEntry), layout::kObjectTable + 3 * unsigned(n)) << n;
+        EXPECT_EQ(St().level.header.width, 12);
     }
 }
 
@@ -407,7 +407,7 @@ TEST_F(FixtureCartridgeTest, EveryDemoLevelLoadsAndDrawsWithoutAReport) {
     DemoCartridge().LoadInto(Doc().cart);
     for (int n = 0; n < kCartridgeLevels; ++n) {
         S().ShowLevel(n);
-        EXPECT_EQ(Rom().ReadByte(1, unsigned(Doc().level.header.objectEntry)), n) << "level " << n << " found no run of its own";
+        EXPECT_EQ(Rom().ReadByte(1, unsigned(St().level.header.objectEntry)), n) << "level " << n << " found no run of its own";
         S().DrawFrame();
         ASSERT_TRUE(recordedMessages.empty()) << "level " << n;
         ASSERT_TRUE(Doc().cart.usable);

@@ -294,11 +294,11 @@ TEST_F(CartridgeTest, SaveAsBeforeAnyOpenDoesNothing) {
 TEST_F(CartridgeTest, OpenShowsTheFirstLevelAndSaveAsWritesTheSameCartridge) {
     CartridgeBuilder builder = SmallCartridge();
     ASSERT_TRUE(builder.Write(dir_.Path("game.nes"))) << builder.error;
-    Doc().level.level = 7;
+    St().level.level = 7;
     S().Open(dir_.Path("game.nes"));
     EXPECT_TRUE(recordedMessages.empty());
     EXPECT_TRUE(Doc().cart.usable);
-    EXPECT_EQ(Doc().level.level, 0);
+    EXPECT_EQ(St().level.level, 0);
 
     EXPECT_TRUE(S().SaveAs(dir_.Path("copy.nes")));
     EXPECT_TRUE(recordedMessages.empty());

@@ -129,7 +129,7 @@ protected:
                 break;
             default:
                 if (whole) Widgets().composeAll = true;
-                Widgets().Compose(Doc().pointer);
+                Widgets().Compose(St().pointer);
                 Widgets().SetTransientDrawing(w);
                 TakeScreen(now);
                 run.screens.push_back(Hash(now));
@@ -180,14 +180,14 @@ TEST_F(ComposeTest, RedrawingOnlyWhatChangedEqualsComposingEverything) {
 // this composition and of the last one, not the whole views.
 TEST_F(ComposeTest, AQuietCycleWritesOnlyTheTransientAreas) {
     MakeWidgets();
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     Widgets().screen.Take();
     Widgets().FillWidgetRect("A", MapRGB(255, 0, 0), 20, 10, 4, 4);  // at 30,20 on the screen
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_EQ(Corners(Widgets().screen.Take()), (std::vector<std::array<int64_t, 4>>{{30, 20, 4, 4}}));
-    Widgets().Compose(Doc().pointer);  // the red square is gone again
+    Widgets().Compose(St().pointer);  // the red square is gone again
     EXPECT_EQ(Corners(Widgets().screen.Take()), (std::vector<std::array<int64_t, 4>>{{30, 20, 4, 4}}));
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_TRUE(Widgets().screen.Take().empty());
 }
 
@@ -196,12 +196,12 @@ TEST_F(ComposeTest, AQuietCycleWritesOnlyTheTransientAreas) {
 // draw every view again.
 TEST_F(ComposeTest, OnlyWritesToItsOwnScreenAreNoted) {
     MakeWidgets();
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     Widgets().screen.Take();
     EditorSession other;
     ASSERT_TRUE(other.HasScreen());
     other.view().widgets.FillWidgetRect(kMapWidget, MapRGB(255, 0, 0), 20, 10, 4, 4);
-    other.view().widgets.Compose(other.document().pointer);
+    other.view().widgets.Compose(other.state().pointer);
     SurfacePtr picture = CreateSurfaceLike(kScreenWidth, kScreenHeight);
     FillSurfaceRect(picture.get(), MapRGB(255, 0, 0), 30, 20, 4, 4, &Widgets().screen);
     EXPECT_TRUE(Widgets().screen.Take().empty());
@@ -209,7 +209,7 @@ TEST_F(ComposeTest, OnlyWritesToItsOwnScreenAreNoted) {
 
     FillSurfaceRect(Screen(), MapRGB(255, 0, 0), 30, 20, 4, 4, &Widgets().screen);
     EXPECT_EQ(Corners(Widgets().screen.Take()), (std::vector<std::array<int64_t, 4>>{{30, 20, 4, 4}}));
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_EQ(ScreenRGB(30, 20), 0u) << "the view was not drawn again over the write";
 }
 

@@ -127,8 +127,8 @@ TEST_F(DamagedTest, EditsMadeBeforeADamagedLevelCanStillBeSaved) {
         S().Open(path);
         ASSERT_TRUE(S().Usable());
         for (int x = 0; x < edits; ++x) {
-            Doc().level.selectedX = x;
-            Doc().picker.SetSelected(3);
+            St().level.selectedX = x;
+            St().picker.SetSelected(3);
             S().PickerClick(-1, -1);
         }
         const std::vector<uint8_t> edited = BankBytes();

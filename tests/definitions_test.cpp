@@ -115,12 +115,12 @@ TEST_F(DefinitionsTest, APaletteChangeReachesTheDrawingAndIsPutBackOnCancel) {
     const uint8_t before = S().PaletteByte(1);  // sub-palette 0, colour 1
     ASSERT_TRUE(S().BeginPaletteChange());
     S().SetPaletteByte(1, 0x16);
-    EXPECT_EQ(Doc().tables.palette[1], 0x16) << "the tables follow at once";
+    EXPECT_EQ(St().tables.palette[1], 0x16) << "the tables follow at once";
     S().SetPaletteByte(0, 0x5A);  // kept as it is, even outside 0x00-0x3F
     EXPECT_EQ(S().PaletteByte(0), 0x5A);
     S().EndChange(false);
     EXPECT_EQ(S().PaletteByte(1), before);
-    EXPECT_EQ(Doc().tables.palette[1], before);
+    EXPECT_EQ(St().tables.palette[1], before);
     EXPECT_FALSE(S().HasUnsavedEdits());
 }
 

@@ -192,9 +192,9 @@ protected:
         S().Open(path_);
         ASSERT_TRUE(S().Usable());
         // An edit no file holds: cell (1, 0) of the level shown gets square 3.
-        Doc().level.selectedX = 1;
-        Doc().level.selectedY = 0;
-        Doc().picker.SetSelected(3);
+        St().level.selectedX = 1;
+        St().level.selectedY = 0;
+        St().picker.SetSelected(3);
         S().PickerClick(-1, -1);
         ASSERT_TRUE(S().HasUnsavedEdits());
         ASSERT_NE(Rom().CartridgeBytes(), original_.FileBytes());

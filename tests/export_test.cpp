@@ -61,7 +61,7 @@ protected:
             view.bare = MapWidgetPicture(false);
             view.withObjects = MapWidgetPicture(true);
             view.usable = S().Usable();
-            Widgets().Compose(Doc().pointer);  // the cycle's end: transient drawing is gone
+            Widgets().Compose(St().pointer);  // the cycle's end: transient drawing is gone
         };
         // Right from 0 to 49, then a second run to 15 and on to 16.
         for (int detour : {-1, 16}) {
@@ -98,7 +98,7 @@ protected:
         }
         SDL_Surface* surface = objects ? level->displaySurface.get() : level->baseSurface.get();
         LevelPicture picture;
-        picture.width = Doc().level.header.width * 32;
+        picture.width = St().level.header.width * 32;
         picture.height = 192;
         const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
         for (int y = 0; y < picture.height; ++y) {

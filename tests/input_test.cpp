@@ -58,45 +58,45 @@ TEST_F(EditorTest, BuildWidgetsMakesTheEditorScreen) {
     EXPECT_TRUE(picker.callback);
     ASSERT_EQ(Rom().banks.size(), 16u);
     EXPECT_EQ(Rom().banks[15].size(), 0x4000u);
-    EXPECT_EQ(Doc().tables.background.size(), 256u);
-    EXPECT_EQ(Doc().tables.palette.size(), 32u);
+    EXPECT_EQ(St().tables.background.size(), 256u);
+    EXPECT_EQ(St().tables.palette.size(), 32u);
 }
 
 TEST_F(EditorTest, PressesOnTheScreenEditTheMap) {
     OpenSmall();
     Widgets().DispatchMouseDown(16 + 95, 16 + 40, 0);  // content (95, 40): cell (2, 1)
-    EXPECT_EQ(Doc().level.selectedX, 2);
-    EXPECT_EQ(Doc().level.selectedY, 1);
+    EXPECT_EQ(St().level.selectedX, 2);
+    EXPECT_EQ(St().level.selectedY, 1);
 
     Widgets().DispatchMouseDown(16 + 34, 232 + 2, 0);  // the picker's square 1
-    EXPECT_EQ(Doc().picker.selected, 1);
-    EXPECT_EQ(Rom().ReadByte(2, unsigned(Doc().level.header.mapAddress) + 2 + 12), 1);
+    EXPECT_EQ(St().picker.selected, 1);
+    EXPECT_EQ(Rom().ReadByte(2, unsigned(St().level.header.mapAddress) + 2 + 12), 1);
 }
 
 TEST_F(EditorTest, ObjectsTakeAPressBeforeTheMap) {
     OpenSmall({ObjectSpec{12, 0, {100, 0, 50}}});  // a crystal covering (100..116, 42..58)
-    Doc().level.selectedX = 1;
-    Doc().level.selectedY = 1;
+    St().level.selectedX = 1;
+    St().level.selectedY = 1;
 
     EXPECT_NE(S().MapClick(105, 45), 0);
-    EXPECT_EQ(Doc().objects.selectedOffset, 0);
-    EXPECT_EQ(Doc().level.selectedX, 1);
-    EXPECT_EQ(Doc().level.selectedY, 1);
+    EXPECT_EQ(St().objects.selectedOffset, 0);
+    EXPECT_EQ(St().level.selectedX, 1);
+    EXPECT_EQ(St().level.selectedY, 1);
 
     EXPECT_EQ(S().MapClick(200, 100), 0);
-    EXPECT_EQ(Doc().objects.selectedOffset, -1);
-    EXPECT_EQ(Doc().level.selectedX, 6);
-    EXPECT_EQ(Doc().level.selectedY, 3);
+    EXPECT_EQ(St().objects.selectedOffset, -1);
+    EXPECT_EQ(St().level.selectedX, 6);
+    EXPECT_EQ(St().level.selectedY, 3);
 }
 
 TEST_F(EditorTest, PressOnAScrollArrowReachesNoCallback) {
     OpenSmall();
-    Doc().level.selectedX = 4;
+    St().level.selectedX = 4;
     Widgets().DispatchMouseDown(20, 16 + 192 + 2, 0);  // under the view's last row: the left arrow
     EXPECT_EQ(Widgets().Find("Level")->leftArrowDown, 1);
-    EXPECT_EQ(Doc().level.selectedX, 4);
+    EXPECT_EQ(St().level.selectedX, 4);
     Widgets().DispatchMouseDown(600, 450, 0);  // outside every widget
-    EXPECT_EQ(Doc().level.selectedX, 4);
+    EXPECT_EQ(St().level.selectedX, 4);
 }
 
 TEST_F(EditorTest, FrameDrawsNothingWithoutAUsableCartridge) {
@@ -107,8 +107,8 @@ TEST_F(EditorTest, FrameDrawsNothingWithoutAUsableCartridge) {
 
 TEST_F(EditorTest, FrameShowsBothCursorsForOneComposition) {
     OpenSmall();
-    Doc().level.selectedX = 1;
-    Doc().picker.selected = 12;
+    St().level.selectedX = 1;
+    St().picker.selected = 12;
     Widgets().dashPhase = 8;  // frames start with a dash at their top-left corner
     Widgets().ClearScreen();
     S().DrawFrame();

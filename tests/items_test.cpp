@@ -44,7 +44,7 @@ protected:
 
     // Tile `tile` gets a single pixel of value `value` at its top-left corner.
     void CornerTile(int tile, int value) {
-        auto& t = Doc().tables.sprites[size_t(tile)];
+        auto& t = St().tables.sprites[size_t(tile)];
         t.fill(0);
         t[0] = value & 1 ? 0x80 : 0;
         t[8] = value & 2 ? 0x80 : 0;
@@ -58,12 +58,12 @@ TEST_F(ItemsTest, EachKindPaintsItsFourTilesWithItsOwnPalette) {
         for (int i = 0; i < 4; ++i) CornerTile(kind.firstTile + i, i == 3 ? 1 : i + 1);
         // Four sprite palettes with colours that tell them apart.
         for (int p = 0; p < 4; ++p) {
-            for (int v = 1; v < 4; ++v) Doc().tables.SetPaletteEntry(16 + 4 * p + v, 0x10 * (v - 1) + p + 1);
+            for (int v = 1; v < 4; ++v) St().tables.SetPaletteEntry(16 + 4 * p + v, 0x10 * (v - 1) + p + 1);
         }
         AddItem(kind, 4, 100, 50);
         UpdateAndDraw();
 
-        auto colour = [&](int v) { return RGB(NesColor(Doc().tables.palette[size_t(16 + 4 * kind.palette + v)])); };
+        auto colour = [&](int v) { return RGB(NesColor(St().tables.palette[size_t(16 + 4 * kind.palette + v)])); };
         EXPECT_EQ(Pixel(100, 42), colour(1));
         EXPECT_EQ(Pixel(108, 42), colour(2));
         EXPECT_EQ(Pixel(100, 50), colour(3));
@@ -131,20 +131,20 @@ TEST_F(ItemsTest, ReleasingTheButtonEndsTheDrag) {
     UpdateAndDraw();
     EXPECT_EQ(Stored(kApple, 0), (std::array<int, 2>{146, 60}));
 
-    Doc().pointer.buttonDown = 0;
+    St().pointer.buttonDown = 0;
     PointAt(30, 30);
     UpdateAndDraw();
     EXPECT_EQ(Stored(kApple, 0), (std::array<int, 2>{146, 60}));
     EXPECT_EQ(Objects().grab.dragging, 0);
     // Pressing the button again elsewhere without a new grab does not resume the drag.
-    Doc().pointer.buttonDown = 1;
+    St().pointer.buttonDown = 1;
     UpdateAndDraw();
     EXPECT_EQ(Stored(kApple, 0), (std::array<int, 2>{146, 60}));
 }
 
 TEST_F(ItemsTest, LevelWithoutWidthStoresXZeroInsteadOfWrapping) {
     // W - 8 is negative when the header says width 0; the word must not wrap to 65528.
-    Doc().level.header.width = 0;
+    St().level.header.width = 0;
     AddItem(kApple, 0, 100, 50);
     Press(100, 50);
     PointAt(300, 50);

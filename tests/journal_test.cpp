@@ -59,7 +59,7 @@ protected:
 
     // The first object of this kind on the level shown.
     ObjectAt Find(int code) {
-        const LevelHeader& header = Doc().level.header;
+        const LevelHeader& header = St().level.header;
         for (unsigned e = unsigned(header.objectEntry);; e += 3) {
             if (Rom().ReadByte(1, e) != header.levelKey) return {};
             if (Rom().ReadByte(1, e + 1) == code) {
@@ -113,8 +113,8 @@ TEST_F(JournalTest, SquarePutIsOneStepThatUndoAndRedoPutBackAndRepaint) {
     EXPECT_EQ(Rom().banks, before);
     EXPECT_EQ(SurfaceBytes(base), pictureBefore) << "the cell is repainted at once";
     EXPECT_EQ(Map().scrollX, 37) << "the map keeps its scroll position";
-    EXPECT_EQ(Doc().level.selectedX, 2);
-    EXPECT_EQ(Doc().level.selectedY, 3);
+    EXPECT_EQ(St().level.selectedX, 2);
+    EXPECT_EQ(St().level.selectedY, 3);
     EXPECT_FALSE(S().Undo());
 
     EXPECT_TRUE(S().Redo());
@@ -126,7 +126,7 @@ TEST_F(JournalTest, SquarePutIsOneStepThatUndoAndRedoPutBackAndRepaint) {
 // Undo shows the bytes it puts back wherever they show: a square's definition in its map cells
 // and its picker square, the shared colour (reloaded into the palette) in both widgets.
 TEST_F(JournalTest, UndoOfADefinitionOrPaletteWriteRepaintsBothWidgets) {
-    const LevelHeader& header = Doc().level.header;
+    const LevelHeader& header = St().level.header;
     // Cell (0, 5) is plain ground on every demo level but 16.
     const int ground = Rom().ReadByte(header.mapBank, unsigned(header.mapAddress + 5 * header.width));
     struct Case {
@@ -236,13 +236,13 @@ TEST_F(JournalTest, UndoOfAnotherLevelsStepShowsThatLevelFirst) {
     PutSquare(1, 1, 3);
     S().StepLevel(+1);
     S().StepLevel(+1);
-    ASSERT_EQ(Doc().level.level, 2);
+    ASSERT_EQ(St().level.level, 2);
     ASSERT_TRUE(S().Undo());
-    EXPECT_EQ(Doc().level.level, 0);
+    EXPECT_EQ(St().level.level, 0);
     EXPECT_EQ(Rom().banks, loaded_);
     S().StepLevel(+1);
     ASSERT_TRUE(S().Redo());
-    EXPECT_EQ(Doc().level.level, 0);
+    EXPECT_EQ(St().level.level, 0);
     EXPECT_NE(Rom().banks, loaded_);
 }
 

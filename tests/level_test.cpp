@@ -98,7 +98,7 @@ TEST_F(LevelLoadTest, NameLinesAreDrawnAtTheNamePlace) {
         const std::vector<uint8_t> shown = SurfaceBytes(Screen());
         EXPECT_TRUE(recordedMessages.empty());
         EXPECT_TRUE(Doc().cart.usable);
-        EXPECT_EQ(Doc().level.nameLines, c.lines);
+        EXPECT_EQ(St().level.nameLines, c.lines);
         const std::vector<uint8_t> expected = ScreenWithLines(c.lines);
         EXPECT_NE(expected, std::vector<uint8_t>(expected.size(), 0)) << "no font to draw with";
         EXPECT_EQ(shown, expected) << "last line " << c.lines.back();
@@ -117,15 +117,15 @@ TEST_F(LevelLoadTest, BrokenNameTextIsReportedBeforeThePaletteIsSet) {
         LevelSpec plan = PlainLevel(12);
         plan.name = bytes;
         InstallOne(plan);
-        Doc().objects.selectedOffset = 3;
+        St().objects.selectedOffset = 3;
         // Something on the screen, so the damage report's blackening shows.
         FillSurfaceRect(Screen(), MapRGB(255, 255, 255), 0, 0, 640, 460, &Widgets().screen);
         S().ShowLevel(0);
         ExpectOneBadRomReport();
         EXPECT_EQ(SurfaceBytes(Screen()), std::vector<uint8_t>(640 * 460 * 3, 0));
-        EXPECT_EQ(Doc().tables.palette[17], 0) << "palette set after the error";
-        EXPECT_EQ(Doc().objects.selectedOffset, 3) << "later steps ran";
-        EXPECT_EQ(Doc().level.header.width, 12) << "header is decoded before the name";
+        EXPECT_EQ(St().tables.palette[17], 0) << "palette set after the error";
+        EXPECT_EQ(St().objects.selectedOffset, 3) << "later steps ran";
+        EXPECT_EQ(St().level.header.width, 12) << "header is decoded before the name";
     }
 }
 
@@ -136,16 +136,16 @@ TEST_F(LevelLoadTest, TileListOfFiftyOneEntriesIsAcceptedAndFiftyTwoIsReportedAf
         plan.tiles.clear();
         for (int i = 0; i < entries; ++i) plan.tiles.push_back(TileLoad{3, uint8_t(i), {NumberedTile(i + 1)}});
         InstallOne(plan);
-        Doc().objects.selectedOffset = 3;
+        St().objects.selectedOffset = 3;
         S().ShowLevel(0);
-        EXPECT_EQ(Doc().tables.background[entries - 1], NumberedTile(entries)) << entries;
-        EXPECT_EQ(Doc().tables.palette[17], 0x0D);
+        EXPECT_EQ(St().tables.background[entries - 1], NumberedTile(entries)) << entries;
+        EXPECT_EQ(St().tables.palette[17], 0x0D);
         if (entries == 51) {
             EXPECT_TRUE(recordedMessages.empty());
-            EXPECT_EQ(Doc().objects.selectedOffset, -1);
+            EXPECT_EQ(St().objects.selectedOffset, -1);
         } else {
             ExpectOneBadRomReport();
-            EXPECT_EQ(Doc().objects.selectedOffset, 3) << "later steps ran";
+            EXPECT_EQ(St().objects.selectedOffset, 3) << "later steps ran";
         }
     }
 }
@@ -163,8 +163,8 @@ TEST_F(LevelLoadTest, LoadingPaintsNothingAndShowingPaintsTheLevel) {
     const int mapWidth = map->contentWidth, pickerHeight = picker->contentHeight;
 
     ASSERT_TRUE(S().LoadLevel(0));
-    EXPECT_EQ(Doc().level.nameLines, std::vector<std::string>{"A"});
-    EXPECT_EQ(Doc().level.header.width, 20);
+    EXPECT_EQ(St().level.nameLines, std::vector<std::string>{"A"});
+    EXPECT_EQ(St().level.header.width, 20);
     EXPECT_EQ(SurfaceBytes(Screen()), screen);
     EXPECT_EQ(map->contentWidth, mapWidth);
     EXPECT_EQ(SurfaceBytes(map->baseSurface.get()), mapPicture);
@@ -199,9 +199,9 @@ TEST_F(LevelLoadTest, LoaderFillsTheGivenStateWithTheGivenSpriteTiles) {
     EXPECT_EQ(tables.sprites[7], Tile{});
     EXPECT_EQ(tables.palette[1], 0x01);
 
-    EXPECT_EQ(Doc().level.header.width, 0);
-    EXPECT_TRUE(Doc().level.nameLines.empty());
-    EXPECT_EQ(Doc().tables.background[1], Tile{});
+    EXPECT_EQ(St().level.header.width, 0);
+    EXPECT_TRUE(St().level.nameLines.empty());
+    EXPECT_EQ(St().tables.background[1], Tile{});
     EXPECT_EQ(SurfaceBytes(Screen()), std::vector<uint8_t>(640 * 460 * 3, 0));
     EXPECT_TRUE(recordedMessages.empty());
 }
@@ -210,17 +210,17 @@ TEST_F(LevelLoadTest, HeaderValuesAreRecorded) {
     LevelSpec plan = PlainLevel(40);
     plan.squaresBank = 5;
     Install({{3, plan}});
-    Doc().level.selectedX = 7;
-    Doc().level.selectedY = 4;
-    Doc().picker.selected = 9;
+    St().level.selectedX = 7;
+    St().level.selectedY = 4;
+    St().picker.selected = 9;
     S().ShowLevel(3);
     EXPECT_TRUE(recordedMessages.empty());
     // Square 1 fills the map, painted from its definition in bank 5: pixel (4, 1) is colour 1 of
     // sub-palette 1, NES colour 0x11.
     EXPECT_EQ(RGBAt(Widgets().Find("Level")->baseSurface.get(), 4, 1), 0x0077FFu) << "squares read from the wrong bank";
 
-    const LevelHeader& h = Doc().level.Header();
-    EXPECT_EQ(Doc().level.level, 3);
+    const LevelHeader& h = St().level.Header();
+    EXPECT_EQ(St().level.level, 3);
     EXPECT_EQ(h.width, 40);
     EXPECT_EQ(h.height, 6);
     EXPECT_EQ(h.mapBank, 2);
@@ -231,9 +231,9 @@ TEST_F(LevelLoadTest, HeaderValuesAreRecorded) {
     EXPECT_EQ(unsigned(h.paletteAddress), HeaderWord(3, 12));
     EXPECT_EQ(h.levelKey, 3);
     // The selections survive a level change.
-    EXPECT_EQ(Doc().level.selectedX, 7);
-    EXPECT_EQ(Doc().level.selectedY, 4);
-    EXPECT_EQ(Doc().picker.selected, 9);
+    EXPECT_EQ(St().level.selectedX, 7);
+    EXPECT_EQ(St().level.selectedY, 4);
+    EXPECT_EQ(St().picker.selected, 9);
 }
 
 TEST_F(LevelLoadTest, ObjectSearchFindsTheFirstEntryOnTheThreeByteGrid) {
@@ -247,16 +247,16 @@ TEST_F(LevelLoadTest, ObjectSearchFindsTheFirstEntryOnTheThreeByteGrid) {
 
     EXPECT_TRUE(S().LoadLevel(5));
     EXPECT_TRUE(recordedMessages.empty());
-    EXPECT_EQ(Doc().level.header.objectEntry, 0x10000);
+    EXPECT_EQ(St().level.header.objectEntry, 0x10000);
 
     // Off the grid, then in bank 15's window past 0xC000, then earlier in bank 1.
     poke(layout::kObjectTable + 3 * 7 + 1, 5);
     Rom().banks[15][0xC178 - 0xC000] = 5;  // layout::kObjectTable + 3 * 5000
     S().LoadLevel(5);
-    EXPECT_EQ(Doc().level.header.objectEntry, 0xC178);
+    EXPECT_EQ(St().level.header.objectEntry, 0xC178);
     poke(layout::kObjectTable + 3 * 7, 5);
     S().LoadLevel(5);
-    EXPECT_EQ(Doc().level.header.objectEntry, layout::kObjectTable + 3 * 7);
+    EXPECT_EQ(St().level.header.objectEntry, layout::kObjectTable + 3 * 7);
 }
 
 TEST_F(LevelLoadTest, PaletteTakesTheSharedColourAndTheFixedSpriteColours) {
@@ -266,7 +266,7 @@ TEST_F(LevelLoadTest, PaletteTakesTheSharedColourAndTheFixedSpriteColours) {
                                            0x0F, 0x21, 0x22, 0x23, 0x0F, 0x31, 0x32, 0x33,
                                            0x00, 0x0D, 0x10, 0x20, 0x00, 0x0D, 0x15, 0x26,
                                            0x00, 0x06, 0x16, 0x26, 0x00, 0x10, 0x3C, 0x20};
-    EXPECT_EQ(Doc().tables.palette, expected);
+    EXPECT_EQ(St().tables.palette, expected);
 }
 
 TEST_F(LevelLoadTest, SpriteTilesComeFromTheFixedAddresses) {
@@ -279,8 +279,8 @@ TEST_F(LevelLoadTest, SpriteTilesComeFromTheFixedAddresses) {
     ASSERT_TRUE(builder.Finish()) << builder.error;
     builder.LoadInto(Doc().cart);
     S().LoadLevel(0);
-    for (int i = 0; i < 23; ++i) EXPECT_EQ(Doc().tables.sprites[i], sprites[i]) << "sprite " << i;
-    EXPECT_EQ(Doc().tables.sprites[23], Tile{});
+    for (int i = 0; i < 23; ++i) EXPECT_EQ(St().tables.sprites[i], sprites[i]) << "sprite " << i;
+    EXPECT_EQ(St().tables.sprites[23], Tile{});
 }
 
 TEST_F(LevelLoadTest, EndOfTileListKeepsTheTilesOfTheLevelBefore) {
@@ -290,19 +290,19 @@ TEST_F(LevelLoadTest, EndOfTileListKeepsTheTilesOfTheLevelBefore) {
     S().LoadLevel(0);
     S().LoadLevel(1);
     EXPECT_TRUE(recordedMessages.empty());
-    EXPECT_EQ(Doc().tables.background[1], NumberedTile(1));
+    EXPECT_EQ(St().tables.background[1], NumberedTile(1));
 }
 
 TEST_F(LevelLoadTest, TileBankOutsideTheCartridgeGivesZeroTiles) {
     InstallOne(PlainLevel(12));
     const unsigned list = HeaderWord(0, 14);
     Rom().WriteByte(1, list, 200);
-    Doc().tables.background[1] = NumberedTile(9);
+    St().tables.background[1] = NumberedTile(9);
     S().LoadLevel(0);
     EXPECT_TRUE(recordedMessages.empty());
     EXPECT_TRUE(Doc().cart.usable);
-    EXPECT_EQ(Doc().tables.background[0], Tile{});
-    EXPECT_EQ(Doc().tables.background[1], Tile{});
+    EXPECT_EQ(St().tables.background[0], Tile{});
+    EXPECT_EQ(St().tables.background[1], Tile{});
 }
 
 TEST_F(LevelLoadTest, MapViewIsSizedToTheMapAndClearedBesideANarrowOne) {
@@ -372,7 +372,7 @@ TEST_F(LevelLoadTest, ZeroCartridgeReportsOnceAndStays) {
     Doc().cart.usable = true;
     EXPECT_FALSE(S().LoadLevel(0));
     ExpectOneBadRomReport();
-    EXPECT_EQ(Doc().level.header.objectEntry, layout::kObjectTable);
+    EXPECT_EQ(St().level.header.objectEntry, layout::kObjectTable);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ protected:
         return bytes;
     }
     int CellAt(int x, int y) {
-        const LevelHeader& h = Doc().level.header;
+        const LevelHeader& h = St().level.header;
         return Rom().ReadByte(h.mapBank, unsigned(h.mapAddress + x + y * h.width));
     }
     // The screen pixel at the middle of map cell (x, y) as the view is scrolled now.
@@ -50,7 +50,7 @@ protected:
     }
     // Every byte but the map cells of level 0 is as opened.
     void ExpectOnlyMapChanged() {
-        const LevelHeader& h = Doc().level.header;
+        const LevelHeader& h = St().level.header;
         std::vector<uint8_t> now = Banks(), before = opened_;
         size_t bank, offset;
         for (int i = 0; i < h.width * h.height; ++i) {
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(MapEditingTest, ABrushStrokeLeavesNoGapAndIsOneStep) {
     S().SetTool(Tool::Brush);
-    Doc().picker.SetSelected(3);
+    St().picker.SetSelected(3);
     // One move across many cells, as a fast pointer gives between two events.
     S().PointerPress(ScreenX(0), ScreenY(0));
     S().PointerMove(ScreenX(7), ScreenY(3));
@@ -87,13 +87,13 @@ TEST_F(MapEditingTest, ABrushStrokeLeavesNoGapAndIsOneStep) {
             EXPECT_EQ(CellAt(x, y), inStroke ? 3 : SmallCartridgeCell(x, y)) << x << ", " << y;
         }
     }
-    EXPECT_EQ(Doc().level.selectedX, 0) << "the brush selects no cell";
+    EXPECT_EQ(St().level.selectedX, 0) << "the brush selects no cell";
     ExpectOneStep();
 }
 
 TEST_F(MapEditingTest, ABrushPaintsOnlyWhatTheViewShows) {
     S().SetTool(Tool::Brush);
-    Doc().picker.SetSelected(3);
+    St().picker.SetSelected(3);
     const Widget& map = *Widgets().Find(kMapWidget);
     const int lastShown = (map.scrollX + map.viewWidth - 1) / 32;
     S().PointerPress(ScreenX(8), ScreenY(0));
@@ -104,23 +104,23 @@ TEST_F(MapEditingTest, ABrushPaintsOnlyWhatTheViewShows) {
 
 TEST_F(MapEditingTest, ThePickerOnlyChoosesAndTheEyedropperOnlyPicks) {
     const Widget& picker = *Widgets().Find(kPickerWidget);
-    Doc().level.selectedX = 5;
+    St().level.selectedX = 5;
     for (Tool tool : {Tool::Brush, Tool::Rectangle, Tool::Fill}) {
         SCOPED_TRACE(ToolName(tool));
         S().SetTool(tool);
         S().PointerPress(picker.x + 34 * 2 + 5, picker.y + 5);
         S().PointerRelease(picker.x + 34 * 2 + 5, picker.y + 5);
-        EXPECT_EQ(Doc().picker.selected, 2);
+        EXPECT_EQ(St().picker.selected, 2);
         S().PointerRightPress(ScreenX(3), ScreenY(2));  // a stone
-        EXPECT_EQ(Doc().picker.selected, 3);
-        EXPECT_EQ(Doc().level.selectedX, 5);
+        EXPECT_EQ(St().picker.selected, 3);
+        EXPECT_EQ(St().level.selectedX, 5);
         EXPECT_FALSE(S().HasUnsavedEdits());
     }
     // A square far down the picker: it scrolls to show it.
-    const LevelHeader& h = Doc().level.header;
+    const LevelHeader& h = St().level.header;
     Rom().WriteByte(h.mapBank, unsigned(h.mapAddress + 1), 95);
     S().PointerRightPress(ScreenX(1), ScreenY(0));
-    EXPECT_EQ(Doc().picker.selected, 95);
+    EXPECT_EQ(St().picker.selected, 95);
     EXPECT_GE(picker.scrollY + picker.viewHeight, 9 * 34 + 32);
     EXPECT_LE(picker.scrollY, 9 * 34);
 }
@@ -128,14 +128,14 @@ TEST_F(MapEditingTest, ThePickerOnlyChoosesAndTheEyedropperOnlyPicks) {
 TEST_F(MapEditingTest, ABlockCopiedIsPastedOnAnotherLevelAsOneStepEachClick) {
     S().SetTool(Tool::Rectangle);
     Drag({4, 2}, {2, 1});  // dragged up and left: the same rectangle
-    ASSERT_TRUE(Doc().tools.rect.has_value());
+    ASSERT_TRUE(St().tools.rect.has_value());
     EXPECT_NE(S().Status().place.find("prostokąt 3 × 2"), std::string::npos) << S().Status().place;
     const std::string text = S().Copy();
     EXPECT_EQ(text, "TamloEdit block 3x2\n0 0 0\n0 3 0\n");
     EXPECT_FALSE(S().HasUnsavedEdits());
 
     S().StepLevel(1);
-    EXPECT_FALSE(Doc().tools.rect.has_value()) << "a rectangle belongs to its level";
+    EXPECT_FALSE(St().tools.rect.has_value()) << "a rectangle belongs to its level";
     opened_ = Banks();
     ASSERT_TRUE(S().Paste(text));
     Click(6, 3);
@@ -161,9 +161,9 @@ TEST_F(MapEditingTest, ABlockCopiedIsPastedOnAnotherLevelAsOneStepEachClick) {
     const std::vector<uint8_t> before = Banks();
     Click(1, 1);
     EXPECT_TRUE(Banks() == before);
-    EXPECT_TRUE(Doc().tools.rect.has_value());
+    EXPECT_TRUE(St().tools.rect.has_value());
     S().Escape();
-    EXPECT_FALSE(Doc().tools.rect.has_value());
+    EXPECT_FALSE(St().tools.rect.has_value());
 }
 
 TEST_F(MapEditingTest, WithoutARectangleCopyTakesTheSelectedCellAndTheRightButtonDropsAStamp) {
@@ -171,8 +171,8 @@ TEST_F(MapEditingTest, WithoutARectangleCopyTakesTheSelectedCellAndTheRightButto
     EXPECT_EQ(S().Copy(), "TamloEdit block 1x1\n3\n");
     ASSERT_TRUE(S().Paste("TamloEdit block 1x1\n3\n"));
     S().PointerRightPress(ScreenX(0), ScreenY(0));
-    EXPECT_FALSE(Doc().tools.stamp.has_value());
-    EXPECT_EQ(Doc().picker.selected, 3) << "the right press that drops a stamp picks nothing";
+    EXPECT_FALSE(St().tools.stamp.has_value());
+    EXPECT_EQ(St().picker.selected, 3) << "the right press that drops a stamp picks nothing";
     Click(0, 0);  // Select again: selects the cell, writes nothing
     EXPECT_TRUE(Banks() == opened_);
 }
@@ -192,7 +192,7 @@ TEST_F(MapEditingTest, AClipboardThatIsNoUsableBlockChangesNothing) {
         SCOPED_TRACE(c.text);
         EXPECT_FALSE(S().Paste(c.text));
         EXPECT_EQ(S().Status().notice, c.notice);
-        EXPECT_FALSE(Doc().tools.stamp.has_value());
+        EXPECT_FALSE(St().tools.stamp.has_value());
     }
     Click(0, 0);
     EXPECT_TRUE(Banks() == opened_);
@@ -200,7 +200,7 @@ TEST_F(MapEditingTest, AClipboardThatIsNoUsableBlockChangesNothing) {
 
 TEST_F(MapEditingTest, FillTakesTheConnectedAreaOrTheRectangle) {
     S().SetTool(Tool::Fill);
-    Doc().picker.SetSelected(1);
+    St().picker.SetSelected(1);
     Click(0, 0);  // the sky, one area around the stones and bricks
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < kWidth; ++x) {
@@ -226,7 +226,7 @@ TEST_F(MapEditingTest, FillTakesTheConnectedAreaOrTheRectangle) {
 
 TEST_F(MapEditingTest, ReplaceChangesEveryCellOfTheSquareAndSaysHowMany) {
     Click(0, 5);  // the ground
-    Doc().picker.SetSelected(3);
+    St().picker.SetSelected(3);
     EXPECT_EQ(S().ReplaceSquare(), kWidth);
     for (int x = 0; x < kWidth; ++x) EXPECT_EQ(CellAt(x, 5), 3);
     EXPECT_EQ(S().Status().notice, "Zamieniono kwadrat 2 na 3 w 40 polach");
@@ -276,16 +276,16 @@ TEST_F(MapEditingTest, ASquareTheLevelDoesNotOfferIsNeverWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         S().ShowLevel(0);
-        Doc().picker.SetSelected(41);
+        St().picker.SetSelected(41);
         S().ShowLevel(kLevel);
         S().SetTool(c.tool);
         const std::vector<uint8_t> before = Banks();
         c.act();
         EXPECT_TRUE(Banks() == before) << "a byte changed";
         EXPECT_EQ(S().Status().notice, "Ta plansza nie ma kwadratu 41");
-        EXPECT_EQ(Doc().picker.selected, 41) << "the choice stays for levels that offer it";
+        EXPECT_EQ(St().picker.selected, 41) << "the choice stays for levels that offer it";
         // The level's own last square is still written.
-        Doc().picker.SetSelected(last);
+        St().picker.SetSelected(last);
         c.act();
         EXPECT_FALSE(Banks() == before) << "the level's last square was not written";
         while (S().Undo()) {

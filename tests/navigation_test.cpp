@@ -41,16 +41,16 @@ protected:
 };
 
 TEST_F(NavigationTest, JumpKeysShowTheLevelAsTheCursorKeysDo) {
-    Doc().objects.selectedOffset = 3;
+    St().objects.selectedOffset = 3;
     S().JumpLevel(50);
-    EXPECT_EQ(Doc().level.level, 49);
-    EXPECT_EQ(Doc().objects.selectedOffset, -1);
+    EXPECT_EQ(St().level.level, 49);
+    EXPECT_EQ(St().objects.selectedOffset, -1);
     S().JumpLevel(-10);
-    EXPECT_EQ(Doc().level.level, 39);
+    EXPECT_EQ(St().level.level, 39);
     Map().scrollX = 64;
     S().JumpLevel(10);  // already as far as the jump leads after the next one
     S().JumpLevel(10);
-    EXPECT_EQ(Doc().level.level, 49);
+    EXPECT_EQ(St().level.level, 49);
     EXPECT_EQ(Map().scrollX, 0);
 }
 
@@ -85,7 +85,7 @@ TEST_F(NavigationTest, WheelScrollsTheWidgetUnderThePointerBySquares) {
 }
 
 TEST_F(NavigationTest, TroughPressesPageTheView) {
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     const int bottom = Map().y + Map().viewHeight + 5;
     const int mapEnd = Map().contentWidth - Map().viewWidth;
     S().PointerPress(Map().x + 300, bottom);  // right of the thumb
@@ -104,7 +104,7 @@ TEST_F(NavigationTest, TroughPressesPageTheView) {
     EXPECT_EQ(Picker().scrollY, 0);
     // The arrows still step by 5 per composition.
     S().PointerPress(right, Picker().y + Picker().viewHeight - 3);
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     S().PointerRelease(right, Picker().y + Picker().viewHeight - 3);
     EXPECT_EQ(Picker().scrollY, 5);
 }
@@ -117,27 +117,27 @@ TEST_F(NavigationTest, DraggedThumbMovesTheViewWithIt) {
     ASSERT_EQ(Map().thumbHeld, 1);
     for (int x : {60, 120, 200}) {
         S().PointerMove(Map().x + x, bottom);
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
     }
     const int middle = Map().scrollX;
     EXPECT_GT(middle, 0);
     EXPECT_LT(middle, mapEnd);
     S().PointerMove(Map().x + 2000, bottom);
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_EQ(Map().scrollX, mapEnd);
     S().PointerMove(Map().x - 500, bottom);
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_EQ(Map().scrollX, 0);
     S().PointerRelease(Map().x - 500, bottom);
     S().PointerMove(Map().x + 200, bottom);
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_EQ(Map().scrollX, 0) << "a released thumb stays";
 }
 
 TEST_F(NavigationTest, StatusLineSaysWhereTheUserIs) {
     // Cell (2, 1) of level 0 under the pointer, nothing selected yet.
     S().PointerMove(Map().x + 2 * 32 + 5, Map().y + 32 + 5);
-    const LevelHeader& header = Doc().level.header;
+    const LevelHeader& header = St().level.header;
     const int square = Rom().ReadByte(header.mapBank, unsigned(header.mapAddress) + 2 + unsigned(header.width));
     EXPECT_EQ(S().StatusText(), "Plansza 0 (0-49) | Zaznaczanie | pole 2, 1: kwadrat " + std::to_string(square) + " | zaznaczone pole 0, 0");
 
@@ -145,9 +145,9 @@ TEST_F(NavigationTest, StatusLineSaysWhereTheUserIs) {
     EXPECT_EQ(S().StatusText(), "Plansza 0 (0-49) | Zaznaczanie | zaznaczone pole 0, 0");
 
     // Select the level's spider, put a square: the object and the unsaved mark show.
-    Doc().objects.selectedOffset = 6;  // the third entry of level 0's run
-    Doc().level.selectedX = 3;
-    Doc().picker.SetSelected(1);
+    St().objects.selectedOffset = 6;  // the third entry of level 0's run
+    St().level.selectedX = 3;
+    St().picker.SetSelected(1);
     S().PickerClick(-1, -1);  // outside the offered squares: the selected square is written
     const std::string text = S().StatusText();
     EXPECT_NE(text.find("zaznaczone pole 3, 0"), std::string::npos) << text;

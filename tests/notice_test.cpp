@@ -47,7 +47,7 @@ protected:
         return PicturesOf(fresh.view());
     }
 
-    const LevelHeader& Header() { return Doc().level.header; }
+    const LevelHeader& Header() { return St().level.header; }
 };
 
 TEST_F(NoticeTest, EveryWriteRepaintsWhatShowsTheByteAndUndoAndRedoDoTheSame) {
@@ -94,7 +94,7 @@ TEST_F(NoticeTest, EveryWriteRepaintsWhatShowsTheByteAndUndoAndRedoDoTheSame) {
         SCOPED_TRACE(c.name);
         SetUp();
         const std::vector<uint8_t> before = Pictures();
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
         c.write();
         ASSERT_TRUE(S().CanUndo()) << "the write made no edit step";
         EXPECT_TRUE(Pictures() == FreshPictures()) << "the change was not repainted";
@@ -112,7 +112,16 @@ TEST_F(NoticeTest, EveryWriteRepaintsWhatShowsTheByteAndUndoAndRedoDoTheSame) {
 
 TEST_F(NoticeTest, ListenersHearEveryChangedByteOnceWithItsBank) {
     std::vector<std::pair<size_t, size_t>> heard;
-    Doc().Listen([&heard](size_t bank, size_t offset) { heard.emplace_back(bank, offset); });
+    std::string kinds;  // the batch brackets and step notices, as [ ] and s
+    Document::Subscription listening = Doc().Listen([&](const DocumentNotice& n) {
+        switch (n.kind) {
+        case DocumentNotice::Kind::Byte: heard.emplace_back(n.bank, n.offset); break;
+        case DocumentNotice::Kind::BatchBegin: kinds += '['; break;
+        case DocumentNotice::Kind::BatchEnd: kinds += ']'; break;
+        case DocumentNotice::Kind::Steps: kinds += 's'; break;
+        case DocumentNotice::Kind::Damaged: kinds += 'd'; break;
+        }
+    });
     // The map in the switched window, and a byte of the fixed bank whatever bank is named.
     Rom().WriteByte(Header().mapBank, unsigned(Header().mapAddress), 9);
     Rom().WriteByte(3, 0xC010, 1);
@@ -121,10 +130,13 @@ TEST_F(NoticeTest, ListenersHearEveryChangedByteOnceWithItsBank) {
     const std::vector<std::pair<size_t, size_t>> written = {
         {size_t(Header().mapBank), size_t(Header().mapAddress - 0x8000)}, {15, 0x10}};
     EXPECT_EQ(heard, written);
+    EXPECT_EQ(kinds, "ss");  // each write outside a step is a step of its own
     heard.clear();
+    kinds.clear();
     ASSERT_TRUE(S().Undo());
     ASSERT_TRUE(S().Undo());
     EXPECT_EQ(heard, (std::vector<std::pair<size_t, size_t>>{{15, 0x10}, written[0]}));
+    EXPECT_EQ(kinds, "[]s[]s");
 
     // A copy of the cartridge's bytes reports to no one; bytes assigned keep the document's hook.
     heard.clear();
@@ -134,6 +146,12 @@ TEST_F(NoticeTest, ListenersHearEveryChangedByteOnceWithItsBank) {
     Rom() = copy;
     Rom().WriteByte(0, 0x8001, 6);
     EXPECT_EQ(heard, (std::vector<std::pair<size_t, size_t>>{{0, 1}}));
+
+    // A listener that left hears nothing more.
+    heard.clear();
+    listening.Reset();
+    Rom().WriteByte(0, 0x8001, 7);
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST_F(NoticeTest, APickedSquareIsWrittenAndShownThroughTheNotice) {
@@ -147,6 +165,44 @@ TEST_F(NoticeTest, APickedSquareIsWrittenAndShownThroughTheNotice) {
     const unsigned cell = unsigned(Header().mapAddress) + 2 + unsigned(Header().width);
     EXPECT_EQ(Rom().ReadByte(Header().mapBank, cell), 4);
     EXPECT_TRUE(Pictures() == FreshPictures());
+}
+
+// Two views on one document, as two windows would have: an edit made through one repaints the
+// other, a view on another level is left alone until it shows the edited one, and undo and redo
+// work through either.
+TEST_F(NoticeTest, TwoViewsOfOneDocumentRepaintEachOtherAndShareUndo) {
+    EditorSession second(S().sharedDocument());
+    second.ShowLevel(kLevel);
+    EditorSession elsewhere(S().sharedDocument());
+    elsewhere.ShowLevel(kLevel + 1);
+    const std::vector<uint8_t> before = Pictures();
+    const std::vector<uint8_t> elsewhereBefore = PicturesOf(elsewhere.view());
+
+    // A fill through the first view: many cells, one step.
+    S().SetTool(Tool::Fill);
+    St().picker.SetSelected(3);
+    const Widget* map = Widgets().Find("Level");
+    S().PointerPress(map->x + 5, map->y + 5);
+    S().PointerRelease(map->x + 5, map->y + 5);
+    ASSERT_TRUE(S().CanUndo());
+    const std::vector<uint8_t> edited = FreshPictures();
+    ASSERT_NE(edited, before);
+    EXPECT_TRUE(Pictures() == edited);
+    EXPECT_TRUE(PicturesOf(second.view()) == edited) << "the second view did not repaint";
+    EXPECT_TRUE(PicturesOf(elsewhere.view()) == elsewhereBefore) << "a view of another level changed";
+
+    // Undo through the second view puts both back; redo through the first brings both forward.
+    ASSERT_TRUE(second.Undo());
+    EXPECT_TRUE(PicturesOf(second.view()) == before);
+    EXPECT_TRUE(Pictures() == before);
+    ASSERT_TRUE(S().Redo());
+    EXPECT_TRUE(Pictures() == edited);
+    EXPECT_TRUE(PicturesOf(second.view()) == edited);
+    EXPECT_EQ(second.HasUnsavedEdits(), S().HasUnsavedEdits());
+
+    // The view on another level shows the edit once it shows that level.
+    elsewhere.ShowLevel(kLevel);
+    EXPECT_TRUE(PicturesOf(elsewhere.view()) == edited);
 }
 
 }  // namespace

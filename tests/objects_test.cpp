@@ -25,12 +25,12 @@ protected:
     void SetUp() override {
         ObjectTest::SetUp();
         // Sprite tiles 0-22 solid in colour 1; sprite palettes 0 and 1 tell crystals from apples.
-        for (auto& tile : Doc().tables.sprites) {
+        for (auto& tile : St().tables.sprites) {
             tile.fill(0);
             for (int r = 0; r < 8; ++r) tile[size_t(r)] = 0xFF;
         }
-        Doc().tables.SetPaletteEntry(17, 0x21);  // palette 0, colour 1: crystal
-        Doc().tables.SetPaletteEntry(21, 0x27);  // palette 1, colour 1: apple, cherry
+        St().tables.SetPaletteEntry(17, 0x21);  // palette 0, colour 1: crystal
+        St().tables.SetPaletteEntry(21, 0x27);  // palette 1, colour 1: apple, cherry
     }
 
     static unsigned RecordAt(uint8_t code, uint8_t index) {
@@ -92,7 +92,7 @@ TEST_F(ObjectsTest, RunOf34EntriesIsDrawnAndOf35IsReportedAfterDrawing) {
         auto place = [](int i) { return std::array<int, 2>{(i % 20) * 18, 20 + (i / 20) * 40}; };
         for (int i = 0; i < count; ++i) AddItem(kApple, uint8_t(i), place(i)[0], place(i)[1]);
         ASSERT_EQ(Press(place(0)[0], place(0)[1]), 1);  // the first entry is hit before any report
-        Doc().pointer.buttonDown = 0;
+        St().pointer.buttonDown = 0;
         Widgets().dashPhase = 8;
 
         UpdateAndDraw();
@@ -152,7 +152,7 @@ TEST_F(ObjectsTest, LaterEntriesAreDrawnOverEarlierOnesAndEarlierOnesWinThePress
     AddItem(kApple, 0, 104, 50);
     EXPECT_EQ(Press(110, 50), 1);
     EXPECT_EQ(Objects().selectedOffset, 0);  // the crystal, drawn underneath
-    Doc().pointer.buttonDown = 0;
+    St().pointer.buttonDown = 0;
     Widgets().dashPhase = 8;
     UpdateAndDraw();
     EXPECT_EQ(Pixel(101, 50), CrystalColour());
@@ -206,7 +206,7 @@ TEST_F(ObjectsTest, DragWritesTheRecordEveryCycleWhileTheButtonIsHeld) {
     EXPECT_EQ(ItemAt(kApple, 1), (std::array<int, 2>{150, 90}));
 
     // Released: nothing is written any more.
-    Doc().pointer.buttonDown = 0;
+    St().pointer.buttonDown = 0;
     Byte(record + 2) = 9;
     UpdateAndDraw();
     EXPECT_EQ(ItemAt(kApple, 1), (std::array<int, 2>{150, 9}));
@@ -219,7 +219,7 @@ TEST_F(ObjectsTest, AGrabEndsWithTheButtonEvenWhenItsObjectIsNoLongerSelected) {
     AddItem(kApple, 0, 100, 50);
     ASSERT_EQ(Press(105, 52), 1);
     ASSERT_EQ(Objects().grab.dragging, 1);
-    Doc().pointer.buttonDown = 0;
+    St().pointer.buttonDown = 0;
     Objects().ClearSelection();
     UpdateAndDraw();
     EXPECT_EQ(Objects().grab.dragging, 0);
@@ -237,7 +237,7 @@ TEST_F(ObjectsTest, PressWithoutUsableCartridgeIsNotTaken) {
     EXPECT_EQ(Objects().selectedOffset, 0);
     EXPECT_EQ(Objects().grab.dragging, 0);
     // Before any level: the header's zero entry address would read as an endless run.
-    Doc().level.header = LevelHeader{};
+    St().level.header = LevelHeader{};
     EXPECT_EQ(Press(300, 150), 0);
     EXPECT_EQ(Objects().selectedOffset, 0);
     EXPECT_TRUE(recordedMessages.empty());
@@ -257,15 +257,15 @@ TEST_F(ObjectsTest, EntryAddressPastTheMapReadsAsZeros) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        Doc().level.header.objectEntry = 0x10000;
-        Doc().level.header.levelKey = c.levelKey;
+        St().level.header.objectEntry = 0x10000;
+        St().level.header.levelKey = c.levelKey;
         UpdateAndDraw();
         EXPECT_EQ(recordedMessages.size(), c.reports);
     }
     // An entry straddling the end of the address space: key 7, then code and index read 0,
     // a spider at the top-left corner; the next entry ends the run.
     SetUp();
-    Doc().level.header.objectEntry = 0xFFFF;
+    St().level.header.objectEntry = 0xFFFF;
     Rom().banks[15][0x3FFF] = kKey;
     UpdateAndDraw();
     EXPECT_EQ(Press(10, 10), 1);
@@ -276,9 +276,9 @@ TEST_F(ObjectsTest, EntryAddressPastTheMapReadsAsZeros) {
 TEST_F(ObjectsTest, DragThatOverwritesItsOwnEntryEndsQuietly) {
     // A damaged header puts the level's run on top of the apple table: the apple's x word is
     // its own entry's key and code.
-    Doc().level.header.width = 20;
-    Doc().level.header.objectEntry = int32_t(RecordAt(kApple, 0));
-    Doc().level.header.levelKey = 100;
+    St().level.header.width = 20;
+    St().level.header.objectEntry = int32_t(RecordAt(kApple, 0));
+    St().level.header.levelKey = 100;
     Widgets().ResizeContent("Level", 640, 192);
     const unsigned record = RecordAt(kApple, 0);
     Byte(record) = 100;       // key, and x low byte
@@ -300,7 +300,7 @@ TEST_F(ObjectsTest, ObjectsOfALoadedLevelTakePressesBeforeTheMap) {
     ASSERT_TRUE(Doc().cart.usable);
     const Widget* level = Widgets().Find("Level");
     auto pressScreen = [&](int x, int y) {
-        Doc().pointer.buttonDown = 1;
+        St().pointer.buttonDown = 1;
         PointAt(x, y);
         Widgets().DispatchMouseDown(x + level->x, y + level->y, 0);
     };
@@ -308,23 +308,23 @@ TEST_F(ObjectsTest, ObjectsOfALoadedLevelTakePressesBeforeTheMap) {
     UpdateAndDraw();
     EXPECT_NE(Pixel(104, 50), RGBAt(level->baseSurface.get(), 104, 50));  // the apple over the map
 
-    Doc().level.selectedX = 0;
-    Doc().level.selectedY = 0;
+    St().level.selectedX = 0;
+    St().level.selectedY = 0;
     pressScreen(104, 50);
     EXPECT_EQ(Objects().selectedOffset, 0);
-    EXPECT_EQ(Doc().level.selectedX, 0);  // the map cell under the apple is not selected
-    EXPECT_EQ(Doc().level.selectedY, 0);
+    EXPECT_EQ(St().level.selectedX, 0);  // the map cell under the apple is not selected
+    EXPECT_EQ(St().level.selectedY, 0);
     PointAt(204, 100);
     UpdateAndDraw();
     EXPECT_EQ(Rom().ReadWord(1, RecordAt(kApple, 5)), 200);
     EXPECT_EQ(Rom().ReadByte(1, RecordAt(kApple, 5) + 2), 100);
 
-    Doc().pointer.buttonDown = 0;
+    St().pointer.buttonDown = 0;
     UpdateAndDraw();
     pressScreen(300, 150);
     EXPECT_EQ(Objects().selectedOffset, -1);
-    EXPECT_EQ(Doc().level.selectedX, 9);
-    EXPECT_EQ(Doc().level.selectedY, 4);
+    EXPECT_EQ(St().level.selectedX, 9);
+    EXPECT_EQ(St().level.selectedY, 4);
 
     pressScreen(204, 100);
     ASSERT_EQ(Objects().selectedOffset, 0);

@@ -65,9 +65,9 @@ protected:
     // Selects the level's first object by a press at (x, y) and lets go again.
     void SelectWith(int x, int y) {
         ASSERT_EQ(Press(x, y), 1);
-        Doc().pointer.buttonDown = 0;
+        St().pointer.buttonDown = 0;
         UpdateAndDraw();
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
     }
 
     // Every pixel of `colour` lies on the outline of (x, y, w, h), and each edge has some.
@@ -94,18 +94,18 @@ protected:
 
     // Tile `tile` gets a single pixel of value `value` at its top-left corner.
     void CornerTile(int tile, int value) {
-        auto& t = Doc().tables.sprites[size_t(tile)];
+        auto& t = St().tables.sprites[size_t(tile)];
         t.fill(0);
         t[0] = value & 1 ? 0x80 : 0;
         t[8] = value & 2 ? 0x80 : 0;
     }
 
-    uint32_t SpriteColour(int value) { return RGB(NesColor(Doc().tables.palette[size_t(16 + 8 + value)])); }
+    uint32_t SpriteColour(int value) { return RGB(NesColor(St().tables.palette[size_t(16 + 8 + value)])); }
 
     void SetSpritePalette2() {
-        Doc().tables.SetPaletteEntry(25, 0x21);
-        Doc().tables.SetPaletteEntry(26, 0x2A);
-        Doc().tables.SetPaletteEntry(27, 0x38);
+        St().tables.SetPaletteEntry(25, 0x21);
+        St().tables.SetPaletteEntry(26, 0x2A);
+        St().tables.SetPaletteEntry(27, 0x38);
     }
 };
 
@@ -378,7 +378,7 @@ TEST_F(RangedTest, SelectionFramesAreRedDashedOutlines) {
         SetUp();
         Add(*c.kind, c.record);
         ASSERT_EQ(Press(c.pressX, c.pressY), 1);
-        Doc().pointer.buttonDown = 0;
+        St().pointer.buttonDown = 0;
         Widgets().dashPhase = 8;
         UpdateAndDraw();
         ExpectFrame(0xFF0000, c.x, c.y, c.w, c.h);
@@ -390,10 +390,10 @@ TEST_F(RangedTest, SelectedDropHasNoFrame) {
     UpdateAndDraw();
     const std::vector<uint8_t> unselected = SurfaceBytes(Display());
     const size_t paintedUnselected = Widgets().Find("Level")->transientRects.size();
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
 
     ASSERT_EQ(Press(44, 40), 1);
-    Doc().pointer.buttonDown = 0;
+    St().pointer.buttonDown = 0;
     UpdateAndDraw();
     EXPECT_EQ(SurfaceBytes(Display()), unselected);
     EXPECT_EQ(Widgets().Find("Level")->transientRects.size(), paintedUnselected);

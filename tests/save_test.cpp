@@ -31,9 +31,9 @@ protected:
 
     // Puts square `square` into cell (x, 0) of the level shown, as a click on the map and the picker would.
     void PutSquare(int x, int square) {
-        Doc().level.selectedX = x;
-        Doc().level.selectedY = 0;
-        Doc().picker.SetSelected(square);
+        St().level.selectedX = x;
+        St().level.selectedY = 0;
+        St().picker.SetSelected(square);
         S().PickerClick(-1, -1);
     }
 

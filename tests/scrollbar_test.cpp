@@ -52,7 +52,7 @@ TEST_F(ScrollBarTest, HeldRightArrowScrollsToTheEndAndTheThumbFollows) {
     ASSERT_EQ(Held(Level()), "-R--");
     std::vector<int> offsets;
     for (int i = 0; i < 60; ++i) {
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
         offsets.push_back(Level().scrollX);
     }
     for (int i = 0; i < 52; ++i) EXPECT_EQ(offsets[size_t(i)], 5 * (i + 1)) << i;
@@ -88,7 +88,7 @@ TEST_F(ScrollBarTest, ThumbPositionAndLength) {
         Widgets().ClearScreen();
         Widgets().ResizeContent("Level", c.contentWidth, kH);
         Widgets().SetScrollX("Level", c.scrollX);
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
         EXPECT_EQ(ScreenRGB(kX + c.thumbX, bottom), Grey(250)) << c.contentWidth << " " << c.scrollX;
         EXPECT_EQ(ScreenRGB(kX + c.thumbX + c.length - 1, bottom + 9), Grey(70)) << c.contentWidth << " " << c.scrollX;
         if (c.thumbX > 10) {
@@ -103,8 +103,8 @@ TEST_F(ScrollBarTest, ThumbPositionAndLength) {
 TEST_F(ScrollBarTest, ContentAsWideAsTheViewDoesNotScroll) {
     for (int press : {kX + 3, kX + kW - 3}) {
         Widgets().DispatchMouseDown(press, kY + kH + 3, 0);
-        Widgets().Compose(Doc().pointer);
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
+        Widgets().Compose(St().pointer);
         EXPECT_EQ(Level().scrollX, 0);
         Widgets().ReleaseScrollArrows();
     }
@@ -120,7 +120,7 @@ TEST_F(ScrollBarTest, ArrowsNeverScrollContentSmallerThanTheView) {
     Widget& list = *Widgets().Find("SquaresList");
     list.downArrowDown = 1;
     list.rightArrowDown = 1;
-    for (int i = 0; i < 3; ++i) Widgets().Compose(Doc().pointer);
+    for (int i = 0; i < 3; ++i) Widgets().Compose(St().pointer);
     EXPECT_EQ(list.scrollX, 0);
     EXPECT_EQ(list.scrollY, 0);
 }
@@ -131,7 +131,7 @@ TEST_F(ScrollBarTest, BarsArePlacedWhereTheContentLanded) {
     Widgets().SetWidgetX("SquaresList", 16);
     Widgets().SetWidgetY("SquaresList", 232);
     Widgets().SetViewHeight("SquaresList", 200);
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_EQ(ScreenRGB(16, 233), Rgb(200, 200, 255));  // left arrow right under the one row
     EXPECT_EQ(ScreenRGB(16 + 10, 233), Grey(250));        // the thumb over the whole track
     EXPECT_EQ(ScreenRGB(16, 232 + 200), 0u);
@@ -158,19 +158,19 @@ TEST_F(ScrollBarTest, ArrowColours) {
         {kX + 200, bottom + 5, Grey(250 - 20 * 5)},   // the thumb fills the track
         {right + 4, kY + 100, Grey(250 - 20 * 4)},    // vertical bar column 4
     };
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     for (const Probe& p : released) EXPECT_EQ(ScreenRGB(p.x, p.y), p.rgb) << p.x << "," << p.y;
 
     // A held arrow loses its blue until it is released.
     Level().leftArrowDown = 1;
     Level().downArrowDown = 1;
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_EQ(ScreenRGB(kX + 9, bottom + 9), Rgb(30, 30, 0));
     EXPECT_EQ(ScreenRGB(right + 3, bottom - 1), Rgb(170, 170, 0));
     EXPECT_EQ(ScreenRGB(right - 1, bottom + 4), Rgb(160, 160, 215));
     Widgets().ReleaseScrollArrows();
     Widgets().ReleaseScrollArrows();
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_EQ(ScreenRGB(kX + 9, bottom + 9), Rgb(30, 30, 165));
     EXPECT_EQ(ScreenRGB(right + 3, bottom - 1), Rgb(170, 170, 225));
 }
@@ -178,7 +178,7 @@ TEST_F(ScrollBarTest, ArrowColours) {
 TEST_F(ScrollBarTest, TheCornerIsNeverPainted) {
     FillSurfaceRect(Screen(), MapRGB(1, 2, 3), 0, 0, kScreenWidth, kScreenHeight, &Widgets().screen);
     Widgets().ResizeContent("Level", 700, 300);
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     for (int y = kY + kH; y < kY + kH + 10; ++y) {
         for (int x = kX + kW; x < kX + kW + 10; ++x) EXPECT_EQ(ScreenRGB(x, y), Rgb(1, 2, 3)) << x << "," << y;
     }
@@ -232,14 +232,14 @@ TEST_F(ScrollBarTest, HeldUpArrowScrollsBackToZero) {
     ASSERT_EQ(Held(Level()), "--U-");
     std::vector<int> offsets;
     for (int i = 0; i < 7; ++i) {
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
         offsets.push_back(Level().scrollY);
     }
     EXPECT_EQ(offsets, (std::vector<int>{18, 13, 8, 3, 0, 0, 0}));
     // Down runs to the content's end.
     Widgets().ReleaseScrollArrows();
     Level().downArrowDown = 1;
-    for (int i = 0; i < 30; ++i) Widgets().Compose(Doc().pointer);
+    for (int i = 0; i < 30; ++i) Widgets().Compose(St().pointer);
     EXPECT_EQ(Level().scrollY, 300 - kH);
 }
 
@@ -285,19 +285,19 @@ TEST_F(ScrollBarTest, ExtremeOffsetsKeepTheBarsSane) {
         Widgets().ClearScreen();
         Widgets().SetScrollX("Level", scroll);
         Level().rightArrowDown = 1;
-        Widgets().Compose(Doc().pointer);  // the content blit is empty; the bars still stand by the view
+        Widgets().Compose(St().pointer);  // the content blit is empty; the bars still stand by the view
         EXPECT_LE(Level().scrollX, 260);
         Level().rightArrowDown = 0;
         Level().leftArrowDown = 1;
         Widgets().SetScrollX("Level", scroll);
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
         EXPECT_GE(Level().scrollX, 0);
         Level().leftArrowDown = 0;
     }
     // Left at INT_MIN clamps to 0 and right at INT_MAX clamps to the end, without overflow.
     Widgets().SetScrollX("Level", INT_MAX);
     Level().rightArrowDown = 1;
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_EQ(Level().scrollX, 260);
 }
 

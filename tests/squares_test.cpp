@@ -61,12 +61,12 @@ std::vector<Uint32> Block(SDL_Surface* surface, int x, int y) {
 
 class SquaresTest : public CoreTest {
 protected:
-    int MapByte(int offset) { return Rom().banks[2][size_t(Doc().level.header.mapAddress - 0x8000 + offset)]; }
+    int MapByte(int offset) { return Rom().banks[2][size_t(St().level.header.mapAddress - 0x8000 + offset)]; }
     Widget& LevelWidget() { return *Widgets().Find("Level"); }
     Widget& Picker() { return *Widgets().Find("SquaresList"); }
     // Writes the selected square into the selected cell, as a press outside the offered squares does.
     void PutSquare(int square) {
-        Doc().picker.SetSelected(square);
+        St().picker.SetSelected(square);
         S().PickerClick(-1, -1);
     }
 };
@@ -94,15 +94,15 @@ TEST_F(SquaresTest, CellAddressIsColumnPlusRowTimesWidth) {
     Install({{0, MapLevel(40)}});
     S().ShowLevel(0);
     S().MapClick(39 * 32 + 5, 5 * 32 + 31);
-    EXPECT_EQ(Doc().level.selectedX, 39);
-    EXPECT_EQ(Doc().level.selectedY, 5);
-    EXPECT_EQ(Doc().picker.selected, MapByte(239));
+    EXPECT_EQ(St().level.selectedX, 39);
+    EXPECT_EQ(St().level.selectedY, 5);
+    EXPECT_EQ(St().picker.selected, MapByte(239));
 
     PutSquare(0x57);
     EXPECT_EQ(MapByte(239), 0x57);
     EXPECT_EQ(MapByte(238), 238);
 
-    const unsigned map = unsigned(Doc().level.header.mapAddress);
+    const unsigned map = unsigned(St().level.header.mapAddress);
     const struct {
         int x, y;
         bool inside;
@@ -111,7 +111,7 @@ TEST_F(SquaresTest, CellAddressIsColumnPlusRowTimesWidth) {
                  {40, 0, false, 0}, {0, 6, false, 0}, {-1, 0, false, 0}, {0, -1, false, 0}};
     for (const auto& c : cells) {
         unsigned address = 0;
-        EXPECT_EQ(Doc().level.CellAddress(c.x, c.y, address), c.inside) << c.x << "," << c.y;
+        EXPECT_EQ(St().level.CellAddress(c.x, c.y, address), c.inside) << c.x << "," << c.y;
         if (c.inside) {
             EXPECT_EQ(address, c.address) << c.x << "," << c.y;
         }
@@ -129,18 +129,18 @@ TEST_F(SquaresTest, MapClicksSelectTheCellUnderThemOrNothing) {
         {384, 0, -1, 0}, {0, 192, -1, 0}, {-1, 5, -1, 0}, {5, -31, -1, 0},
     };
     for (const Case& c : cases) {
-        Doc().level.selectedX = 7;
-        Doc().level.selectedY = 3;
-        Doc().picker.selected = 200;
+        St().level.selectedX = 7;
+        St().level.selectedY = 3;
+        St().picker.selected = 200;
         EXPECT_EQ(S().MapClick(c.x, c.y), 0);
         if (c.column < 0) {
-            EXPECT_EQ(Doc().level.selectedX, 7) << c.x << "," << c.y;
-            EXPECT_EQ(Doc().level.selectedY, 3) << c.x << "," << c.y;
-            EXPECT_EQ(Doc().picker.selected, 200) << c.x << "," << c.y;
+            EXPECT_EQ(St().level.selectedX, 7) << c.x << "," << c.y;
+            EXPECT_EQ(St().level.selectedY, 3) << c.x << "," << c.y;
+            EXPECT_EQ(St().picker.selected, 200) << c.x << "," << c.y;
         } else {
-            EXPECT_EQ(Doc().level.selectedX, c.column) << c.x << "," << c.y;
-            EXPECT_EQ(Doc().level.selectedY, c.row) << c.x << "," << c.y;
-            EXPECT_EQ(Doc().picker.selected, MapByte(c.column + 12 * c.row));
+            EXPECT_EQ(St().level.selectedX, c.column) << c.x << "," << c.y;
+            EXPECT_EQ(St().level.selectedY, c.row) << c.x << "," << c.y;
+            EXPECT_EQ(St().picker.selected, MapByte(c.column + 12 * c.row));
         }
     }
 }
@@ -150,7 +150,7 @@ TEST_F(SquaresTest, WithoutAMapNothingIsSelectedOrWritten) {
     const auto before = Rom().banks;
     EXPECT_EQ(S().MapClick(0, 0), 0);
     EXPECT_EQ(S().PickerClick(34, 0), 0);
-    EXPECT_EQ(Doc().picker.selected, 1);
+    EXPECT_EQ(St().picker.selected, 1);
     EXPECT_EQ(Rom().banks, before);
     EXPECT_FALSE(Doc().journal.CanUndo());
 }
@@ -165,7 +165,7 @@ TEST_F(SquaresTest, CellSelectedOnAWiderLevelIsNotWrittenOnANarrowerOne) {
     PutSquare(3);
     EXPECT_EQ(Rom().banks, before);
     EXPECT_EQ(SurfaceBytes(LevelWidget().baseSurface.get()), picture);
-    EXPECT_EQ(Doc().level.selectedX, 15) << "the cursor stays where it was";
+    EXPECT_EQ(St().level.selectedX, 15) << "the cursor stays where it was";
 }
 
 TEST_F(SquaresTest, PutSquareWritesTheCellAndRepaintsOnlyIt) {
@@ -196,7 +196,7 @@ TEST_F(SquaresTest, WrittenBytesRepaintWhatShowsThem) {
     plan.map[6] = 0;
     Install({{0, plan}});
     S().ShowLevel(0);
-    const LevelHeader& h = Doc().level.header;
+    const LevelHeader& h = St().level.header;
     // Looked up at each use: a repaint may give a widget new pictures.
     auto base = [this] { return LevelWidget().baseSurface.get(); };
     auto picker = [this] { return Picker().baseSurface.get(); };
@@ -221,18 +221,18 @@ TEST_F(SquaresTest, WrittenBytesRepaintWhatShowsThem) {
 
     // The shared colour: the level's palette, then both widgets.
     Rom().WriteByte(h.paletteBank, unsigned(h.paletteAddress) + 3, 0x30);
-    EXPECT_EQ(Doc().tables.palette[0], 0x30);
+    EXPECT_EQ(St().tables.palette[0], 0x30);
     EXPECT_EQ(PixelAt(base(), 6 * 32, 0), NesColor(0x30));
     EXPECT_EQ(PixelAt(picker(), 0, 0), NesColor(0x30));
 
     // Bytes that show nowhere: past the map, and the palette block's unread first bytes.
     const auto mapPicture = SurfaceBytes(base()), pickerPicture = SurfaceBytes(picker());
-    const auto palette = Doc().tables.palette;
+    const auto palette = St().tables.palette;
     Rom().WriteByte(h.mapBank, unsigned(h.mapAddress) + 72, 3);
     Rom().WriteByte(h.paletteBank, unsigned(h.paletteAddress) + 2, 0x16);
     EXPECT_EQ(SurfaceBytes(base()), mapPicture);
     EXPECT_EQ(SurfaceBytes(picker()), pickerPicture);
-    EXPECT_EQ(Doc().tables.palette, palette);
+    EXPECT_EQ(St().tables.palette, palette);
 }
 
 TEST_F(SquaresTest, PaletteByteGivesEachQuadrantItsSubPalette) {
@@ -244,7 +244,7 @@ TEST_F(SquaresTest, PaletteByteGivesEachQuadrantItsSubPalette) {
         int x, y, subPalette;
     } quadrants[] = {{0, 0, 0}, {15, 15, 0}, {16, 0, 1}, {31, 15, 1}, {0, 16, 2}, {15, 31, 2}, {16, 16, 3}, {31, 31, 3}};
     for (const auto& q : quadrants) {
-        EXPECT_EQ(PixelAt(base, 64 + q.x, 32 + q.y), NesColor(Doc().tables.palette[4 * q.subPalette + 1]))
+        EXPECT_EQ(PixelAt(base, 64 + q.x, 32 + q.y), NesColor(St().tables.palette[4 * q.subPalette + 1]))
             << q.x << "," << q.y;
     }
     // Colour value 0 takes the shared colour, whatever the sub-palette.
@@ -257,7 +257,7 @@ TEST_F(SquaresTest, PickerIsSizedForTheLevelsSquares) {
         int level, height;
     } cases[] = {{0, 338}, {8, 882}, {15, 882}, {16, 200}, {37, 200}, {49, 474}};
     for (const auto& c : cases) {
-        Doc().level.level = c.level;
+        St().level.level = c.level;
         View().DrawList();
         EXPECT_EQ(Picker().contentWidth, 338) << c.level;
         EXPECT_EQ(Picker().contentHeight, c.height) << c.level;
@@ -266,11 +266,11 @@ TEST_F(SquaresTest, PickerIsSizedForTheLevelsSquares) {
 
 TEST_F(SquaresTest, PickerShowsOnlyTheOfferedSquares) {
     // Zero palette bytes paint grey, so every offered square is visible on the black content.
-    Doc().level.level = 8;
+    St().level.level = 8;
     View().DrawList();
     SDL_Surface* base = Picker().baseSurface.get();
     EXPECT_NE(PixelAt(base, 7 * 34, 2 * 34), 0u);
-    Doc().level.level = 37;
+    St().level.level = 37;
     View().DrawList();
     base = Picker().baseSurface.get();
     EXPECT_NE(PixelAt(base, 6 * 34 + 31, 2 * 34 + 31), 0u) << "square 26";
@@ -296,9 +296,9 @@ TEST_F(SquaresTest, PickerClicksChooseASquareAndWriteIt) {
         {-1, 0, 9},
     };
     for (const Case& c : cases) {
-        Rom().banks[2][size_t(Doc().level.header.mapAddress - 0x8000 + 1)] = 0xEE;
+        Rom().banks[2][size_t(St().level.header.mapAddress - 0x8000 + 1)] = 0xEE;
         EXPECT_EQ(S().PickerClick(c.x, c.y), 0);
-        EXPECT_EQ(Doc().picker.selected, c.selected) << c.x << "," << c.y;
+        EXPECT_EQ(St().picker.selected, c.selected) << c.x << "," << c.y;
         EXPECT_EQ(MapByte(1), c.selected) << c.x << "," << c.y;
     }
 }
@@ -307,7 +307,7 @@ TEST_F(SquaresTest, CursorsAreDashedFramesAroundTheSelections) {
     Install({{0, MapLevel(12)}});
     S().ShowLevel(0);
     S().MapClick(2 * 32, 32);
-    Doc().picker.SetSelected(13);
+    St().picker.SetSelected(13);
     Widgets().dashPhase = 8;  // the top edge starts with a painted dash
     const auto levelBase = SurfaceBytes(LevelWidget().baseSurface.get());
 
@@ -330,7 +330,7 @@ TEST_F(SquaresTest, CellWriteSurvivesSaveAndReopen) {
     S().Open(dir.Path("edited.nes"));
     ASSERT_TRUE(Doc().cart.usable);
     S().MapClick(5 * 32, 4 * 32);
-    EXPECT_EQ(Doc().picker.selected, 2);
+    EXPECT_EQ(St().picker.selected, 2);
     EXPECT_EQ(Block(LevelWidget().baseSurface.get(), 5 * 32, 4 * 32), Block(Picker().baseSurface.get(), 2 * 34, 0));
 }
 

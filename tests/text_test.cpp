@@ -96,7 +96,7 @@ TEST_F(TextTest, TextLastsThroughCompositionsUntilTheScreenIsCleared) {
     };
     const int drawn = textPixels();
     ASSERT_GT(drawn, 0);
-    for (int i = 0; i < 20; ++i) Widgets().Compose(Doc().pointer);
+    for (int i = 0; i < 20; ++i) Widgets().Compose(St().pointer);
     EXPECT_EQ(textPixels(), drawn);
     Widgets().ClearScreen();
     EXPECT_EQ(textPixels(), 0);

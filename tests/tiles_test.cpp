@@ -37,7 +37,7 @@ protected:
         // Colour numbers with 32 different colours, so every palette entry is told apart.
         for (int i = 0; i < 32; ++i) {
             int colour = i < 12 ? 0x01 + i : i < 24 ? 0x11 + (i - 12) : 0x21 + (i - 24);
-            Doc().tables.SetPaletteEntry(i, colour);
+            St().tables.SetPaletteEntry(i, colour);
         }
     }
     // A widget in persistent mode, filled with a colour no palette entry has.
@@ -62,7 +62,7 @@ protected:
         for (int r = 0; r < 8; ++r) {
             for (int c = 0; c < 8; ++c) {
                 char v = rows[r][c];
-                uint32_t expected = v == '.' ? 0x010203 : NesRGB(Doc().tables.palette[paletteBase + (v - '0')]);
+                uint32_t expected = v == '.' ? 0x010203 : NesRGB(St().tables.palette[paletteBase + (v - '0')]);
                 EXPECT_EQ(RGBAt(s, x + c, y + r), expected) << "row " << r << " column " << c;
             }
         }
@@ -70,18 +70,18 @@ protected:
 };
 
 TEST_F(TilesTest, AllocateTablesSizesAndKeepsBytes) {
-    Doc().tables = PatternTables{};
-    Doc().tables.palette = {7};
-    Doc().tables.sprites.resize(3, Filled(9));
-    Doc().tables.AllocateTables();
-    ASSERT_EQ(Doc().tables.background.size(), 256u);
-    ASSERT_EQ(Doc().tables.sprites.size(), 256u);
-    ASSERT_EQ(Doc().tables.palette.size(), 32u);
-    EXPECT_EQ(Doc().tables.palette[0], 7);
-    EXPECT_EQ(Doc().tables.palette[31], 0);
-    EXPECT_EQ(Doc().tables.sprites[2], Filled(9));
-    EXPECT_EQ(Doc().tables.sprites[3], Filled(0));
-    EXPECT_EQ(Doc().tables.background[255], Filled(0));
+    St().tables = PatternTables{};
+    St().tables.palette = {7};
+    St().tables.sprites.resize(3, Filled(9));
+    St().tables.AllocateTables();
+    ASSERT_EQ(St().tables.background.size(), 256u);
+    ASSERT_EQ(St().tables.sprites.size(), 256u);
+    ASSERT_EQ(St().tables.palette.size(), 32u);
+    EXPECT_EQ(St().tables.palette[0], 7);
+    EXPECT_EQ(St().tables.palette[31], 0);
+    EXPECT_EQ(St().tables.sprites[2], Filled(9));
+    EXPECT_EQ(St().tables.sprites[3], Filled(0));
+    EXPECT_EQ(St().tables.background[255], Filled(0));
 }
 
 // Packed tiles k = 0..9 at 0x9000 of bank 7, tile k being sixteen bytes of k + 1.
@@ -107,13 +107,13 @@ TEST_F(TilesTest, LoadTilesStoresConsecutiveEntriesOnlyInsideTheTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "table " << c.table << " first " << c.first << " count " << c.count);
-        Doc().tables.background.assign(256, Filled(0xCC));
-        Doc().tables.sprites.assign(256, Filled(0xCC));
-        Doc().tables.LoadTiles(Rom(), 7, c.table, 0x9000, c.first, c.count);
-        ASSERT_EQ(Doc().tables.background.size(), 256u);
-        ASSERT_EQ(Doc().tables.sprites.size(), 256u);
+        St().tables.background.assign(256, Filled(0xCC));
+        St().tables.sprites.assign(256, Filled(0xCC));
+        St().tables.LoadTiles(Rom(), 7, c.table, 0x9000, c.first, c.count);
+        ASSERT_EQ(St().tables.background.size(), 256u);
+        ASSERT_EQ(St().tables.sprites.size(), 256u);
         for (int table : {Background, Sprites}) {
-            const auto& tiles = table == Sprites ? Doc().tables.sprites : Doc().tables.background;
+            const auto& tiles = table == Sprites ? St().tables.sprites : St().tables.background;
             for (int i = 0; i < 256; ++i) {
                 int k = i - c.storedFrom;
                 bool stored = table == c.storedTable && k >= 0 && k < c.storedCount;
@@ -124,12 +124,12 @@ TEST_F(TilesTest, LoadTilesStoresConsecutiveEntriesOnlyInsideTheTable) {
 }
 
 TEST_F(TilesTest, SetPaletteEntryStoresTheLowByteOfIndexesInRange) {
-    auto before = Doc().tables.palette;
-    for (int index : {-1, 32, 1000}) Doc().tables.SetPaletteEntry(index, 0x2A);
-    EXPECT_EQ(Doc().tables.palette, before);
-    Doc().tables.SetPaletteEntry(31, 0x1FF);
-    EXPECT_EQ(Doc().tables.palette[31], 0xFF);
-    EXPECT_EQ(Doc().tables.palette.size(), 32u);
+    auto before = St().tables.palette;
+    for (int index : {-1, 32, 1000}) St().tables.SetPaletteEntry(index, 0x2A);
+    EXPECT_EQ(St().tables.palette, before);
+    St().tables.SetPaletteEntry(31, 0x1FF);
+    EXPECT_EQ(St().tables.palette[31], 0xFF);
+    EXPECT_EQ(St().tables.palette.size(), 32u);
 }
 
 TEST_F(TilesTest, NesColorTable) {
@@ -161,10 +161,10 @@ TEST_F(TilesTest, PlotTileDecodesBothPlanesThroughTheSubPalette) {
     }
     t[7] = 0xF0;
     t[15] = 0x0F;
-    Doc().tables.background[0x21] = t;
-    Doc().tables.sprites[0x21] = t;
-    Doc().tables.PlotTile(Background, 0x21, 2, Widgets(), "Tiles", 3, 5);
-    Doc().tables.PlotTile(Sprites, 0x21, 3, Widgets(), "Tiles", 20, 5);
+    St().tables.background[0x21] = t;
+    St().tables.sprites[0x21] = t;
+    St().tables.PlotTile(Background, 0x21, 2, Widgets(), "Tiles", 3, 5);
+    St().tables.PlotTile(Sprites, 0x21, 3, Widgets(), "Tiles", 20, 5);
     const std::vector<std::string> rows(7, "01230123");
     std::vector<std::string> background = rows, sprite(7, ".123.123");
     background.push_back("11112222");
@@ -202,8 +202,8 @@ TEST_F(TilesTest, PlotTileSingleBitCases) {
         TileBytes t{};
         t[0] = c.byte0;
         t[8] = c.byte8;
-        (c.table == Sprites ? Doc().tables.sprites : Doc().tables.background)[7] = t;
-        Doc().tables.PlotTile(c.table, 7, c.paletteNumber, Widgets(), name, 0, 0);
+        (c.table == Sprites ? St().tables.sprites : St().tables.background)[7] = t;
+        St().tables.PlotTile(c.table, 7, c.paletteNumber, Widgets(), name, 0, 0);
         ExpectTile(name, 0, 0, c.rows, c.paletteBase);
     }
 }
@@ -212,10 +212,10 @@ TEST_F(TilesTest, PlotTileKeepsOutOfRangeArgumentsInsideTheTables) {
     MakeWidget("Expected", 8, 8);
     ASSERT_NE(Base("Expected"), nullptr);
     std::mt19937 random(7);
-    for (auto& tile : Doc().tables.background) {
+    for (auto& tile : St().tables.background) {
         for (auto& b : tile) b = uint8_t(random());
     }
-    Doc().tables.PlotTile(Background, 5, 1, Widgets(), "Expected", 0, 0);
+    St().tables.PlotTile(Background, 5, 1, Widgets(), "Expected", 0, 0);
     struct Case {
         int table, tile, paletteNumber;
     };
@@ -224,22 +224,22 @@ TEST_F(TilesTest, PlotTileKeepsOutOfRangeArgumentsInsideTheTables) {
         std::string name = "Tile" + std::to_string(c.table) + "_" + std::to_string(c.tile);
         MakeWidget(name, 8, 8);
         ASSERT_NE(Base(name), nullptr);
-        Doc().tables.PlotTile(c.table, c.tile, c.paletteNumber, Widgets(), name, 0, 0);
+        St().tables.PlotTile(c.table, c.tile, c.paletteNumber, Widgets(), name, 0, 0);
         EXPECT_EQ(SurfaceBytes(Base(name)), SurfaceBytes(Base("Expected")));
     }
-    Doc().tables.PlotTile(Background, 5, 1, Widgets(), "NoSuchWidget", 0, 0);  // nothing to paint into
+    St().tables.PlotTile(Background, 5, 1, Widgets(), "NoSuchWidget", 0, 0);  // nothing to paint into
 }
 
 // The fast path against one FillWidgetRect per painted pixel, in both drawing modes, with tiles
 // that hang over every edge of the content or lie far outside it, while tiles and colours change.
 TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
     std::mt19937 random(42);
-    for (auto* table : {&Doc().tables.background, &Doc().tables.sprites}) {
+    for (auto* table : {&St().tables.background, &St().tables.sprites}) {
         for (auto& tile : *table) {
             for (auto& b : tile) b = uint8_t(random());
         }
     }
-    for (int i = 0; i < 32; ++i) Doc().tables.SetPaletteEntry(i, int(random() % 64));
+    for (int i = 0; i < 32; ++i) St().tables.SetPaletteEntry(i, int(random() % 64));
     MakeWidget("Fast", 37, 29);
     MakeWidget("Slow", 37, 29);
     ASSERT_NE(Base("Fast"), nullptr);
@@ -248,7 +248,7 @@ TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
     SurfacePtr batched = CreateSurfaceLike(37, 29);
     ASSERT_NE(batched, nullptr);
     FillSurfaceRect(batched.get(), MapRGB(1, 2, 3), 0, 0, 37, 29);
-    Doc().tables.BeginBatch();
+    St().tables.BeginBatch();
     for (bool transient : {false, true}) {
         for (const char* name : {"Fast", "Slow"}) {
             if (transient) {
@@ -262,18 +262,18 @@ TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
         for (int i = 0; i < 400; ++i) {
             int table = int(random() % 3), tile = int(random() % 300), palette = int(random() % 5);
             // A tile or colour changed since it was last drawn must never show as it was.
-            auto& tiles = table == Sprites ? Doc().tables.sprites : Doc().tables.background;
+            auto& tiles = table == Sprites ? St().tables.sprites : St().tables.background;
             if (i % 5 == 0) tiles[size_t(tile & 0xFF)][random() % 16] ^= uint8_t(1 + random() % 255);
             const int paletteBase = (table == Sprites ? 16 : 0) + 4 * (palette & 3);
-            if (i % 7 == 0) Doc().tables.SetPaletteEntry(paletteBase + int(random() % 4), int(random() % 64));
-            if (i % 5 == 0 || i % 7 == 0) Doc().tables.BeginBatch();
+            if (i % 7 == 0) St().tables.SetPaletteEntry(paletteBase + int(random() % 4), int(random() % 64));
+            if (i % 5 == 0 || i % 7 == 0) St().tables.BeginBatch();
             int x = int(random() % 51) - 10, y = int(random() % 43) - 10;
             if (i % 17 == 0) x = far[random() % 5];
             if (i % 19 == 0) y = far[random() % 5];
-            Doc().tables.PlotTile(table, tile, palette, Widgets(), "Fast", x, y);
-            Doc().tables.PlotTileByPixels(table, tile, palette, Widgets(), "Slow", x, y);
+            St().tables.PlotTile(table, tile, palette, Widgets(), "Fast", x, y);
+            St().tables.PlotTileByPixels(table, tile, palette, Widgets(), "Slow", x, y);
             if (!transient) {
-                const PatternTables::DrawnTile* drawn = Doc().tables.BatchTile(table, tile, palette);
+                const PatternTables::DrawnTile* drawn = St().tables.BatchTile(table, tile, palette);
                 ASSERT_NE(drawn, nullptr);
                 TileRowWriter(batched.get()).Put(drawn->rows, drawn->mask, x, y);
             }
@@ -284,18 +284,18 @@ TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
         }
         EXPECT_EQ(SurfaceBytes(Base("Fast")), SurfaceBytes(Base("Slow")));
         EXPECT_EQ(SurfaceBytes(Display("Fast")), SurfaceBytes(Display("Slow")));
-        Widgets().Compose(Doc().pointer);  // transient pixels are taken back from the same area in both
+        Widgets().Compose(St().pointer);  // transient pixels are taken back from the same area in both
         EXPECT_EQ(SurfaceBytes(Display("Fast")), SurfaceBytes(Display("Slow")));
     }
 }
 
 TEST_F(TilesTest, BatchTileNeedsSizedTables) {
-    Doc().tables = PatternTables{};
-    Doc().tables.BeginBatch();
-    EXPECT_EQ(Doc().tables.BatchTile(Background, 0, 0), nullptr);
-    Doc().tables.AllocateTables();
-    Doc().tables.BeginBatch();
-    EXPECT_NE(Doc().tables.BatchTile(Background, 0, 0), nullptr);
+    St().tables = PatternTables{};
+    St().tables.BeginBatch();
+    EXPECT_EQ(St().tables.BatchTile(Background, 0, 0), nullptr);
+    St().tables.AllocateTables();
+    St().tables.BeginBatch();
+    EXPECT_NE(St().tables.BatchTile(Background, 0, 0), nullptr);
 }
 
 // Whole level loads against a reference that clears each widget and paints every tile of every
@@ -338,13 +338,13 @@ protected:
     std::vector<uint8_t> Reference(int width, int height, const std::vector<Placed>& squares) {
         Widgets().CreateWidget("Reference", 0, width, height, nullptr);
         Widgets().SetPersistentDrawing("Reference");
-        const int bank = Doc().level.header.squaresBank;
+        const int bank = St().level.header.squaresBank;
         for (const Placed& p : squares) {
-            const unsigned definition = unsigned(Doc().level.header.squaresAddress) + 17u * unsigned(p.square);
+            const unsigned definition = unsigned(St().level.header.squaresAddress) + 17u * unsigned(p.square);
             const int paletteByte = Rom().ReadByte(bank, definition + 16);
             for (int i = 0; i < 16; ++i) {
                 const int r = i / 4, c = i % 4;
-                Doc().tables.PlotTileByPixels(Background, Rom().ReadByte(bank, definition + unsigned(i)),
+                St().tables.PlotTileByPixels(Background, Rom().ReadByte(bank, definition + unsigned(i)),
                                               (paletteByte >> (2 * (c / 2) + 4 * (r / 2))) & 3, Widgets(),
                                               "Reference", p.x + 8 * c, p.y + 8 * r);
             }
@@ -398,12 +398,12 @@ TEST_F(LevelPicturesTest, LoadsMatchPixelByPixelPainting) {
         ASSERT_TRUE(S().Usable());
         ASSERT_EQ(S().Level(), n);
 
-        const int mapWidth = std::max(32 * Doc().level.header.width, kMapViewWidth);
+        const int mapWidth = std::max(32 * St().level.header.width, kMapViewWidth);
         std::vector<Placed> cells;
         for (int y = 0; y < 6; ++y) {
-            for (int x = 0; x < Doc().level.header.width; ++x) {
-                const unsigned cell = unsigned(Doc().level.header.mapAddress + x + y * Doc().level.header.width);
-                cells.push_back({Rom().ReadByte(Doc().level.header.mapBank, cell), 32 * x, 32 * y});
+            for (int x = 0; x < St().level.header.width; ++x) {
+                const unsigned cell = unsigned(St().level.header.mapAddress + x + y * St().level.header.width);
+                cells.push_back({Rom().ReadByte(St().level.header.mapBank, cell), 32 * x, 32 * y});
             }
         }
         const std::vector<uint8_t> map = Reference(mapWidth, kMapPixelHeight, cells);
@@ -425,7 +425,7 @@ TEST_F(LevelPicturesTest, LoadsMatchPixelByPixelPainting) {
         EXPECT_TRUE(SurfaceBytes(list.baseSurface.get()) == picker);
         EXPECT_TRUE(DisplayBytes(list) == picker);
 
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
         EXPECT_TRUE(DisplayBytes(level) == map);
         EXPECT_TRUE(DisplayBytes(list) == picker);
         EXPECT_TRUE(Area(Screen(), kMapViewX, kMapViewY, kMapViewWidth, kMapPixelHeight) ==

@@ -109,8 +109,8 @@ TEST_F(WidgetTest, LookupIsExactAndUnknownNamesChangeNothing) {
         EXPECT_EQ(Widgets().GetContentWidth(name), 0);
         EXPECT_EQ(Widgets().GetContentHeight(name), 0);
         int x = -1, y = -1;
-        Doc().pointer = PointerState{0, 50, 60};
-        Widgets().GetPointerInWidget(name, Doc().pointer, x, y);
+        St().pointer = PointerState{0, 50, 60};
+        Widgets().GetPointerInWidget(name, St().pointer, x, y);
         EXPECT_EQ(std::make_pair(x, y), std::make_pair(0, 0));
     }
     const Widget& w = Widgets().widgets[0];
@@ -251,7 +251,7 @@ TEST_F(WidgetTest, WindowFollowsTheViewKeepingWhatBothViewsShow) {
         EXPECT_EQ(DisplayBytes(w), expected);
 
         Widgets().ClearScreen();
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
         for (int y = 0; y < view.height; ++y) {
             for (int x = 0; x < view.width; ++x) {
                 const uint8_t* p = &expected[size_t((view.y + y) * 100 + view.x + x) * 3];
@@ -360,7 +360,7 @@ TEST_F(WidgetTest, TransientDrawingShowsInExactlyOneComposition) {
     Widgets().FillWidgetRect("Level", Pixel(kRed), 38, 28, 10, 10);  // runs off the content
     const std::vector<uint8_t> base = SurfaceBytes(w.baseSurface.get());
 
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_EQ(ScreenRGB(16 + 5, 16 + 6), kRed);
     EXPECT_EQ(ScreenRGB(16 + 39, 16 + 29), kRed);
     EXPECT_EQ(ScreenRGB(16 + 4, 16 + 6), kGreen);
@@ -368,7 +368,7 @@ TEST_F(WidgetTest, TransientDrawingShowsInExactlyOneComposition) {
     EXPECT_EQ(DisplayBytes(w), base);
     EXPECT_EQ(SurfaceBytes(w.baseSurface.get()), base);
 
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_EQ(ScreenRGB(16 + 5, 16 + 6), kGreen);
     EXPECT_EQ(ScreenRGB(16 + 39, 16 + 29), kGreen);
 }
@@ -382,7 +382,7 @@ TEST_F(WidgetTest, ComposeShowsTheScrolledViewAndStepsTheDashPhase) {
     Widgets().SetScrollY("Level", 5);
     const uint32_t outside = 0x123456;
     FillSurfaceRect(Screen(), Pixel(outside), 0, 0, 640, 460, &Widgets().screen);
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_EQ(ScreenRGB(100, 50), kRed);
     EXPECT_EQ(ScreenRGB(101, 50), 0u);
     EXPECT_EQ(ScreenRGB(109, 57), 0u);
@@ -397,7 +397,7 @@ TEST_F(WidgetTest, ComposeOfAnEmptySetOnlyStepsThePhase) {
     const std::vector<uint8_t> screen = SurfaceBytes(Screen());
     std::vector<int> phases;
     for (int i = 0; i < 10; ++i) {
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
         phases.push_back(Widgets().dashPhase);
     }
     EXPECT_EQ(phases, (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1, 8, 7}));
@@ -406,7 +406,7 @@ TEST_F(WidgetTest, ComposeOfAnEmptySetOnlyStepsThePhase) {
     const std::pair<int32_t, int32_t> steps[] = {{9, 8}, {100, 8}, {-3, 8}, {INT_MIN, 8}, {INT_MAX, 8}, {2, 1}};
     for (auto [from, to] : steps) {
         Widgets().dashPhase = from;
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
         EXPECT_EQ(Widgets().dashPhase, to) << from;
     }
 }
@@ -432,7 +432,7 @@ TEST_F(WidgetTest, ClearScreenThenComposeLeavesBlackOutsideTheViews) {
     Widgets().FillWidgetRect("Level", Pixel(kRed), 0, 0, 30, 20);
     FillSurfaceRect(Screen(), Pixel(kGreen), 0, 0, 640, 460, &Widgets().screen);
     Widgets().ClearScreen();
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     int black = 0;
     int red = 0;
     for (int y = 0; y < kScreenHeight; ++y) {
@@ -504,7 +504,7 @@ TEST_F(WidgetTest, RectanglesOutsideSixteenBitsDoNotWrapIntoView) {
             if (c.frameToo) Widgets().DrawDashedFrame("Level", Pixel(kRed), r.x, r.y, r.width, r.height);
             EXPECT_TRUE(AllBlack(w.baseSurface.get())) << r.x << "," << r.y << " " << r.width << "x" << r.height;
             EXPECT_TRUE(AllBlack(w.displaySurface.get())) << r.x << "," << r.y << " " << r.width << "x" << r.height;
-            Widgets().Compose(Doc().pointer);
+            Widgets().Compose(St().pointer);
             EXPECT_TRUE(AllBlack(Screen()));
         }
     }
@@ -526,7 +526,7 @@ TEST_F(WidgetTest, ContentOfFarAwayViewsNeverReachesTheScreen) {
         Make("Level", 40, 30, x, y, 15);
         Widgets().SetPersistentDrawing("Level");
         Widgets().FillWidgetRect("Level", Pixel(kRed), 0, 0, 40, 30);
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
         Widgets().DispatchMouseDown(x, y, 0);
         EXPECT_TRUE(noRed()) << x << "," << y;
     }
@@ -538,10 +538,10 @@ TEST_F(WidgetTest, ContentOfFarAwayViewsNeverReachesTheScreen) {
         Widgets().SetPersistentDrawing("Level");
         Widgets().FillWidgetRect("Level", Pixel(kRed), 0, 0, 40, 30);
         Widgets().SetScrollX("Level", scroll);
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
         Widgets().SetScrollX("Level", 0);
         Widgets().SetScrollY("Level", scroll);
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
         EXPECT_TRUE(AllBlack(Screen())) << scroll;
     }
 }
@@ -777,11 +777,11 @@ std::vector<Pictures> TileTest::PaintRandomTiles(bool fast, unsigned seed) {
         }
         snapshot(false);
         if (random() % 4 == 0) {
-            Widgets().Compose(Doc().pointer);
+            Widgets().Compose(St().pointer);
             snapshot(true);
         }
     }
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     snapshot(true);
     return states;
 }
@@ -808,7 +808,7 @@ TEST_F(WidgetTest, TransientTileIsRecordedOnce) {
     EXPECT_EQ(DisplayRGBAt(w, 4, 4), kRed);
     EXPECT_EQ(DisplayRGBAt(w, 11, 11), kRed);
     EXPECT_EQ(DisplayRGBAt(w, 5, 4), 0u);
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     EXPECT_TRUE(AllBlack(w.displaySurface.get()));
 }
 
@@ -827,7 +827,7 @@ TEST_F(WidgetTest, WidgetWithoutPicturesDrawsNothing) {
         Widgets().DrawDashedFrame("Huge", Pixel(kRed), 0, 0, 5, 5);
         Widgets().PaintTile(w, colours, ~uint64_t(0), 0, 0);
         Widgets().ClearWidget("Huge");
-        Widgets().Compose(Doc().pointer);
+        Widgets().Compose(St().pointer);
     }
     EXPECT_TRUE(w.transientRects.empty());
     Widgets().DispatchMouseDown(20, 20, 0);
@@ -861,7 +861,7 @@ TEST_F(WidgetTest, NothingIsDrawnWithoutAScreen) {
     SDL_Surface* const shown = Screen();
     const std::vector<uint8_t> before = SurfaceBytes(shown);
     Widgets().screen.surface = nullptr;
-    Widgets().Compose(Doc().pointer);
+    Widgets().Compose(St().pointer);
     Widgets().ClearScreen();
     Widgets().ClearScreenRect(0, 0, 10, 10);
     EXPECT_TRUE(w.transientRects.empty());

@@ -275,7 +275,7 @@ RenderStatus LevelPainter::Render(int n, bool withObjects, LevelPicture& picture
     // Level 16 is no step of the keys: what its load left must not reach the next picture.
     reached_ = (before < 0 ? 0 : NextLevel(before, +1)) == n ? n : kBeyondReach;
     if (!painted) return RenderStatus::Damaged;
-    const LevelHeader& header = session_->document().level.header;
+    const LevelHeader& header = session_->state().level.header;
     const int width = header.width * kSquareSize;
     const int height = header.height * kSquareSize;
     if (width <= 0 || height <= 0) return RenderStatus::NoMap;

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         CoreTest::SetUp();
         entries_ = 0;
-        LevelHeader& header = Doc().level.header;
+        LevelHeader& header = St().level.header;
         header.width = kWidth;
         header.height = 6;
         header.objectEntry = kRun;
@@ -45,26 +45,26 @@ protected:
         for (size_t i = 0; i < record.size(); ++i) Byte(address + unsigned(i)) = record[i];
     }
 
-    ObjectList& Objects() { return Doc().objects; }
-    ObjectRecords Records() { return ObjectRecords{Rom(), Doc().level.header}; }
+    ObjectList& Objects() { return St().objects; }
+    ObjectRecords Records() { return ObjectRecords{Rom(), St().level.header}; }
 
     // Puts the pointer over level pixel (x, y) of the map widget.
     void PointAt(int x, int y) {
         const Widget* level = Widgets().Find("Level");
-        Doc().pointer.x = x + level->x - level->scrollX;
-        Doc().pointer.y = y + level->y - level->scrollY;
+        St().pointer.x = x + level->x - level->scrollX;
+        St().pointer.y = y + level->y - level->scrollY;
     }
     // A left press at level pixel (x, y), as the map widget hands it to the object list.
     int Press(int x, int y) {
-        Doc().pointer.buttonDown = 1;
+        St().pointer.buttonDown = 1;
         PointAt(x, y);
-        return Objects().ClickAt(Doc().cart, Doc().level.header, x, y);
+        return Objects().ClickAt(Doc().cart, St().level.header, x, y);
     }
     // The redraw cycle's object steps: the pointer applied to a drag, then the objects drawn.
     void UpdateAndDraw() {
         int px, py;
-        Widgets().GetPointerInWidget("Level", Doc().pointer, px, py);
-        Objects().ApplyPointer(Rom(), Doc().level.header, Doc().pointer.buttonDown != 0, px, py);
+        Widgets().GetPointerInWidget("Level", St().pointer, px, py);
+        Objects().ApplyPointer(Rom(), St().level.header, St().pointer.buttonDown != 0, px, py);
         if (Doc().cart.usable) S().DrawObjects();
     }
 

@@ -30,6 +30,7 @@ protected:
     // The session and its parts.
     EditorSession& S() { return *session_; }
     Document& Doc() { return session_->document(); }
+    ViewState& St() { return session_->state(); }
     RomImage& Rom() { return Doc().cart.rom; }
     LevelView& View() { return session_->view(); }
     WidgetSet& Widgets() { return View().widgets; }

@@ -304,7 +304,7 @@ bool LocatePanel(const Image& shot, const std::vector<Image>& phases, int& left,
 }
 
 void PrintInfo(EditorSession& session) {
-    const Document& doc = session.document();
+    const ViewState& doc = session.state();
     const LevelState& level = doc.level;
     const LevelHeader& h = level.header;
     std::printf("usable %d\nlevel %d\nwidth %d\nmapBank %d\nmapAddress %d\n", session.Usable() ? 1 : 0,
@@ -322,7 +322,7 @@ void PrintInfo(EditorSession& session) {
     for (int y = 0; y < h.height; ++y) {
         std::printf("map %d", y);
         for (int x = 0; x < h.width; ++x) {
-            std::printf(" %d", doc.cart.rom.ReadByte(h.mapBank, unsigned(h.mapAddress + x + y * h.width)));
+            std::printf(" %d", session.document().cart.rom.ReadByte(h.mapBank, unsigned(h.mapAddress + x + y * h.width)));
         }
         std::printf("\n");
     }
@@ -358,9 +358,10 @@ const std::vector<KindLayout>& KindLayouts() {
 }
 
 // The entries of the current level's run, as far as the editor reads them (35 at most).
-void PrintObjects(const Document& doc) {
+void PrintObjects(const EditorSession& session) {
+    const ViewState& doc = session.state();
     const LevelHeader& h = doc.level.header;
-    const RomImage& rom = doc.cart.rom;
+    const RomImage& rom = session.document().cart.rom;
     constexpr int kTableBank = 1;  // the object table and the records lie in the bank-1 window
     std::printf("level %d\nwidth %d\n", doc.level.level, h.width);
     for (int offset = 0; offset <= 102; offset += 3) {
@@ -487,7 +488,7 @@ int main(int argc, char** argv) {
     if (mode == "info") {
         PrintInfo(session);
     } else if (mode == "objects") {
-        PrintObjects(session.document());
+        PrintObjects(session);
     } else if (mode == "overview") {
         session.DrawFrame();
         const Overview o = MakeOverview(session, std::atoi(argv[4]), std::atoi(argv[5]));
