@@ -137,6 +137,7 @@ bool EditorApp::OnInit() {
     frame->SetOwnForegroundColour(frame->GetForegroundColour());
     frame->SetOwnBackgroundColour(frame->GetBackgroundColour());
     frame->Centre(wxBOTH);
+    frame->ApplyKeptSize();
     frame->Show(true);
     SkipFrameSyncWithoutManager(frame);
     SetTopWindow(frame);

@@ -1,5 +1,7 @@
 #include "app/EditorFrame.h"
 
+#include <wx/display.h>
+
 #include "app/DefinitionDialogs.h"
 #include "app/OverviewPanel.h"
 #include "app/ScreenPanel.h"
@@ -148,10 +150,11 @@ EditorFrame::EditorFrame() {
     panel = new ScreenPanel(this);
     auto* column = new wxBoxSizer(wxVERTICAL);  // owned by the frame once set
     column->Add(tools_, 0, wxEXPAND);
-    column->Add(panel, 0);
+    // The picture takes whatever room the window has beyond its start size.
+    column->Add(panel, 1, wxEXPAND);
     overview_ = new OverviewPanel(this);
     overview_->Hide();
-    column->Add(overview_, 0);
+    column->Add(overview_, 0, wxEXPAND);
     SetSizer(column);
     // The tool strip, the panel and the status bar cover the whole client area. Left to erase, the
     // frame would build a DC of its own on every repaint of the panel to clear a background nobody sees.
@@ -239,8 +242,24 @@ void EditorFrame::LoadSettings() {
     ZoomTo(settings_.Zoom());
 }
 
+void EditorFrame::ApplyKeptSize() {
+    const wxSize kept = settings_.WindowSize();
+    if (kept.x > 0 && kept.y > 0) {
+        const wxSize least = GetMinClientSize();
+        const int display = wxDisplay::GetFromWindow(this);
+        const wxRect work = wxDisplay(display == wxNOT_FOUND ? 0 : unsigned(display)).GetClientArea();
+        // A size kept on a larger screen is held to this one's work area.
+        SetClientSize(wxSize(std::clamp(kept.x, least.x, std::max(least.x, work.width)),
+                             std::clamp(kept.y, least.y, std::max(least.y, work.height))));
+    }
+    if (settings_.Maximized()) Maximize(true);
+}
+
 void EditorFrame::SaveSettings() {
     settings_.SetZoom(panel->Zoom());
+    settings_.SetMaximized(IsMaximized());
+    // The size kept is the window's own, not the screen's it was maximized to.
+    if (!IsMaximized() && !IsIconized()) settings_.SetWindowSize(GetClientSize());
     if (session_) settings_.SetGrid(session_->Grid());
     settings_.SetOverview(overview_->IsShown());
     settings_.Save();
@@ -426,9 +445,31 @@ void EditorFrame::OnOverview(wxCommandEvent&) {
 }
 
 void EditorFrame::FitToPicture() {
-    // The window grows or shrinks with what it shows.
-    SetClientSize(GetSizer()->CalcMin());
+    // The smallest window is the picture at 1x; zoomed, the window grows or shrinks with what it
+    // shows, but never past the screen's work area: what does not fit there scrolls in its view.
+    const int zoom = panel->Zoom();
+    panel->SetMinSize(wxSize(kScreenWidth * zoom, kScreenHeight * zoom));
+    wxSize wanted = GetSizer()->CalcMin();
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect work = wxDisplay(display == wxNOT_FOUND ? 0 : unsigned(display)).GetClientArea();
+    const wxSize decorations = GetSize() - GetClientSize();
+    const wxSize room(work.width - decorations.x, work.height - decorations.y);
+    const wxSize excess(std::max(0, wanted.x - room.x), std::max(0, wanted.y - room.y));
+    if (excess.x > 0 || excess.y > 0) {
+        panel->SetMinSize(wxSize(std::max(kScreenWidth, kScreenWidth * zoom - excess.x),
+                                 std::max(kScreenHeight, kScreenHeight * zoom - excess.y)));
+        wanted = GetSizer()->CalcMin();
+    }
+    SetMinClientSize(StartClientSize());
+    if (!IsMaximized()) SetClientSize(wanted);
     Layout();
+}
+
+wxSize EditorFrame::StartClientSize() const {
+    // The picture at 1x with the tool strip, and the overview when it is shown.
+    wxSize size(kScreenWidth, kScreenHeight + tools_->GetMinSize().y);
+    if (overview_->IsShown()) size.y += overview_->GetMinSize().y;
+    return size;
 }
 
 void EditorFrame::OnUndo(wxCommandEvent&) {

@@ -87,6 +87,8 @@ public:
     // Reads the kept settings (the recent list, the zoom) at start-up, before the window's size is
     // set; the application applies the grid once the session is attached.
     void LoadSettings();
+    // The window's kept size and maximized state, once it is laid out at its start size.
+    void ApplyKeptSize();
     // What the window and its parts keep between runs, View > Overview's state and File >
     // Preferences' emulator command included (Settings::Overview, Settings::EmulatorCommand).
     Settings& settings() { return settings_; }
@@ -110,6 +112,8 @@ private:
     bool SaveAs();
     // Asks about unsaved edits before they would be dropped; true when the command may go on.
     bool MayDropEdits(const char* question);
+    // The client size at 1x: the smallest the window may be.
+    wxSize StartClientSize() const;
     // The zoom as View > Zoom sets it, the window fitted to it.
     void ZoomTo(int zoom);
     // A file opened or saved goes to the top of File > Open Recent, and the settings are saved.

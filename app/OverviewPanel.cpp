@@ -18,6 +18,10 @@ OverviewPanel::OverviewPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDef
     Bind(wxEVT_LEFT_DOWN, &OverviewPanel::OnMouse, this);
     Bind(wxEVT_MOTION, &OverviewPanel::OnMouse, this);
     Bind(wxEVT_IDLE, &OverviewPanel::OnIdle, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        *changed_ = true;
+        event.Skip();
+    });
 }
 
 void OverviewPanel::Attach(EditorSession* session) {
@@ -31,9 +35,8 @@ void OverviewPanel::Attach(EditorSession* session) {
 }
 
 void OverviewPanel::SetZoom(int zoom) {
-    const wxSize size(kScreenWidth * zoom, kRows * kRowHeight * zoom + 2 * kMargin);
-    SetMinSize(size);
-    SetMaxSize(size);
+    // As wide as the window, never narrower than its start size; taller with the zoom.
+    SetMinSize(wxSize(kScreenWidth, kRows * kRowHeight * zoom + 2 * kMargin));
     *changed_ = true;
 }
 

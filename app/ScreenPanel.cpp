@@ -36,6 +36,7 @@ wxBEGIN_EVENT_TABLE(ScreenPanel, wxPanel)
     EVT_PAINT(ScreenPanel::OnPaint)
     EVT_ERASE_BACKGROUND(ScreenPanel::OnEraseBackground)
     EVT_IDLE(ScreenPanel::OnIdle)
+    EVT_SIZE(ScreenPanel::OnSize)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -95,7 +96,6 @@ ScreenPanel::ScreenPanel(wxWindow* parent)
     : wxPanel(parent, ID_PANEL, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER | kOwnKeys,
               "panel") {
     SetMinSize(wxSize(kScreenWidth, kScreenHeight));
-    SetMaxSize(wxSize(kScreenWidth, kScreenHeight));
     // The paint covers the whole panel: no erase step, whose DC would query the GTK theme each time.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     // Each paint's DC asks for these; left unset, each ask is a walk through the GTK theme.
@@ -115,12 +115,14 @@ ScreenPanel::~ScreenPanel() {
 void ScreenPanel::TakeScreenSurface(SurfacePtr surface) {
     screen_ = std::move(surface);
     if (session_) session_->SetScreen(screen_.get());
+    FitScreen();
 }
 
 void ScreenPanel::Attach(EditorSession* session) {
     if (session_) session_->SetScreen(nullptr);
     session_ = session;
     if (session_) session_->SetScreen(screen_.get());
+    FitScreen();
 }
 
 int ScreenPanel::Picture(int windowCoordinate) const {
@@ -133,7 +135,7 @@ void ScreenPanel::SetZoom(int zoom) {
     if (zoom == zoom_) return;
     zoom_ = zoom;
     SetMinSize(wxSize(kScreenWidth * zoom_, kScreenHeight * zoom_));
-    SetMaxSize(wxSize(kScreenWidth * zoom_, kScreenHeight * zoom_));
+    FitScreen();
     // The next sync takes the whole screen in at the new size.
 #ifdef __WXGTK__
     picture_.reset();
@@ -144,6 +146,21 @@ void ScreenPanel::SetZoom(int zoom) {
 #endif
     Refresh(false);
 }
+
+void ScreenPanel::FitScreen() {
+    // The screen is the panel's size in picture pixels; a panel not yet laid out has the start size.
+    const wxSize client = GetClientSize();
+    const int width = client.x > 0 ? std::max(1, client.x / zoom_) : kScreenWidth;
+    const int height = client.y > 0 ? std::max(1, client.y / zoom_) : kScreenHeight;
+    if (!screen_ || (screen_->w == width && screen_->h == height)) return;
+    SurfacePtr screen = CreateScreenSurface(width, height);
+    if (!screen) return;  // memory ran short: the old screen stays, at its size
+    screen_ = std::move(screen);
+    if (session_) session_->SetScreen(screen_.get());
+    Refresh(false);
+}
+
+void ScreenPanel::OnSize(wxSizeEvent&) { FitScreen(); }
 
 void ScreenPanel::OnMouse(wxMouseEvent& event) {
     if (!session_) return;

@@ -50,8 +50,11 @@ public:
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
     void OnIdle(wxIdleEvent& event);
+    void OnSize(wxSizeEvent& event);
 
 private:
+    // A screen surface of the panel's size at the zoom, handed to the session.
+    void FitScreen();
 #ifdef __WXGTK__
     // Copies the pending areas of the picture to the kept picture the window is painted from.
     void UpdateShown();

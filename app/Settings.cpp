@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -26,6 +27,11 @@ const char* const kFolderKey = "/files/folder";
 const char* const kZoomKey = "/view/zoom";
 const char* const kGridKey = "/view/grid";
 const char* const kOverviewKey = "/view/overview";
+const char* const kWidthKey = "/window/width";
+const char* const kHeightKey = "/window/height";
+const char* const kMaximizedKey = "/window/maximized";
+// A window larger than any screen is a damaged value, not a wish.
+constexpr long kLargestWindow = 16384;
 const char* const kEmulatorKey = "/emulator/command";
 
 void Note(const wxString& text) { std::fprintf(stderr, "tamloedit: settings: %s\n", text.utf8_str().data()); }
@@ -250,6 +256,17 @@ void Settings::Load(const wxString& path) {
     }
     ReadFlag(*read, kGridKey, "grid", grid_, problems);
     ReadFlag(*read, kOverviewKey, "overview", overview_, problems);
+    for (auto [key, name, value] : {std::tuple{kWidthKey, "width", &windowSize_.x}, std::tuple{kHeightKey, "height", &windowSize_.y}}) {
+        if (!read->Read(key, &text)) continue;
+        long number = 0;
+        if (text.Trim().Trim(false).ToLong(&number) && number >= 1 && number <= kLargestWindow) {
+            *value = int(number);
+        } else {
+            problems.push_back(wxString::Format("window %s \"%s\" is not 1-%ld", name, text, kLargestWindow));
+        }
+    }
+    if (windowSize_.x <= 0 || windowSize_.y <= 0) windowSize_ = wxDefaultSize;
+    ReadFlag(*read, kMaximizedKey, "maximized", maximized_, problems);
     if (read->Read(kEmulatorKey, &text)) emulatorCommand_ = text;
 
     config_ = damaged ? ConfigFrom("", 0) : std::move(read);
@@ -272,6 +289,11 @@ bool Settings::Save() {
     config_->Write(kZoomKey, long(zoom_));
     config_->Write(kGridKey, long(grid_));
     config_->Write(kOverviewKey, long(overview_));
+    if (windowSize_.x > 0 && windowSize_.y > 0) {
+        config_->Write(kWidthKey, long(windowSize_.x));
+        config_->Write(kHeightKey, long(windowSize_.y));
+    }
+    config_->Write(kMaximizedKey, long(maximized_));
     config_->Write(kEmulatorKey, emulatorCommand_);
 
     const wxString failure = WriteOver(path_, *config_);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <wx/filehistory.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <memory>
@@ -47,6 +48,12 @@ public:
     void SetGrid(bool on) { grid_ = on; }
     bool Overview() const { return overview_; }
     void SetOverview(bool on) { overview_ = on; }
+    // The window's client size when it was last not maximized (wxDefaultSize for none kept), and
+    // whether it was maximized.
+    wxSize WindowSize() const { return windowSize_; }
+    void SetWindowSize(wxSize size) { windowSize_ = size; }
+    bool Maximized() const { return maximized_; }
+    void SetMaximized(bool on) { maximized_ = on; }
     // The command line that starts an emulator; empty for none.
     const wxString& EmulatorCommand() const { return emulatorCommand_; }
     void SetEmulatorCommand(const wxString& command) { emulatorCommand_ = command; }
@@ -61,6 +68,8 @@ private:
     int zoom_ = 1;
     bool grid_ = false;
     bool overview_ = false;
+    wxSize windowSize_ = wxDefaultSize;
+    bool maximized_ = false;
     wxString emulatorCommand_;
     wxString lastSaveFailure_;  // the note already given, so each Save does not repeat it
 };

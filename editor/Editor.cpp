@@ -158,6 +158,14 @@ void EditorSession::BuildWidgets() {
 void EditorSession::SetScreen(SDL_Surface* surface) {
     view_.widgets.screen.surface = surface;
     if (surface != screen_.get()) screen_.reset();
+    if (!surface) return;
+    const ScreenLayout& was = view_.Layout();
+    if (surface->w == was.width && surface->h == was.height) return;
+    const ScreenLayout layout{surface->w, surface->h};
+    st_.picker.columns = layout.PickerColumns();
+    // The selected square stays in sight in the picker's new rows.
+    view_.SetLayout(layout, Usable());
+    if (Usable()) RevealSquare(st_.picker.selected);
 }
 
 int EditorSession::MapClick(int x, int y) {

@@ -17,21 +17,50 @@ constexpr int kNamePointSize = 18;
 }  // namespace
 
 void LevelView::BuildWidgets(ClickCallback mapClick, ClickCallback pickerClick) {
-    widgets.CreateWidget(kMapWidget, kBothScrollBars, kMapViewWidth, kMapPixelHeight, std::move(mapClick));
+    widgets.CreateWidget(kMapWidget, kBothScrollBars, layout_.MapViewWidth(0), kMapPixelHeight, std::move(mapClick));
     widgets.SetWidgetX(kMapWidget, kMapViewX);
     widgets.SetWidgetY(kMapWidget, kMapViewY);
-    widgets.CreateWidget(kPickerWidget, kBothScrollBars, kPickerWidth, 1, std::move(pickerClick));
+    widgets.CreateWidget(kPickerWidget, kBothScrollBars, layout_.PickerWidth(picker_.columns), 1, std::move(pickerClick));
     widgets.SetWidgetX(kPickerWidget, kPickerX);
     widgets.SetWidgetY(kPickerWidget, kPickerY);
-    widgets.SetViewHeight(kPickerWidget, kPickerViewHeight);
+    widgets.SetViewHeight(kPickerWidget, layout_.PickerViewHeight());
+}
+
+void LevelView::SetLayout(const ScreenLayout& layout, bool levelShown) {
+    layout_ = layout;
+    widgets.SetViewHeight(kPickerWidget, layout_.PickerViewHeight());
+    widgets.SetViewWidth(kPickerWidget, layout_.PickerWidth(picker_.columns));
+    widgets.composeAll = true;
+    if (!levelShown) {
+        SizeMapView();
+        return;
+    }
+    widgets.ClearScreen();
+    SizeMapView();
+    DrawName();
+    DrawList();
+    DrawMap();
+    // The views keep their places within their contents, as far as the new sizes allow.
+    for (const char* name : {kMapWidget, kPickerWidget}) {
+        if (Widget* w = widgets.Find(name)) ScrollView(*w, 0, 0);
+    }
+}
+
+void LevelView::SizeMapView() { widgets.SetViewWidth(kMapWidget, layout_.MapViewWidth(level_.header.width)); }
+
+void LevelView::DrawName() {
+    const Widget* map = widgets.Find(kMapWidget);
+    const int x = layout_.NameX(map ? map->viewWidth : kMapViewWidth);
+    for (size_t line = 0; line < level_.nameLines.size(); ++line) {
+        font.Draw(widgets.screen, level_.nameLines[line].c_str(), x, kNameY + kNameLineHeight * int(line));
+    }
 }
 
 void LevelView::Show() {
     widgets.ClearScreen();
     font.Reopen(kFontFileName, kNamePointSize);
-    for (size_t line = 0; line < level_.nameLines.size(); ++line) {
-        font.Draw(widgets.screen, level_.nameLines[line].c_str(), kNameX, kNameY + kNameLineHeight * int(line));
-    }
+    SizeMapView();
+    DrawName();
     DrawList();
     ShowMap();
 }
@@ -39,7 +68,7 @@ void LevelView::Show() {
 void LevelView::ShowMap() {
     const int contentWidth = level_.header.width * kSquareSize;
     widgets.SetScrollX(kMapWidget, 0);
-    widgets.SetViewWidth(kMapWidget, kMapViewWidth);
+    SizeMapView();
     // DrawMap repaints every pixel, black beside a narrow map, so none needs keeping.
     Widget* map = widgets.Find(kMapWidget);
     if (map && map->contentWidth != contentWidth) widgets.ResizeContentForRepaint(*map, contentWidth, kMapPixelHeight);
@@ -204,7 +233,7 @@ void LevelView::DrawList() {
     const int last = SquaresList::MaxSquareIndex(level_.level);
     const int pitch = picker_.Pitch();
     Widget* widget = widgets.Find(kPickerWidget);
-    if (widget) widgets.ResizeContentForRepaint(*widget, kPickerWidth, (last / columns) * pitch + kSquareSize);
+    if (widget) widgets.ResizeContentForRepaint(*widget, layout_.PickerWidth(columns), (last / columns) * pitch + kSquareSize);
     std::vector<PlacedSquare> squares;
     for (int s = 0; s <= last; ++s) squares.push_back(PlacedSquare{s, pitch * (s % columns), pitch * (s / columns)});
     std::vector<ClipRect> uncovered;

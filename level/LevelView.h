@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "level/LevelState.h"
+#include "level/ScreenLayout.h"
 #include "level/PatternTables.h"
 #include "widgets/TextFont.h"
 #include "widgets/WidgetSet.h"
@@ -29,8 +30,12 @@ public:
     WidgetSet widgets;
     TextFont font;
 
-    // Creates the map and picker widgets at their places, as at start-up.
+    // Creates the map and picker widgets at their places for the screen's size.
     void BuildWidgets(ClickCallback mapClick, ClickCallback pickerClick);
+    // The screen's size changed: the views take their sizes for it, and, when a level is shown,
+    // everything is painted again, the map kept where it was scrolled.
+    void SetLayout(const ScreenLayout& layout, bool levelShown);
+    const ScreenLayout& Layout() const { return layout_; }
     // Shows the loaded level whole: a black screen, the name, the picker and the map from its start.
     void Show();
     // The map part of Show: the map widget sized for the level, scrolled to its start and painted.
@@ -70,6 +75,12 @@ private:
     void RepaintSquare(int square);
     std::vector<uint8_t> MapCells() const;
 
+    // The name, at its place beside the map view.
+    void DrawName();
+    // The map view's width for the level shown, and the name's place beside it.
+    void SizeMapView();
+
+    ScreenLayout layout_;
     bool held_ = false;
     std::vector<std::pair<int, int>> heldCells_;  // (y, x) of the cells noted while held
 

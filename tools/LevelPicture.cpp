@@ -12,6 +12,7 @@
 
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
+#include "level/ScreenLayout.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
 #include "objects/ObjectList.h"
@@ -24,7 +25,6 @@
 namespace {
 
 using Colour = LevelPicture::Colour;
-constexpr int kSquareSize = 32;
 constexpr int kBytesPerPixel = 3;  // the screen format: bytes red, green, blue
 constexpr int kPaletteLimit = 256;
 // zlib's default: on the demo, level 3 makes files half as large again and 9 takes five times as long.

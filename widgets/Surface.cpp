@@ -87,8 +87,9 @@ SDL_Rect ToSdlRect(const ClipRect& r) {
 
 }  // namespace
 
-SurfacePtr CreateScreenSurface() {
-    return SurfacePtr(SDL_CreateRGBSurface(0, kScreenWidth, kScreenHeight, kScreenBits, kRedMask, kGreenMask, kBlueMask, 0));
+SurfacePtr CreateScreenSurface(int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    return SurfacePtr(SDL_CreateRGBSurface(0, width, height, kScreenBits, kRedMask, kGreenMask, kBlueMask, 0));
 }
 
 SurfacePtr CreateSurfaceLike(int width, int height) {

@@ -64,8 +64,8 @@ void ReleaseSdlThreadState();
 
 // Stores a pixel value at `p` the way SDL does for that byte depth (1 to 4).
 void StorePixel(uint8_t* p, int bytesPerPixel, Uint32 colour);
-// A new black 640x460 surface in the screen format, or null when SDL cannot make one.
-SurfacePtr CreateScreenSurface();
+// A new black surface in the screen format, 640x460 unless sized, or null when SDL cannot make one.
+SurfacePtr CreateScreenSurface(int width = kScreenWidth, int height = kScreenHeight);
 // A new black surface in the screen format (null when impossible).
 SurfacePtr CreateSurfaceLike(int width, int height);
 // Makes `surface` a width x height surface in the screen format whose pixels live in
