@@ -139,6 +139,14 @@ bool RunSteps(EditorSession& session, int argc, char** argv, int first) {
         auto number = [&](int k) { return std::atoi(argv[i + k]); };
         if (step == "left" || step == "right") {
             session.StepLevel(step == "left" ? -1 : 1);
+        } else if (step == "size" && i + 2 < argc) {
+            // The window made larger or smaller: a screen of that many picture pixels.
+            static SurfacePtr screen;
+            SurfacePtr next = CreateScreenSurface(number(1), number(2));
+            if (!next) return false;
+            session.SetScreen(next.get());
+            screen = std::move(next);
+            i += 2;
         } else if ((step == "press" || step == "release" || step == "move") && i + 2 < argc) {
             MouseEvent(session, step == "press", step == "release", number(1), number(2));
             i += 2;
@@ -205,14 +213,16 @@ bool RunSteps(EditorSession& session, int argc, char** argv, int first) {
     return true;
 }
 
-bool IsNameArea(int x, int y) { return x >= 406 && y < 232; }
+// Where the level name may lie: right of the map view, above the picker.
+int nameAreaLeft = 406;
+bool IsNameArea(int x, int y) { return x >= nameAreaLeft && y < 232; }
 
 // The panel's first row in a screenshot of the frame: its left columns are always black, the
 // menu bar above it and the status bar below it never are. -1 when there is no such row, as in
 // a frame not yet painted, which is black all over.
 // At a zoom of n the panel is n times as high.
-int PanelTop(const Image& shot, int zoom = 1) {
-    const int height = kScreenHeight * zoom;
+int PanelTop(const Image& shot, int zoom = 1, int panelHeight = kScreenHeight) {
+    const int height = panelHeight * zoom;
     for (int y = 1; y + height <= shot.height; ++y) {
         if (shot.Pixel(2, y - 1) != 0 && shot.Pixel(0, y) == 0 && shot.Pixel(2, y) == 0 &&
             shot.Pixel(2, y + height - 1) == 0) {
@@ -231,7 +241,7 @@ int Compare(const Image& shot, const std::vector<Image>& phases, const std::stri
                     shot.width, shot.height, first.width, first.height);
         return 1;
     }
-    const int top = PanelTop(shot);  // the panel lies between the menu bar and the status bar
+    const int top = PanelTop(shot, 1, first.height);  // between the menu bar and the status bar
     if (top < 0) {
         std::printf("screenshot %s shows no panel\n", shotPath.c_str());
         return 1;
@@ -314,6 +324,7 @@ void PrintInfo(EditorSession& session) {
                 doc.objects.selectedOffset);
     for (const char* name : {kMapWidget, kPickerWidget}) {
         if (const Widget* w = session.view().widgets.Find(name)) {
+            std::printf("%s.view %d %d\n", name, w->viewWidth, w->viewHeight);
             std::printf("%s.content %d %d\n%s.scroll %d %d\n", name, w->contentWidth, w->contentHeight, name,
                         w->scrollX, w->scrollY);
         }
@@ -443,7 +454,7 @@ int Downscale(int n, const std::string& from, const std::string& to, int firstRo
 int Usage() {
     std::fprintf(stderr,
                  "usage: render_screen render|compare CART FILE [steps]\n"
-                 "       render_screen info|objects CART [steps]\n"
+                 "       render_screen info|objects CART [steps]   (a step \"size W H\" sizes the screen)\n"
                  "       render_screen fixture OUT.nes [damaged|damaged-next]\n"
                  "       render_screen downscale N SHOT.ppm OUT.ppm\n"
                  "       render_screen locate CART SHOT.ppm [steps]   (prints the panel's left and top)\n");
@@ -484,6 +495,7 @@ int main(int argc, char** argv) {
     if (cartridge != "-") session.Open(cartridge);
     if (!RunSteps(session, argc, argv, mode == "overview" ? 6 : withFile ? 4 : 3)) return 2;
 
+    if (const Widget* map = session.view().widgets.Find(kMapWidget)) nameAreaLeft = map->x + map->viewWidth + 10;
     int result = 0;
     if (mode == "info") {
         PrintInfo(session);
