@@ -43,6 +43,7 @@ wxBEGIN_EVENT_TABLE(EditorFrame, wxFrame)
     EVT_MENU(ID_OVERVIEW, EditorFrame::OnOverview)
     EVT_MENU_RANGE(ID_RECENT_FIRST, ID_RECENT_LAST, EditorFrame::OnRecent)
     EVT_MENU(ID_PLAY, EditorFrame::OnPlay)
+    EVT_MENU(ID_PLAY_FROM_LEVEL, EditorFrame::OnPlay)
     EVT_MENU(ID_PREFERENCES, EditorFrame::OnPreferences)
 wxEND_EVENT_TABLE()
 
@@ -88,6 +89,7 @@ EditorFrame::EditorFrame() {
     file->Append(ID_SAVE, "Sa&ve\tCtrl+S", wxEmptyString);
     file->Append(ID_SAVE_AS, "&Save as\tCtrl+Shift+S", wxEmptyString);
     file->Append(ID_PLAY, "&Play\tF5", wxEmptyString);
+    file->Append(ID_PLAY_FROM_LEVEL, wxString::FromUTF8("Zagraj od tego poziomu\tShift+F5"), wxEmptyString);
     file->Append(ID_PREFERENCES, "Pr&eferences...", wxEmptyString);
     file->AppendSeparator();
     file->Append(ID_EXIT, "E&xit\tCtrl+Q", wxEmptyString);
@@ -497,13 +499,16 @@ void EditorFrame::OnAbout(wxCommandEvent&) {
     FocusPanel();
 }
 
-void EditorFrame::OnPlay(wxCommandEvent&) {
+void EditorFrame::OnPlay(wxCommandEvent& event) {
     if (!session_ || !session_->Usable()) return;
     // Through the session's message box, which also writes it to standard error.
-    emulators_.Play(*session_, settings_.EmulatorCommand(), [this](const std::string& text) {
-        if (session_) session_->document().cart.ShowMessageBox("Error", text.c_str());
-        FocusPanel();
-    });
+    emulators_.Play(
+        *session_, settings_.EmulatorCommand(),
+        [this](const std::string& text) {
+            if (session_) session_->document().cart.ShowMessageBox("Error", text.c_str());
+            FocusPanel();
+        },
+        event.GetId() == ID_PLAY_FROM_LEVEL ? session_->Level() : 0);
     FocusPanel();
 }
 

@@ -45,6 +45,7 @@ enum {
     ID_RECENT_LAST = 10048,
     ID_PLAY = 10030,
     ID_PREFERENCES = 10031,
+    ID_PLAY_FROM_LEVEL = 10032,
 };
 
 class EditorFrame : public wxFrame {
@@ -70,7 +71,8 @@ public:
     void OnReplace(wxCommandEvent& event);
     void OnDefinitionDialog(wxCommandEvent& event);
     void OnZoom(wxCommandEvent& event);
-    // File > Play: the cartridge with its edits in the emulator; File > Preferences: its command.
+    // File > Play: the cartridge with its edits in the emulator (Play from this level: in the copy
+    // whose game starts at the level shown); File > Preferences: its command.
     void OnPlay(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnOverview(wxCommandEvent& event);

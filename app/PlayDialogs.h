@@ -22,8 +22,9 @@ public:
     EmulatorRunner() = default;
     ~EmulatorRunner() override { Stop(); }
 
-    // The session's cartridge in the emulator the command (empty: the default) leads to.
-    void Play(const EditorSession& session, const wxString& command, Report report);
+    // The session's cartridge in the emulator the command (empty: the default) leads to; with a
+    // start level, the copy in which the game starts there.
+    void Play(const EditorSession& session, const wxString& command, Report report, int startLevel = 0);
 
 private:
     void Notify() override;

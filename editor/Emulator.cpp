@@ -15,6 +15,8 @@
 #include <filesystem>
 
 #include "editor/EditorSession.h"
+#include "editor/StartCopy.h"
+#include "rom/CartridgeLayout.h"
 #include "rom/FileIo.h"
 
 #ifndef _WIN32
@@ -309,10 +311,23 @@ void PlayCopies::RemoveAll() {
 }
 #endif
 
+std::string StartRefusedText(int level) {
+    if (level == layout::kSkippedLevel)
+        return "Nie można zagrać od planszy " + std::to_string(level) + ": gra nigdy jej nie zaczyna.";
+    return "Nie można zagrać od planszy " + std::to_string(level) + ": gra ma plansze 0-" +
+           std::to_string(layout::kLevelCount - 1) + ".";
+}
+
 bool EmulatorPlayer::Play(const EditorSession& session, const std::string& command, Clock::time_point now,
-                          std::string& error) {
+                          std::string& error, int startLevel) {
     error.clear();
     if (!session.Usable()) return false;
+    std::vector<uint8_t> bytes = session.document().cart.rom.CartridgeBytes();
+    // The banks always make a whole cartridge: only the level can be refused.
+    if (MakeStartCopy(bytes, startLevel) != StartRefusal::kNone) {
+        error = StartRefusedText(startLevel);
+        return false;
+    }
     // The name of the open file, so the emulator's title names the cartridge the user knows.
     std::string name = FileName(session.Path());
     if (name.empty()) name = "play.nes";
@@ -323,7 +338,7 @@ bool EmulatorPlayer::Play(const EditorSession& session, const std::string& comma
         error = NoEmulatorText(args[0]);
         return false;
     }
-    const std::string copy = copies_.Write(session.document().cart.rom.CartridgeBytes(), name, error);
+    const std::string copy = copies_.Write(bytes, name, error);
     if (copy.empty()) return false;
     EmulatorArguments(command, copy, args, error);
     pid_t pid = 0;

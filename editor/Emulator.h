@@ -52,6 +52,8 @@ std::string EndText(int waitStatus);
 std::string NoEmulatorText(const std::string& program);
 std::string StartFailedText(const std::vector<std::string>& args, const std::string& reason);
 std::string EndedEarlyText(const std::vector<std::string>& args, int waitStatus);
+// Why Play from this level refuses a level.
+std::string StartRefusedText(int level);
 
 // Starts `program` with `args` (args[0] is the name it is given) without a shell and without
 // waiting: in a process group of its own (a Ctrl+C meant for the editor's terminal does not end
@@ -94,9 +96,11 @@ class EmulatorPlayer {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Starts the emulator `command` leads to on a new copy of the session's cartridge. False with a
-    // message in `error`, or with none when there is no usable cartridge to play.
-    bool Play(const EditorSession& session, const std::string& command, Clock::time_point now, std::string& error);
+    // Starts the emulator `command` leads to on a new copy of the session's cartridge, made to start
+    // at `startLevel` (MakeStartCopy) unless that is 0. False with a message in `error`, or with
+    // none when there is no usable cartridge to play.
+    bool Play(const EditorSession& session, const std::string& command, Clock::time_point now, std::string& error,
+              int startLevel = 0);
     // The messages of emulators that ended with a failure within kEmulatorEarlyEnd of their start.
     std::vector<std::string> Poll(Clock::time_point now);
     // Whether an emulator started here has not been seen to end yet.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editor/Emulator.h"
+#include "editor/StartCopy.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -343,6 +344,37 @@ TEST_F(EmulatorPlayTest, WhatCannotBeStartedIsReportedAndLeavesNoCopy) {
     }
     ExpectUserFileUntouched();
     EXPECT_TRUE(recordedMessages.empty());
+}
+
+// Play from this level: the emulator gets the start copy of the edited cartridge; a level the game
+// never starts is refused with its reason, before any copy or emulator.
+TEST_F(EmulatorPlayTest, PlayFromALevelHandsOverTheStartCopyOrRefusesWithItsReason) {
+    const std::string got = dir_.Path("got.nes");
+    EmulatorPlayer player;
+    std::string error;
+    ASSERT_TRUE(player.Play(S(), "cp %f '" + got + "'", t0_, error, 7)) << error;
+    PollToEnd(player, t0_);
+    std::vector<uint8_t> expected = Rom().CartridgeBytes();
+    ASSERT_EQ(MakeStartCopy(expected, 7), StartRefusal::kNone);
+    ASSERT_NE(expected, Rom().CartridgeBytes());
+    EXPECT_EQ(ReadFileBytes(got), expected);
+    EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+
+    const struct {
+        int level;
+        const char* message;
+    } refused[] = {
+        {16, "Nie można zagrać od planszy 16: gra nigdy jej nie zaczyna."},
+        {50, "Nie można zagrać od planszy 50: gra ma plansze 0-49."},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(player.Play(S(), "touch '" + dir_.Path("started") + "'", t0_, error, c.level));
+        EXPECT_EQ(error, c.message);
+        EXPECT_FALSE(player.Watching());
+        EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+    }
+    EXPECT_FALSE(fs::exists(dir_.Path("started")));
+    ExpectUserFileUntouched();
 }
 
 TEST_F(EmulatorPlayTest, NothingIsPlayedWithoutAUsableCartridge) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/StartCopy.h"
 #include "rom/FileIo.h"
 #include "rom/Utf8Names.h"
 #include "tools/BpsPatch.h"
@@ -26,6 +27,7 @@ const char kUsageText[] =
     "usage: tamlo-patch make [--bps] ORIGINAL EDITED OUT\n"
     "       tamlo-patch apply CARTRIDGE PATCH OUT\n"
     "       tamlo-patch info PATCH\n"
+    "       tamlo-patch start LEVEL CARTRIDGE OUT\n"
     "       tamlo-patch --help | --version\n";
 
 const char kHelpText[] =
@@ -35,6 +37,8 @@ const char kHelpText[] =
     "         in .bps or with --bps, IPS otherwise; prints one summary line\n"
     "  apply  writes CARTRIDGE with PATCH applied to OUT; the format is read from PATCH\n"
     "  info   prints the format, sizes and checksums of PATCH without applying it\n"
+    "  start  writes to OUT a copy of CARTRIDGE in which the game starts at LEVEL (0-49, not 16):\n"
+    "         level pointers 0 and LEVEL swapped, and the object table's keys 0 and LEVEL\n"
     "\n"
     "The output is never one of the inputs and is replaced only by a complete file; a damaged\n"
     "patch, or a BPS patch made for another file, writes nothing. No file over 16 MiB is read or\n"
@@ -177,6 +181,23 @@ int Info(const std::string& patchPath) {
     return 0;
 }
 
+int Start(const std::string& levelText, const std::string& cartridgePath, const std::string& outPath) {
+    // Digits only: "+3", " 3" or "3x" are no level numbers.
+    if (levelText.empty() || levelText.size() > 3 ||
+        levelText.find_first_not_of("0123456789") != std::string::npos)
+        return UsageError("LEVEL must be a level number, not \"" + levelText + "\"");
+    const int level = std::stoi(levelText);
+    std::string error;
+    if (RefuseOverwrite(outPath, {cartridgePath}, error)) return Fail(error);
+    FileBytes read;
+    if (!ReadWholeFile(cartridgePath, read, error, kPatchMaxFileSize)) return Fail(error);
+    Bytes copy(read.begin(), read.end());
+    if (const StartRefusal refusal = MakeStartCopy(copy, level); refusal != StartRefusal::kNone)
+        return Fail(cartridgePath + ": " + StartRefusalText(refusal, level) + "; nothing written");
+    if (!ReplaceFile(outPath, copy, error)) return Fail(error);
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     if (argc < 2) return UsageError("no command given");
     const std::string command = argv[1];
@@ -189,7 +210,7 @@ int Run(int argc, char** argv) {
         return 0;
     }
     size_t wanted;
-    if (command == "make" || command == "apply") {
+    if (command == "make" || command == "apply" || command == "start") {
         wanted = 3;
     } else if (command == "info") {
         wanted = 1;
@@ -213,8 +234,10 @@ int Run(int argc, char** argv) {
         }
     }
     if (names.size() != wanted) {
-        return UsageError(command + " needs " + Count(wanted, "file name") + ", got " + std::to_string(names.size()));
+        return UsageError(command + " needs " + Count(wanted, command == "start" ? "argument" : "file name") +
+                          ", got " + std::to_string(names.size()));
     }
+    if (command == "start") return Start(names[0], names[1], names[2]);
     if (command == "make") return Make(names[0], names[1], names[2], bps || EndsWithBps(names[2]));
     if (command == "apply") return Apply(names[0], names[1], names[2]);
     return Info(names[0]);
