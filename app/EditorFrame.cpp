@@ -463,7 +463,15 @@ void EditorFrame::FitToPicture() {
         wanted = GetSizer()->CalcMin();
     }
     SetMinClientSize(StartClientSize());
-    if (!IsMaximized()) SetClientSize(wanted);
+    // Room the user gave the window beyond what it needed stays through a zoom or the overview.
+    const wxSize client = GetClientSize();
+    const wxSize extra = fitted_.x > 0 ? wxSize(std::max(0, client.x - fitted_.x), std::max(0, client.y - fitted_.y))
+                                       : wxSize(0, 0);
+    fitted_ = wanted;
+    if (!IsMaximized()) {
+        SetClientSize(wxSize(std::min(wanted.x + extra.x, std::max(wanted.x, room.x)),
+                             std::min(wanted.y + extra.y, std::max(wanted.y, room.y))));
+    }
     Layout();
 }
 

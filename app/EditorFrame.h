@@ -123,6 +123,7 @@ private:
     // Takes the zoom and the grid from the window and writes the settings file.
     void SaveSettings();
     Settings settings_{ID_RECENT_FIRST};
+    wxSize fitted_;  // the client size the last fit asked for
     EmulatorRunner emulators_;  // removes the copies it played when the window goes
 
     wxDECLARE_CLASS(EditorFrame);

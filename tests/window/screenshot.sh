@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's picture of the editor: the demo cartridge open at level 0, a cell selected,
 # the grid shown, a rectangle marked, the pointer over the map; with ZOOM 2, at 2x with the
-# overview shown. Run under an X server: xvfb-run -a -s '-screen 0 2048x1536x24 -noreset' \
+# overview shown; with ZOOM max, maximized on a 1920 x 1080 screen, on the widest level with the
+# overview. Run under an X server: xvfb-run -a -s '-screen 0 2048x1536x24 -noreset' \
 #   bash tests/window/screenshot.sh BUILD_DIR OUT.png [ZOOM]
 source "$(dirname "$0")/lib.sh"
 out=$(realpath -m "${2:?usage: $0 BUILD_DIR OUT.png [ZOOM]}")
@@ -18,6 +19,22 @@ if [ "$zoom" = 2 ]; then
     height=$(frame_height)
     xdotool key ctrl+m
     wait_until 10 "the window did not grow for the overview" taller_than "$height"
+fi
+if [ "$zoom" = max ]; then
+    # No window manager maximizes under Xvfb: the window is given the whole screen less a panel.
+    xdotool windowmove --sync "$frame" 0 0
+    xdotool windowsize --sync "$frame" 1920 1050
+    xdotool windowfocus --sync "$frame"
+    xdotool key ctrl+m
+    for _ in $(seq 1 19); do xdotool key Right; done
+    sleep 1
+    xdotool mousemove --window "$frame" 900 150
+    sleep 0.5
+    import -window "$frame" -depth 8 "ppm:$work/editor.ppm" 2>/dev/null
+    convert "$work/editor.ppm" "$out"
+    exit_app
+    echo "wrote $out"
+    exit 0
 fi
 click_panel 120 90
 # The grid, and a rectangle marked with the Rectangle select tool.

@@ -19,7 +19,7 @@ done
 steps=()
 for _ in $(seq 1 "$widest"); do steps+=(right); done
 
-step "start, level $widest ($widest_width squares)"
+step "start, then $widest levels right: the widest ($widest_width squares)"
 start_app "$demo"
 xdotool windowmove "$frame" 0 0
 expect_panel start "$demo"
