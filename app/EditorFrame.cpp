@@ -8,6 +8,7 @@
 #include "app/FileNames.h"
 #include "app/ToolIcons.h"
 #include "app/ToolStrip.h"
+#include "editor/ToolRegistry.h"
 
 #include <algorithm>
 #include <array>
@@ -105,10 +106,7 @@ EditorFrame::EditorFrame() {
     edit->Append(ID_PALETTE, "Pa&lette...\tCtrl+P", wxEmptyString);
     edit->Append(ID_FIND_USES, "Fi&nd square uses\tCtrl+U", wxEmptyString);
     edit->AppendSeparator();
-    edit->AppendRadioItem(ID_TOOL_SELECT, "&Select\tS");
-    edit->AppendRadioItem(ID_TOOL_BRUSH, "&Brush\tB");
-    edit->AppendRadioItem(ID_TOOL_RECTANGLE, "R&ectangle select\tR");
-    edit->AppendRadioItem(ID_TOOL_FILL, "&Fill\tF");
+    for (const ToolEntry& tool : MapToolEntries()) edit->AppendRadioItem(ID_TOOL_SELECT + int(tool.tool), wxString::FromUTF8(tool.menuText));
     bar->Append(edit, "&Edit");
     auto* view = new wxMenu(wxEmptyString, 0);
     view->Append(ID_ZOOM_IN, "Zoom &In\tCtrl++", wxEmptyString);
@@ -127,13 +125,11 @@ EditorFrame::EditorFrame() {
 
     if (const wxIconBundle icons = ProgramIcons(); !icons.IsEmpty()) SetIcons(icons);
     // The tools under the menu bar, the picture below them.
-    tools_ = new ToolStrip(this, {{{ID_TOOL_SELECT, DrawToolIcon(ToolIcon::Select), "Zaznaczanie (S): pole, kwadrat, obiekt"},
-                                   {ID_TOOL_BRUSH, DrawToolIcon(ToolIcon::Brush), "Pędzel (B): maluje kwadratem z listy"},
-                                   {ID_TOOL_RECTANGLE, DrawToolIcon(ToolIcon::Rectangle),
-                                    "Zaznaczanie prostokąta (R): Ctrl+C kopiuje, Ctrl+V wkleja"},
-                                   {ID_TOOL_FILL, DrawToolIcon(ToolIcon::Fill),
-                                    "Wypełnianie (F): obszar takich samych kwadratów albo prostokąt"},
-                                   {ID_GRID, DrawToolIcon(ToolIcon::Grid), "Siatka (G)"}}});
+    std::vector<ToolStrip::Button> buttons;
+    for (const ToolEntry& tool : MapToolEntries())
+        buttons.push_back({ID_TOOL_SELECT + int(tool.tool), DrawToolIcon(ToolIcon(tool.icon)), tool.tip});
+    buttons.push_back({ID_GRID, DrawToolIcon(ToolIcon::Grid), "Siatka (G)"});
+    tools_ = new ToolStrip(this, std::move(buttons));
     // The level, the tool, the place (pointer, selection, object), the last command's notice, the
     // unsaved mark. The fixed ones keep the width of their longest text, so the mark is never cut
     // off; the place and the notice share the rest, and GTK ends a cut text with "…" and shows it
@@ -145,7 +141,8 @@ EditorFrame::EditorFrame() {
         return widest + 24;  // the field's border and padding
     };
     widths_[0] = widthOf({"Plansza 49 (0-49)", "Brak otwartego pliku"});
-    widths_[1] = widthOf({ToolName(Tool::Select), ToolName(Tool::Brush), ToolName(Tool::Rectangle), ToolName(Tool::Fill)});
+    widths_[1] = 0;
+    for (const ToolEntry& tool : MapToolEntries()) widths_[1] = std::max(widths_[1], widthOf({tool.name}));
     widths_[2] = -1;
     widths_[4] = widthOf({"niezapisane zmiany"});
     SetStatusWidths(5, widths_);

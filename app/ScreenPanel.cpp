@@ -14,6 +14,7 @@
 
 #include "app/EditorFrame.h"
 #include "editor/EditorSession.h"
+#include "editor/ToolRegistry.h"
 #include "widgets/WidgetSet.h"
 
 wxIMPLEMENT_CLASS(ScreenPanel, wxPanel);
@@ -190,17 +191,17 @@ void ScreenPanel::OnKeyDown(wxKeyEvent& event) {
     case WXK_PAGEUP: session_->JumpLevel(-10); return;
     case WXK_PAGEDOWN: session_->JumpLevel(10); return;
     case WXK_ESCAPE: session_->Escape(); return;
-    // The tools' single keys; with a modifier they are shortcuts of the menus.
-    case 'S': case 'B': case 'R': case 'F': case 'G':
+    // The grid's single key; with a modifier it is a shortcut of the menus.
+    case 'G':
         if (event.GetModifiers() != wxMOD_NONE) break;
-        if (event.GetKeyCode() == 'G') {
-            session_->SetGrid(!session_->Grid());
-        } else {
-            const int key = event.GetKeyCode();
-            session_->SetTool(key == 'B' ? Tool::Brush : key == 'R' ? Tool::Rectangle : key == 'F' ? Tool::Fill : Tool::Select);
-        }
+        session_->SetGrid(!session_->Grid());
         return;
     default:
+        // The tools' single keys; with a modifier they are shortcuts of the menus.
+        if (const ToolEntry* tool = ToolEntryForKey(event.GetKeyCode()); tool && event.GetModifiers() == wxMOD_NONE) {
+            session_->SetTool(tool->tool);
+            return;
+        }
         // Keys the picture does not use go on to the menus' shortcuts.
         event.Skip();
         return;

@@ -8,10 +8,11 @@ constexpr int kMargin = 4;
 constexpr int kGap = 10;     // between the tools and the grid
 constexpr int kHeight = kCell + 2 * kMargin;
 
-int ButtonX(int i) { return kMargin + i * kCell + (i == 4 ? kGap : 0); }
 }  // namespace
 
-ToolStrip::ToolStrip(wxWindow* parent, std::array<Button, 5> buttons)
+int ToolStrip::ButtonX(int i) const { return kMargin + i * kCell + (i == Last() ? kGap : 0); }
+
+ToolStrip::ToolStrip(wxWindow* parent, std::vector<Button> buttons)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, kHeight), wxBORDER_NONE), buttons_(std::move(buttons)) {
     SetMinSize(wxSize(-1, kHeight));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -19,9 +20,9 @@ ToolStrip::ToolStrip(wxWindow* parent, std::array<Button, 5> buttons)
         wxAutoBufferedPaintDC dc(this);
         dc.SetBackground(wxBrush(GetParent()->GetBackgroundColour()));
         dc.Clear();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i <= Last(); ++i) {
             const wxRect cell(ButtonX(i), kMargin, kCell - 2, kCell - 2);
-            const bool pressed = i < 4 ? i == tool_ : grid_;
+            const bool pressed = i < Last() ? i == tool_ : grid_;
             if (pressed || i == hovered_) {
                 dc.SetPen(wxPen(wxColour(120, 120, 120)));
                 dc.SetBrush(pressed ? wxBrush(wxColour(200, 200, 200)) : *wxTRANSPARENT_BRUSH);
@@ -58,7 +59,7 @@ void ToolStrip::ShowState(int tool, bool grid) {
 
 int ToolStrip::ButtonAt(int x, int y) const {
     if (y < kMargin || y >= kMargin + kCell) return -1;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i <= Last(); ++i) {
         if (x >= ButtonX(i) && x < ButtonX(i) + kCell - 2) return i;
     }
     return -1;

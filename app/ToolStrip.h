@@ -5,8 +5,8 @@
 
 #include <wx/wx.h>
 
-#include <array>
 #include <string>
+#include <vector>
 
 class ToolStrip : public wxPanel {
 public:
@@ -16,7 +16,7 @@ public:
         std::string tip;    // UTF-8
     };
     // `radio` of the buttons form one group (the tools); the last is a toggle (the grid).
-    ToolStrip(wxWindow* parent, std::array<Button, 5> buttons);
+    ToolStrip(wxWindow* parent, std::vector<Button> buttons);
 
     // What the buttons show as pressed: the tool in use (0-3) and the grid.
     void ShowState(int tool, bool grid);
@@ -26,8 +26,11 @@ public:
 
 private:
     int ButtonAt(int x, int y) const;
+    // The last button, the grid's, stands apart from the tools.
+    int Last() const { return int(buttons_.size()) - 1; }
+    int ButtonX(int i) const;
 
-    std::array<Button, 5> buttons_;
+    std::vector<Button> buttons_;
     int tool_ = 0;
     bool grid_ = false;
     int hovered_ = -1;

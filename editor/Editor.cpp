@@ -7,6 +7,7 @@
 
 #include "editor/EditorSession.h"
 #include "editor/SharedUse.h"
+#include "editor/ToolRegistry.h"
 #include "level/LevelLoader.h"
 #include "level/ScreenLayout.h"
 #include "objects/KindTable.h"
@@ -104,15 +105,7 @@ std::string CellCount(long n) {
     return std::to_string(n) + " " + noun;
 }
 
-const char* ToolName(Tool tool) {
-    switch (tool) {
-    case Tool::Brush: return "Pędzel";
-    case Tool::Rectangle: return "Prostokąt";
-    case Tool::Fill: return "Wypełnianie";
-    case Tool::Select: break;
-    }
-    return "Zaznaczanie";
-}
+const char* ToolName(Tool tool) { return ToolEntryFor(tool).name; }
 
 bool NameHasWildcard(const std::string& path) { return FileName(path).find_first_of("*?") != std::string::npos; }
 

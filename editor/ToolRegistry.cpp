@@ -1,0 +1,26 @@
+#include "editor/ToolRegistry.h"
+
+#include <array>
+
+namespace {
+constexpr std::array<ToolEntry, 4> kTools = {{
+    {Tool::Select, "Zaznaczanie", 'S', "&Select\tS", "Zaznaczanie (S): pole, kwadrat, obiekt", 0},
+    {Tool::Brush, "Pędzel", 'B', "&Brush\tB", "Pędzel (B): maluje kwadratem z listy", 1},
+    {Tool::Rectangle, "Prostokąt", 'R', "R&ectangle select\tR", "Zaznaczanie prostokąta (R): Ctrl+C kopiuje, Ctrl+V wkleja", 2},
+    {Tool::Fill, "Wypełnianie", 'F', "&Fill\tF", "Wypełnianie (F): obszar takich samych kwadratów albo prostokąt", 3},
+}};
+}  // namespace
+
+std::span<const ToolEntry> MapToolEntries() { return kTools; }
+
+const ToolEntry& ToolEntryFor(Tool tool) {
+    for (const ToolEntry& entry : kTools)
+        if (entry.tool == tool) return entry;
+    return kTools.front();
+}
+
+const ToolEntry* ToolEntryForKey(int key) {
+    for (const ToolEntry& entry : kTools)
+        if (entry.key == key) return &entry;
+    return nullptr;
+}
