@@ -1,0 +1,62 @@
+// A level out of the cartridge as a Tiled map, and a map back into it.
+//
+// The map of level n: the level's cells as tiles (square s is gid s + 1), each object of the
+// level as a rectangle whose class is its kind (English: "spider", "apple", ...) with the
+// properties kind (code), entry (its place in the level's run of the object table, 0 first),
+// record (its record in the kind's table) and its record's fields (x and y; x, top and bottom;
+// x1, x2 and y; x1, x2, y1 and y2). The rectangle is what the editor outlines: an item's sprite,
+// a drop's or spider's range with its sprite, an ant's strip, a bird's rectangle.
+// The map's own properties: level, cartridge (CartridgeHash) and editor (its version).
+//
+// An import changes only cells of the level and position bytes of its objects' records, each as
+// the editor could: a cell gets a square the level offers, an object reaches its place by the
+// moves and end drags of the editor's own drag rules. Anything else is refused with the reason.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor/LevelMap.h"
+
+class EditorSession;
+class Document;
+struct RomImage;
+
+constexpr int kTilesetColumns = 10;
+
+// The cartridge's bytes apart from those an import may change (every level's cells and its
+// objects' position bytes), as CRC-32 in eight hex digits: maps of one cartridge import into
+// any copy of it the imports have made.
+std::string CartridgeHash(const RomImage& rom);
+
+// Level n of the cartridge as a map whose tileset image is `tilesetImage` (a name beside the
+// map). False with `error` for a level whose object run is damaged.
+bool BuildLevelMap(const RomImage& rom, int level, const std::string& tilesetImage, LevelMap& map,
+                   std::string& error);
+
+// The tileset picture: `count` squares in rows of kTilesetColumns, drawn as the editor draws
+// them with the tiles and palette the document holds (its level loaded); bytes red, green, blue.
+struct TilesetPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+bool DrawTileset(Document& doc, int count, TilesetPicture& picture);
+
+// One byte an import writes: bank, offset in it, new value.
+struct BankByte {
+    uint8_t bank;
+    uint16_t offset;
+    uint8_t value;
+};
+
+// The bytes importing `map` into level n writes; false with `error` (what is wrong and where)
+// for anything the import refuses. `force` takes a map of another cartridge or level.
+// `needsForce`, when given, tells whether the refusal was only that (the map's cartridge or level).
+bool PlanImport(const RomImage& rom, int level, const LevelMap& map, bool force, std::vector<BankByte>& writes,
+                std::string& error, bool* needsForce = nullptr);
+
+// Imports into the session's cartridge as one undo step, level n shown first; false with `error`
+// and nothing changed when refused. `written` counts the bytes that changed.
+bool ImportLevelMap(EditorSession& session, int level, const LevelMap& map, bool force, std::string& error,
+                    bool* needsForce = nullptr, size_t* written = nullptr);
