@@ -244,7 +244,9 @@ bool CheckMapSize(const LevelMap& map, std::string& error) {
 // --- TMX
 
 std::string Where(const pugi::xml_node& node) {
-    return "<" + std::string(node.name()) + "> at byte " + std::to_string(node.offset_debug());
+    std::string where = "<";
+    where += node.name();
+    return where + "> at byte " + std::to_string(node.offset_debug());
 }
 
 bool XmlWhole(const pugi::xml_node& node, const char* attribute, int64_t& out, std::string& error,
