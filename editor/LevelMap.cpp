@@ -560,6 +560,10 @@ bool ReadJsonMap(std::span<const uint8_t> bytes, LevelMap& map, std::string& err
     } catch (const Json::parse_error& e) {
         error = "the JSON is malformed at byte " + std::to_string(e.byte) + ": " + e.what();
         return false;
+    } catch (const Json::exception& e) {
+        // A number past what a double holds, and the like.
+        error = std::string("the JSON is malformed: ") + e.what();
+        return false;
     }
     if (!root.is_object() || JsonText(root, "type") != "map") {
         error = "the JSON is not a Tiled map (no \"type\": \"map\")";

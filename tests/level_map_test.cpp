@@ -280,6 +280,7 @@ TEST_F(LevelMapTest, RefusalsNameWhatAndWhere) {
         {"JSON objects nested deep", "{\"a\":" + std::string(100, '[') + std::string(100, ']') + "}", "nested deeper than 64"},
         {"a huge number", Replace(tmx, "x=\"745\"", "x=\"1e300\""), "1e300 is out of range"},
         {"a huge JSON number", Replace(json, "\"width\": 24", "\"width\": 99999999999999999999999"), "out of range"},
+        {"a number past a double", "{\"type\": \"map\", \"width\": 1e999}", "the JSON is malformed"},
         {"a huge map width", Replace(tmx, "width=\"24\" height=\"6\" tilewidth", "width=\"4000000000\" height=\"6\" tilewidth"), "out of range"},
         {"a fraction of a pixel", Replace(tmx, "x=\"745\"", "x=\"745.5\""), "745.5 is not a whole number"},
         {"a cell short", Replace(tmx, csv, csv.substr(0, csv.rfind(','))), "holds 143 cells, not the map's 144"},
