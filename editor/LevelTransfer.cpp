@@ -261,6 +261,23 @@ std::string CartridgeHash(const RomImage& rom) {
     return text;
 }
 
+bool ReadObjectPlaces(const RomImage& rom, int level, std::vector<ObjectPlace>& places, std::string& error) {
+    const LevelHeader header = ReadLevelHeader(rom, level);
+    std::vector<LevelObject> objects;
+    places.clear();
+    if (!ReadLevelObjects(rom, header, objects, error)) return false;
+    for (const LevelObject& o : objects) {
+        const KindFields& k = *o.fields;
+        const Values v = ReadValues(rom, o);
+        ObjectPlace place{o.entry, k.code, o.record, k.name, {}, {}};
+        for (size_t i = 0; i < v.size(); ++i) place.fields.emplace_back(k.fields[i].name, v[i]);
+        if (k.highX >= 0) place.spans.push_back(v[size_t(k.highX)] - v[size_t(k.lowX)]);
+        if (k.highY >= 0) place.spans.push_back(v[size_t(k.highY)] - v[size_t(k.lowY)]);
+        places.push_back(std::move(place));
+    }
+    return true;
+}
+
 bool BuildLevelMap(const RomImage& rom, int level, const std::string& tilesetImage, LevelMap& map, std::string& error) {
     const LevelHeader header = ReadLevelHeader(rom, level);
     std::vector<LevelObject> objects;

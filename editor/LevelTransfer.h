@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/LevelMap.h"
@@ -42,6 +43,19 @@ struct TilesetPicture {
     std::vector<uint8_t> rgb;
 };
 bool DrawTileset(Document& doc, int count, TilesetPicture& picture);
+
+// Where one object of a level lies: its entry in the level's run, kind, record and the
+// record's position fields by name ("x", "top", ...), for tools that compare levels.
+struct ObjectPlace {
+    int entry = 0;
+    int code = 0;
+    int record = 0;
+    const char* kind = "";  // in English
+    std::vector<std::pair<const char*, int64_t>> fields;
+    // The length of each range (x2 - x1, bottom - top, ...): what a stretch changes and a move keeps.
+    std::vector<int64_t> spans;
+};
+bool ReadObjectPlaces(const RomImage& rom, int level, std::vector<ObjectPlace>& places, std::string& error);
 
 // One byte an import writes: bank, offset in it, new value.
 struct BankByte {
