@@ -4,6 +4,9 @@
 #include "app/OverviewPanel.h"
 #include "app/ScreenPanel.h"
 #include "app/FileNames.h"
+#ifdef TAMLO_LEVEL_MAPS
+#include "app/LevelMapMenu.h"
+#endif
 #include "app/ToolIcons.h"
 #include "app/ToolStrip.h"
 
@@ -42,6 +45,7 @@ wxBEGIN_EVENT_TABLE(EditorFrame, wxFrame)
     EVT_MENU_RANGE(ID_RECENT_FIRST, ID_RECENT_LAST, EditorFrame::OnRecent)
     EVT_MENU(ID_PLAY, EditorFrame::OnPlay)
     EVT_MENU(ID_PREFERENCES, EditorFrame::OnPreferences)
+    EVT_MENU_RANGE(ID_EXPORT_LEVEL, ID_IMPORT_LEVEL, EditorFrame::OnLevelMap)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -86,6 +90,10 @@ EditorFrame::EditorFrame() {
     file->Append(ID_SAVE, "Sa&ve\tCtrl+S", wxEmptyString);
     file->Append(ID_SAVE_AS, "&Save as\tCtrl+Shift+S", wxEmptyString);
     file->Append(ID_PLAY, "&Play\tF5", wxEmptyString);
+#ifdef TAMLO_LEVEL_MAPS
+    file->Append(ID_EXPORT_LEVEL, wxString::FromUTF8("Eksport&uj poziom..."), wxEmptyString);
+    file->Append(ID_IMPORT_LEVEL, wxString::FromUTF8("&Importuj poziom..."), wxEmptyString);
+#endif
     file->Append(ID_PREFERENCES, "Pr&eferences...", wxEmptyString);
     file->AppendSeparator();
     file->Append(ID_EXIT, "E&xit\tCtrl+Q", wxEmptyString);
@@ -473,4 +481,17 @@ void EditorFrame::OnPreferences(wxCommandEvent&) {
     if (!changed) return;
     settings_.SetEmulatorCommand(command);
     SaveSettings();
+}
+
+void EditorFrame::OnLevelMap(wxCommandEvent& event) {
+#ifdef TAMLO_LEVEL_MAPS
+    if (!session_) return;
+    const wxString folder = event.GetId() == ID_EXPORT_LEVEL
+                                ? ExportLevelFromMenu(this, *session_, settings_.LastFolder())
+                                : ImportLevelFromMenu(this, *session_, settings_.LastFolder());
+    if (!folder.empty()) settings_.SetLastFolder(folder);
+    FocusPanel();
+#else
+    (void)event;
+#endif
 }

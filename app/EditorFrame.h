@@ -45,6 +45,8 @@ enum {
     ID_RECENT_LAST = 10048,
     ID_PLAY = 10030,
     ID_PREFERENCES = 10031,
+    ID_EXPORT_LEVEL = 10032,
+    ID_IMPORT_LEVEL = 10033,
 };
 
 class EditorFrame : public wxFrame {
@@ -73,6 +75,7 @@ public:
     // File > Play: the cartridge with its edits in the emulator; File > Preferences: its command.
     void OnPlay(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
+    void OnLevelMap(wxCommandEvent& event);  // File > Eksportuj poziom... and Importuj poziom...
     void OnOverview(wxCommandEvent& event);
     // Sizes the window to the picture at its zoom, with the overview when it is shown.
     void FitToPicture();

@@ -16,6 +16,7 @@
 #include "objects/Enemy.h"
 #include "objects/KindTable.h"
 #include "rom/CartridgeLayout.h"
+#include "rom/FileIo.h"
 #include "rom/RomImage.h"
 #include "widgets/WidgetSet.h"
 
@@ -565,4 +566,48 @@ bool ImportLevelMap(EditorSession& session, int level, const LevelMap& map, bool
     for (const BankByte& w : writes) doc.cart.rom.WriteByte(w.bank, 0x8000u + w.offset, w.value);
     doc.journal.EndStep();
     return true;
+}
+
+bool ExportShownLevel(EditorSession& session, const std::string& mapPath, std::string& mapText,
+                      std::string& tilesetPath, TilesetPicture& tileset, std::string& error) {
+    if (!session.Usable()) {
+        error = "no cartridge is open";
+        return false;
+    }
+    const std::optional<MapFormat> format = MapFormatOfName(mapPath);
+    if (!format) {
+        error = mapPath + ": a map's name ends in .tmx, .tmj or .json";
+        return false;
+    }
+    const size_t slash = mapPath.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : mapPath.substr(0, slash + 1);
+    const std::string name = mapPath.substr(folder.size());
+    const std::string tilesetName = name.substr(0, name.find_last_of('.')) + "-squares.png";
+    tilesetPath = folder + tilesetName;
+    LevelMap map;
+    if (!BuildLevelMap(session.document().cart.rom, session.Level(), tilesetName, map, error)) return false;
+    if (!DrawTileset(session.document(), int(map.tileCount), tileset)) {
+        error = "the level's squares cannot be drawn";
+        return false;
+    }
+    mapText = *format == MapFormat::Tmx ? WriteTmx(map) : WriteJson(map);
+    return true;
+}
+
+bool ImportLevelFile(EditorSession& session, const std::string& path, bool force, std::string& error,
+                     bool* needsForce) {
+    if (needsForce) *needsForce = false;
+    FileBytes bytes;
+    if (!ReadWholeFile(path, bytes, error, kMaxMapFileBytes)) return false;
+    LevelMap map;
+    if (!ReadLevelMap(bytes, map, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    int level = session.Level();
+    if (const MapProperty* named = Property(map.properties, "level");
+        named && !named->isText && named->number >= 0 && named->number < layout::kLevelCount) {
+        level = int(named->number);
+    }
+    return ImportLevelMap(session, level, map, force, error, needsForce);
 }

@@ -74,3 +74,13 @@ bool PlanImport(const RomImage& rom, int level, const LevelMap& map, bool force,
 // and nothing changed when refused. `written` counts the bytes that changed.
 bool ImportLevelMap(EditorSession& session, int level, const LevelMap& map, bool force, std::string& error,
                     bool* needsForce = nullptr, size_t* written = nullptr);
+
+// For the window's File menu. The level shown as the text of the map file `mapPath` (TMX or JSON
+// by its name) and its tileset picture, drawn as the editor shows the level, for the file
+// `tilesetPath` beside the map (the map's name, -squares.png). The caller writes both files.
+bool ExportShownLevel(EditorSession& session, const std::string& mapPath, std::string& mapText,
+                      std::string& tilesetPath, TilesetPicture& tileset, std::string& error);
+// Reads the map file and imports it, as ImportLevelMap, into the level it names (the level shown
+// when it names none).
+bool ImportLevelFile(EditorSession& session, const std::string& path, bool force, std::string& error,
+                     bool* needsForce = nullptr);
