@@ -6,6 +6,9 @@
 #include "app/OverviewPanel.h"
 #include "app/ScreenPanel.h"
 #include "app/FileNames.h"
+#ifdef TAMLO_LEVEL_MAPS
+#include "app/LevelMapMenu.h"
+#endif
 #include "app/ToolIcons.h"
 #include "app/ToolStrip.h"
 #include "editor/ToolRegistry.h"
@@ -46,6 +49,7 @@ wxBEGIN_EVENT_TABLE(EditorFrame, wxFrame)
     EVT_MENU(ID_PLAY, EditorFrame::OnPlay)
     EVT_MENU(ID_PLAY_FROM_LEVEL, EditorFrame::OnPlay)
     EVT_MENU(ID_PREFERENCES, EditorFrame::OnPreferences)
+    EVT_MENU_RANGE(ID_EXPORT_LEVEL, ID_IMPORT_LEVEL, EditorFrame::OnLevelMap)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -78,7 +82,7 @@ wxIconBundle ProgramIcons() {
 
 EditorFrame::EditorFrame() {
     Create(nullptr, ID_FRAME, kProgramTitle, wxDefaultPosition, wxDefaultSize,
-           wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX, "frame");
+           wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER | wxCLOSE_BOX, "frame");
 
     auto* bar = new wxMenuBar(0);  // wx child objects: owned by the frame
     auto* file = new wxMenu(wxEmptyString, 0);
@@ -91,6 +95,10 @@ EditorFrame::EditorFrame() {
     file->Append(ID_SAVE_AS, "&Save as\tCtrl+Shift+S", wxEmptyString);
     file->Append(ID_PLAY, "&Play\tF5", wxEmptyString);
     file->Append(ID_PLAY_FROM_LEVEL, wxString::FromUTF8("Zagraj od tego poziomu\tShift+F5"), wxEmptyString);
+#ifdef TAMLO_LEVEL_MAPS
+    file->Append(ID_EXPORT_LEVEL, wxString::FromUTF8("Eksport&uj poziom..."), wxEmptyString);
+    file->Append(ID_IMPORT_LEVEL, wxString::FromUTF8("&Importuj poziom..."), wxEmptyString);
+#endif
     file->Append(ID_PREFERENCES, "Pr&eferences...", wxEmptyString);
     file->AppendSeparator();
     file->Append(ID_EXIT, "E&xit\tCtrl+Q", wxEmptyString);
@@ -524,4 +532,17 @@ void EditorFrame::OnPreferences(wxCommandEvent&) {
     if (!changed) return;
     settings_.SetEmulatorCommand(command);
     SaveSettings();
+}
+
+void EditorFrame::OnLevelMap(wxCommandEvent& event) {
+#ifdef TAMLO_LEVEL_MAPS
+    if (!session_) return;
+    const wxString folder = event.GetId() == ID_EXPORT_LEVEL
+                                ? ExportLevelFromMenu(this, *session_, settings_.LastFolder())
+                                : ImportLevelFromMenu(this, *session_, settings_.LastFolder());
+    if (!folder.empty()) settings_.SetLastFolder(folder);
+    FocusPanel();
+#else
+    (void)event;
+#endif
 }

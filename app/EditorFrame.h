@@ -46,6 +46,8 @@ enum {
     ID_PLAY = 10030,
     ID_PREFERENCES = 10031,
     ID_PLAY_FROM_LEVEL = 10032,
+    ID_EXPORT_LEVEL = 10033,
+    ID_IMPORT_LEVEL = 10034,
 };
 
 class EditorFrame : public wxFrame {
@@ -75,6 +77,7 @@ public:
     // whose game starts at the level shown); File > Preferences: its command.
     void OnPlay(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
+    void OnLevelMap(wxCommandEvent& event);  // File > Eksportuj poziom... and Importuj poziom...
     void OnOverview(wxCommandEvent& event);
     // Sizes the window to the picture at its zoom, with the overview when it is shown.
     void FitToPicture();

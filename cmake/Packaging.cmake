@@ -39,9 +39,11 @@ by square, move the crystals, cherries and apples, stretch the ranges of the
 enemies, undo and redo, and save the result under a new name. The window
 speaks Polish.
 
-Two command-line tools come with it: tamlo-export draws levels as PNG
-pictures, and tamlo-patch makes and applies IPS and BPS patches, so edited
-levels can be shared without the cartridge. The game itself is not included.")
+Four command-line tools come with it: tamlo-export draws levels as PNG
+pictures; tamlo-patch makes and applies IPS and BPS patches, so edited
+levels can be shared without the cartridge; tamlo-level exports a level as
+a map for the Tiled map editor and imports the edited map back; tamlo-diff
+compares two cartridges level by level. The game itself is not included.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -48,6 +48,10 @@ public:
     // the objects and their ranges (no cursor, no selection frame, no square picker). `picture`
     // is set only when Rendered.
     RenderStatus Render(int n, bool withObjects, LevelPicture& picture);
+    // The document as the last Render left it: that level loaded, with the tiles and palette it
+    // was drawn with (for drawing its squares on their own). Only after a Render.
+    Document& document() { return session_->document(); }
+    ViewState& state() { return session_->state(); }
 
 private:
     // A session that has just taken the cartridge in, with no level loaded yet.

@@ -51,15 +51,15 @@ grep -v '^\./usr/' "$work/contents.txt" | grep -vx '\./' | grep -q . && fail "fi
 grep -q '^\./usr/local' "$work/contents.txt" && fail "files under /usr/local"
 dpkg-deb -x "$deb" "$work/root"
 r=$work/root/usr
-want=(bin/tamloedit bin/tamlo-export bin/tamlo-patch share/applications/tamloedit.desktop
+want=(bin/tamloedit bin/tamlo-export bin/tamlo-patch bin/tamlo-level bin/tamlo-diff share/applications/tamloedit.desktop
     share/icons/hicolor/scalable/apps/tamloedit.svg
     share/doc/tamloedit/copyright share/doc/tamloedit/changelog.Debian.gz)
 for size in 16 32 48 64 128 256; do want+=("share/icons/hicolor/${size}x${size}/apps/tamloedit.png"); done
-for page in tamloedit tamlo-export tamlo-patch; do want+=("share/man/man1/$page.1.gz"); done
+for page in tamloedit tamlo-export tamlo-patch tamlo-level tamlo-diff; do want+=("share/man/man1/$page.1.gz"); done
 for f in "${want[@]}"; do
     [ -f "$r/$f" ] || fail "no /usr/$f in the package"
 done
-for f in bin/tamloedit bin/tamlo-export bin/tamlo-patch; do
+for f in bin/tamloedit bin/tamlo-export bin/tamlo-patch bin/tamlo-level bin/tamlo-diff; do
     [ -x "$r/$f" ] || fail "/usr/$f is not executable"
 done
 for gz in "$r"/share/man/man1/*.gz "$r"/share/doc/tamloedit/changelog.Debian.gz; do
@@ -121,6 +121,11 @@ else
         out=$(timeout 20 /usr/bin/tamlo-patch --help 2>&1)
         status=$?
         [ "$status" -eq 0 ] || fail "tamlo-patch --help exited $status: $out"
+        for tool in tamlo-level tamlo-diff; do
+            out=$(timeout 20 /usr/bin/$tool --help 2>&1)
+            status=$?
+            [ "$status" -eq 0 ] || fail "$tool --help exited $status: $out"
+        done
     fi
 
     step "remove with apt-get"

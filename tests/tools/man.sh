@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 install_into "$work"
 
-for program in tamloedit tamlo-export tamlo-patch; do
+for program in tamloedit tamlo-export tamlo-patch tamlo-level tamlo-diff; do
     gz=$work/prefix/share/man/man1/$program.1.gz
     if [ ! -f "$gz" ]; then
         fail "no manual page $gz"

@@ -1,0 +1,84 @@
+#include "app/LevelMapMenu.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/mstream.h>
+
+#include "app/FileNames.h"
+#include "editor/Editor.h"
+#include "editor/EditorSession.h"
+#include "editor/LevelTransfer.h"
+#include "rom/FileIo.h"
+
+namespace {
+
+const char kMapWildcard[] = "Mapy Tiled (*.tmx;*.tmj)|*.tmx;*.tmj|Wszystkie pliki (*)|*";
+
+void ShowError(wxWindow* parent, const std::string& lead, const std::string& reason) {
+    wxMessageBox(wxString::FromUTF8(ShortenLines(lead + "\n\n" + reason)), wxString::FromUTF8("Błąd"),
+                 wxOK | wxICON_ERROR, parent);
+}
+
+// The tileset as a PNG file's bytes, through wx's own PNG writer.
+bool PngOf(const TilesetPicture& picture, std::vector<uint8_t>& png) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage image(picture.width, picture.height, const_cast<unsigned char*>(picture.rgb.data()), true);
+    wxMemoryOutputStream out;
+    if (!image.IsOk() || !image.SaveFile(out, wxBITMAP_TYPE_PNG)) return false;
+    png.resize(out.GetSize());
+    out.CopyTo(png.data(), png.size());
+    return true;
+}
+
+}  // namespace
+
+wxString ExportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxString& folder) {
+    if (!session.Usable()) return {};
+    char name[32];
+    std::snprintf(name, sizeof name, "level-%02d.tmx", session.Level());
+    const wxString chosen = wxFileSelector(wxString::FromUTF8("Eksportuj poziom"), folder, name, "tmx",
+                                           wxString::FromUTF8(kMapWildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, parent);
+    if (chosen.empty()) return {};
+    std::string path = NameBytes(chosen);
+    // A name without an extension is meant as TMX.
+    if (!MapFormatOfName(path)) path += ".tmx";
+    std::string text, tilesetPath, error;
+    TilesetPicture tileset;
+    std::vector<uint8_t> png;
+    const std::string lead = "Nie udało się wyeksportować poziomu " + std::to_string(session.Level()) + ".";
+    if (!ExportShownLevel(session, path, text, tilesetPath, tileset, error)) {
+        ShowError(parent, lead, error);
+    } else if (!PngOf(tileset, png)) {
+        ShowError(parent, lead, tilesetPath);
+    } else if (SameFile(path, session.Path()) || SameFile(tilesetPath, session.Path())) {
+        ShowError(parent, lead, "To plik otwartej gry: " + session.Path());
+    } else if (!ReplaceFile(tilesetPath, png, error) ||
+               !ReplaceFile(path, std::vector<uint8_t>(text.begin(), text.end()), error)) {
+        ShowError(parent, lead, error);
+    }
+    return wxFileName(chosen).GetPath();
+}
+
+wxString ImportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxString& folder) {
+    if (!session.Usable()) return {};
+    const wxString chosen = wxFileSelector(wxString::FromUTF8("Importuj poziom"), folder, wxEmptyString, wxEmptyString,
+                                           wxString::FromUTF8(kMapWildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST, parent);
+    if (chosen.empty()) return {};
+    const std::string path = NameBytes(chosen);
+    std::string error;
+    bool needsForce = false;
+    if (!ImportLevelFile(session, path, false, error, &needsForce) && needsForce) {
+        wxMessageDialog box(parent,
+                            wxString::FromUTF8(ShortenLines("Mapa pochodzi z innego pliku gry albo z innego poziomu:\n" +
+                                                            error + "\n\nZaimportować ją mimo to?")),
+                            wxString::FromUTF8("Importuj poziom"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        box.SetYesNoLabels(wxString::FromUTF8("&Importuj"), wxString::FromUTF8("&Anuluj"));
+        if (box.ShowModal() != wxID_YES) return wxFileName(chosen).GetPath();
+        error.clear();
+        ImportLevelFile(session, path, true, error);
+    }
+    if (!error.empty()) ShowError(parent, "Nie zaimportowano mapy; nic się nie zmieniło.", error);
+    return wxFileName(chosen).GetPath();
+}
