@@ -15,7 +15,7 @@ ChangedFileAnswer AskAboutChangedFile(wxWindow* parent, const std::string& path)
     wxMessageDialog box(parent, wxString::FromUTF8(ShortenLines(ReadableText(ChangedOnDiskQuestion(name)))),
                         wxString::FromUTF8(kChangedOnDiskCaption),
                         wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
-    box.SetYesNoCancelLabels(wxString::FromUTF8("&Zastąp"), wxString::FromUTF8("&Zapisz jako..."),
+    box.SetYesNoCancelLabels(wxString::FromUTF8("&Zastąp"), wxString::FromUTF8("Zapisz &jako..."),
                              wxString::FromUTF8("&Anuluj"));
     switch (box.ShowModal()) {
     case wxID_YES: return ChangedFileAnswer::Replace;
