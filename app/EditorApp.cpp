@@ -23,7 +23,8 @@ namespace {
 // Also on standard error, where a terminal or a log keeps what the box said.
 void ShowErrorBox(const char* caption, const char* text) {
     std::fprintf(stderr, "tamloedit: %s: %s\n", caption, text);
-    wxMessageBox(wxString::FromUTF8(ShortenLines(text)), wxString::FromUTF8(caption), wxOK | wxICON_ERROR);
+    // A file name in the text may hold any bytes: those that are no UTF-8 show as escapes.
+    wxMessageBox(wxString::FromUTF8(ShortenLines(ReadableText(text))), wxString::FromUTF8(caption), wxOK | wxICON_ERROR);
 }
 
 // SDL turns SIGINT and SIGTERM into quit events that this program never reads; with the previous

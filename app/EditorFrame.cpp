@@ -5,7 +5,10 @@
 #include "app/DefinitionDialogs.h"
 #include "app/OverviewPanel.h"
 #include "app/ScreenPanel.h"
+#include "app/StatusFields.h"
+#include "app/ClipboardText.h"
 #include "app/FileNames.h"
+#include "app/FileQuestions.h"
 #ifdef TAMLO_LEVEL_MAPS
 #include "app/LevelMapMenu.h"
 #endif
@@ -153,7 +156,7 @@ EditorFrame::EditorFrame() {
     for (const ToolEntry& tool : MapToolEntries()) widths_[1] = std::max(widths_[1], widthOf({tool.name}));
     widths_[2] = -1;
     widths_[4] = widthOf({"niezapisane zmiany"});
-    SetStatusWidths(5, widths_);
+    ShowStatusFields(*this, widths_, false);
     panel = new ScreenPanel(this);
     auto* column = new wxBoxSizer(wxVERTICAL);  // owned by the frame once set
     column->Add(tools_, 0, wxEXPAND);
@@ -274,7 +277,21 @@ void EditorFrame::SaveSettings() {
 
 void EditorFrame::OnSave(wxCommandEvent&) {
     if (!session_) return;
-    if (session_->Save()) KeepRecent(session_->Path());
+    // Another program wrote the file since: it is replaced only when the user says so.
+    EditorSession::SaveOver over = EditorSession::SaveOver::Unchanged;
+    if (session_->Savable() && session_->ChangedOnDisk()) {
+        const ChangedFileAnswer answer = AskAboutChangedFile(this, session_->Path());
+        if (answer == ChangedFileAnswer::SaveAs) {
+            SaveAs();
+            return;
+        }
+        if (answer == ChangedFileAnswer::Cancel) {
+            FocusPanel();
+            return;
+        }
+        over = EditorSession::SaveOver::Changed;
+    }
+    if (session_->Save(over)) KeepRecent(session_->Path());
     FocusPanel();
 }
 
@@ -363,7 +380,7 @@ void EditorFrame::OnIdle(wxIdleEvent&) {
     // Set only when they change: the redraw cycle brings an idle event every 20 ms.
     if (std::string title = WindowTitle(kProgramTitle, session_->Path(), session_->HasUnsavedEdits()); title != title_) {
         title_ = std::move(title);
-        SetTitle(wxString::FromUTF8(title_));
+        SetTitle(ShownText(title_));
     }
     // The tool chosen with a key shows in the menu and the tool bar too.
     if (const int tool = int(session_->CurrentTool()); toolShown_ != tool) {
@@ -379,13 +396,15 @@ void EditorFrame::OnIdle(wxIdleEvent&) {
     // Without a notice the place has the notice's room too.
     if (const int notice = fields.notice.empty() ? 0 : -1; notice != widths_[3]) {
         widths_[3] = notice;
-        SetStatusWidths(5, widths_);
+        ShowStatusFields(*this, widths_, notice != 0);
+        status_[3].clear();  // the fields from the notice's on were emptied
+        status_[4].clear();
     }
     std::string* texts[5] = {&fields.level, &fields.tool, &fields.place, &fields.notice, &fields.unsaved};
     for (int i = 0; i < 5; ++i) {
         if (*texts[i] == status_[i]) continue;
         status_[i] = std::move(*texts[i]);
-        SetStatusText(wxString::FromUTF8(status_[i]), i);
+        if (const int field = StatusField(i, widths_[3] != 0); field >= 0) SetStatusText(ShownText(status_[i]), field);
     }
 }
 
@@ -412,12 +431,18 @@ void EditorFrame::OnCopy(wxCommandEvent&) {
 
 void EditorFrame::OnPaste(wxCommandEvent&) {
     if (!session_ || !session_->Usable()) return;
-    wxTextDataObject data;
-    {
-        wxClipboardLocker locked;
-        if (!!locked && wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) wxTheClipboard->GetData(data);
+    // No block is longer than this, so no more is read: a huge text cannot hold up the window.
+    std::string text;
+    if (ReadClipboardText(kMaxBlockTextSize, text) == ClipboardRead::ByWx) {
+        wxTextDataObject data;
+        {
+            wxClipboardLocker locked;
+            if (!!locked && wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) wxTheClipboard->GetData(data);
+        }
+        const wxScopedCharBuffer utf8 = data.GetText().utf8_str();
+        text.assign(utf8.data(), utf8.length());  // all of it: a NUL inside is the block's to refuse
     }
-    session_->Paste(std::string(data.GetText().utf8_str()));
+    session_->Paste(text);
 }
 
 void EditorFrame::OnReplace(wxCommandEvent&) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <wx/string.h>
 
+#include "rom/Utf8Names.h"
+
 inline std::string NameBytes(const wxString& name) {
 #ifdef __WXMSW__
     return std::string(name.utf8_str());
@@ -20,3 +22,7 @@ inline wxString NameText(const std::string& name) {
     return wxString(name.c_str(), wxConvFile);
 #endif
 }
+
+// A text for the window that may hold a file's name in any bytes (a title, a notice): shown with
+// the bytes that are no UTF-8 as escapes, never as an empty text.
+inline wxString ShownText(const std::string& text) { return wxString::FromUTF8(ReadableText(text)); }

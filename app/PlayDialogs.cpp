@@ -50,6 +50,8 @@ bool RunPreferencesDialog(wxWindow* parent, wxString& command) {
     column->Add(field, 0, wxEXPAND | wxALL, 12);
     column->Add(new wxStaticText(&box, wxID_ANY, Text("Puste pole: polecenie domyślne, " + fallback + ".")), 0,
                 wxLEFT | wxRIGHT, 12);
+    // The command runs without a shell; one started by the user (sh -c) splits an unquoted %f.
+    column->Add(new wxStaticText(&box, wxID_ANY, Text(kShellQuoteWarning)), 0, wxLEFT | wxRIGHT | wxTOP, 12);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
     buttons->Add(new wxButton(&box, wxID_OK, "OK"), 0, wxRIGHT, 8);

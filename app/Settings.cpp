@@ -6,9 +6,6 @@
 #include <wx/mstream.h>
 #include <wx/stdpaths.h>
 #include <wx/wfstream.h>
-#ifdef __WXMSW__
-#include <wx/msw/wrapwin.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +13,12 @@
 #include <cstring>
 #include <tuple>
 #include <vector>
+
+#include "app/FileNames.h"
+#include "rom/FileIo.h"
+#ifdef __WXMSW__
+#undef ReplaceFile  // Windows' own call of that name is a macro; this file means FileIo's
+#endif
 
 namespace {
 
@@ -158,6 +161,11 @@ std::unique_ptr<wxFileConfig> ReadFile(const wxString& path, std::vector<wxStrin
         problems.push_back("too large for a settings file");
         return ConfigFrom("", 0);
     }
+    // Windows' Notepad begins a UTF-8 file with a byte-order mark: it marks the text, it is none of it.
+    static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+    if (bytes.size() >= 3 && std::equal(kByteOrderMark, kByteOrderMark + 3, bytes.begin())) {
+        bytes.erase(bytes.begin(), bytes.begin() + 3);
+    }
     if (!IsText(bytes.data(), bytes.size())) {
         problems.push_back("not a text file");
         return ConfigFrom("", 0);
@@ -172,8 +180,10 @@ std::unique_ptr<wxFileConfig> ReadFile(const wxString& path, std::vector<wxStrin
     return config;
 }
 
-// Writes the whole file to a temporary file beside `path` and renames it over `path`, so a failure
-// at any point leaves the old file as it was. Empty when done, else the reason.
+// Writes the whole file through the safe replacement the cartridges use, so a failure at any
+// point, or a signal, leaves the old file as it was and no temporary file beside it. The name is
+// the editor's own: a link found there is replaced, not written through. Empty when done, else
+// the reason.
 wxString WriteOver(const wxString& path, wxFileConfig& config) {
     wxLogNull quiet;  // the reason goes into the note
     const wxString folder = wxFileName(path).GetPath();
@@ -182,29 +192,13 @@ wxString WriteOver(const wxString& path, wxFileConfig& config) {
         // mkdir's "File exists" for a file where one of the folders should be.
         return folder + ": " + (errno == EEXIST ? wxString("a file is in the way") : Reason(errno));
     }
-    wxFile temp;
-    errno = 0;
-    const wxString tempPath = wxFileName::CreateTempFileName(path, &temp);
-    if (tempPath.empty()) return Reason(errno);
-    wxString failure;
-    {
-        wxFileOutputStream out(temp);
-        errno = 0;
-        if (!config.Save(out, wxConvUTF8) || !out.IsOk() || !temp.Flush()) failure = Reason(errno);
-    }
-    errno = 0;
-    if (!temp.Close() && failure.empty()) failure = Reason(errno);
-    errno = 0;
-#ifdef __WXMSW__
-    // Windows' rename refuses to replace a file; this call replaces it in one step.
-    if (failure.empty() && !MoveFileExW(tempPath.wc_str(), path.wc_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        failure = wxSysErrorMsgStr(GetLastError());
-    }
-#else
-    if (failure.empty() && std::rename(tempPath.fn_str(), path.fn_str()) != 0) failure = Reason(errno);
-#endif
-    if (!failure.empty()) wxRemoveFile(tempPath);
-    return failure;
+    wxMemoryOutputStream out;
+    if (!config.Save(out, wxConvUTF8)) return "cannot be written out";
+    std::vector<uint8_t> bytes(out.GetLength());
+    out.CopyTo(bytes.data(), bytes.size());
+    std::string error, reason;
+    if (!ReplaceFile(NameBytes(path), bytes, error, &reason, LinkRule::Replace)) return wxString::FromUTF8(reason);
+    return wxString();
 }
 
 // "0" or "1", as wx writes a flag.

@@ -20,8 +20,6 @@ namespace {
 constexpr int kFirstLevel = 0;
 constexpr int kLastLevel = layout::kLevelCount - 1;
 constexpr int kSkippedLevel = layout::kSkippedLevel;  // never reached by the keys
-// A file kept as a backup is read whole; a cartridge is a quarter of this.
-constexpr size_t kBackupLimit = 16u << 20;
 
 #ifdef _WIN32
 constexpr const char* kSlashes = "/\\";
@@ -334,6 +332,7 @@ void EditorSession::Open(const std::string& path) {
     if (Usable()) st_.objects.CheckRun(doc_.cart, st_.level.header);
     doc_.cart.opening.clear();
     path_ = Usable() ? path : std::string();
+    Stamp(path_);
 }
 
 void EditorSession::OpenBytes(const std::vector<uint8_t>& fileBytes, int level) {
@@ -341,6 +340,7 @@ void EditorSession::OpenBytes(const std::vector<uint8_t>& fileBytes, int level) 
     doc_.cart.rom.LoadCartridgeBytes(fileBytes.data(), fileBytes.size());
     doc_.journal.Clear();
     path_.clear();
+    stamp_.reset();
     notice_.clear();
     if (level >= 0) ShowLevel(level);
 }
@@ -350,6 +350,7 @@ void EditorSession::Reset() {
     st_ = ViewState{};
     change_ = Change::None;
     path_.clear();
+    stamp_.reset();
     notice_.clear();
     backedUp_.clear();
     SDL_Surface* screen = view_.widgets.screen.surface;
@@ -369,22 +370,19 @@ bool EditorSession::SaveAs(const std::string& path) {
     return true;
 }
 
-bool EditorSession::Save() {
+bool EditorSession::Save(SaveOver over) {
     if (!Savable() || path_.empty()) return false;
     const std::string path = path_;
+    const bool changed = ChangedOnDisk();
+    if (changed && over != SaveOver::Changed) {
+        notice_ = kChangedOnDiskNotice;
+        return false;
+    }
     std::string backup;
     std::error_code error;
-    if (!backedUp_.count(path) && std::filesystem::exists(PathFromUtf8(path), error)) {
-        FileBytes bytes;
-        std::string message, reason;
+    if ((changed || !backedUp_.count(path)) && std::filesystem::exists(PathFromUtf8(path), error)) {
         backup = BackupPath(path);
-        if (!ReadWholeFile(path, bytes, message, kBackupLimit, &reason) ||
-            !ReplaceFile(backup, std::vector<uint8_t>(bytes.begin(), bytes.end()), message, &reason)) {
-            const std::string text = "Nie udało się zachować poprzedniej wersji pliku; plik nie został zmieniony.\n" +
-                                     backup + "\n" + reason;
-            doc_.cart.ShowMessageBox("Error", text.c_str());
-            return false;
-        }
+        if (!KeepBackup(path)) return false;
     }
     backedUp_.insert(path);
     if (!Write(path)) return false;
@@ -402,6 +400,7 @@ bool EditorSession::Write(const std::string& path) {
     }
     doc_.MarkSaved();
     path_ = path;
+    Stamp(path_);
     return true;
 }
 

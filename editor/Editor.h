@@ -31,6 +31,12 @@ std::string ShortenLines(const std::string& text, size_t maxChars = kBoxLineChar
 // Whether the file name (the path's last part) holds * or ?: a pattern left in the name field of a
 // file dialog, never meant as a name.
 bool NameHasWildcard(const std::string& path);
+// Save over a file another program changed meanwhile: the status bar's notice when Save refuses,
+// and the question the window asks first (the file's name, shortened where needed, goes in it).
+extern const char* const kChangedOnDiskNotice;
+extern const char* const kChangedOnDiskCaption;
+std::string ChangedOnDiskQuestion(const std::string& fileName);
+
 extern const char* const kWildcardNameCaption;
 extern const char* const kWildcardNameText;
 

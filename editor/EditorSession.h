@@ -15,6 +15,7 @@
 #include "editor/Document.h"
 #include "editor/ViewState.h"
 #include "level/LevelView.h"
+#include "rom/FileStamp.h"
 #include "rom/Cartridge.h"
 #include "widgets/Surface.h"
 
@@ -61,8 +62,14 @@ public:
     bool SaveAs(const std::string& path);
     // Writes the whole cartridge to the file last opened or saved. The first Save over a file in
     // this session first keeps what the file holds beside it, in BackupPath; when that fails
-    // nothing is written. False when nothing was written (no file, no usable cartridge, a failure).
-    bool Save();
+    // nothing is written. A file another program changed since this session last read or wrote it
+    // (ChangedOnDisk) is written over only with SaveOver::Changed, and its version is kept as the
+    // backup first, whatever the session kept before. False when nothing was written (no file, no
+    // usable cartridge, a changed file, a failure).
+    enum class SaveOver { Unchanged, Changed };
+    bool Save(SaveOver over = SaveOver::Unchanged);
+    // Whether the file Save writes no longer holds what this session last read from it or wrote.
+    bool ChangedOnDisk() const;
     // The file last opened or saved, or empty when there is none.
     const std::string& Path() const { return path_; }
     static std::string BackupPath(const std::string& path) { return path + ".bak"; }
@@ -175,6 +182,10 @@ private:
     void BuildWidgets();
     void ApplyStep(const JournalStep& step, bool undo);
     bool Write(const std::string& path);
+    // Keeps what `path` holds as its backup; false, after the "Error" box, when that fails.
+    bool KeepBackup(const std::string& path);
+    // Records what the file now holds, for ChangedOnDisk.
+    void Stamp(const std::string& path);
     // The tools' parts of a press, a move and a redraw cycle.
     // False, with a notice, when the picker's selection lies beyond the squares the level offers.
     bool SelectedSquareOffered();
@@ -207,4 +218,5 @@ private:
     std::string path_;
     std::string notice_;
     std::set<std::string> backedUp_;  // files whose earlier content this session has kept
+    std::optional<FileStamp> stamp_;  // of path_, as last read or written
 };

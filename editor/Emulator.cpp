@@ -55,15 +55,6 @@ bool NeedsQuotes(const std::string& word) {
     return false;
 }
 
-std::string FileName(const std::string& path) {
-#ifdef _WIN32
-    const size_t slash = path.find_last_of("/\\:");
-#else
-    const size_t slash = path.find_last_of('/');
-#endif
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 // The Windows build has its own of the calls into the system (EmulatorWindows.cpp).
@@ -285,7 +276,7 @@ std::string PlayCopies::Write(const std::vector<uint8_t>& bytes, const std::stri
     folders_.push_back(folder);
     const std::string copy = folder + "/" + name;
     std::string message, reason;
-    if (!ReplaceFile(copy, bytes, message, &reason)) {
+    if (!ReplaceFile(copy, bytes, message, &reason, LinkRule::Replace)) {
         error = "Nie udało się zapisać kopii planszy dla emulatora.\n" + copy + "\n" + reason;
         Remove(copy);
         return {};
@@ -328,9 +319,9 @@ bool EmulatorPlayer::Play(const EditorSession& session, const std::string& comma
         error = StartRefusedText(startLevel);
         return false;
     }
-    // The name of the open file, so the emulator's title names the cartridge the user knows.
-    std::string name = FileName(session.Path());
-    if (name.empty()) name = "play.nes";
+    // A name of the editor's own: %f never carries the characters of the user's file name into the
+    // command, where a shell wrapper could take them as its own.
+    const std::string name = kPlayCopyName;
     std::vector<std::string> args;
     if (!EmulatorArguments(command, name, args, error)) return false;
     const std::string program = FindProgram(args[0], EmulatorSearchPath());
@@ -338,6 +329,9 @@ bool EmulatorPlayer::Play(const EditorSession& session, const std::string& comma
         error = NoEmulatorText(args[0]);
         return false;
     }
+    // The copies of earlier Plays stay until now: a launcher that hands the file on and returns at
+    // once would otherwise find it gone.
+    copies_.RemoveAll();
     const std::string copy = copies_.Write(bytes, name, error);
     if (copy.empty()) return false;
     EmulatorArguments(command, copy, args, error);
@@ -361,7 +355,6 @@ std::vector<std::string> EmulatorPlayer::Poll(Clock::time_point now) {
             continue;
         }
         if (*status != 0 && now - it->at <= kEmulatorEarlyEnd) messages.push_back(EndedEarlyText(it->args, *status));
-        copies_.Remove(it->copy);
         it = started_.erase(it);
     }
     return messages;

@@ -17,6 +17,11 @@ class EditorSession;
 inline constexpr const char* kEmulatorNames[] = {"fceux", "nestopia", "mednafen"};
 // The Debian package a message names when no emulator is found.
 inline constexpr const char* kEmulatorPackage = "fceux";
+// Preferences' warning under the command's field.
+inline constexpr const char* kShellQuoteWarning =
+    "Uwaga: jeśli polecenie uruchamia powłokę (np. sh -c '...'), ujmij w niej %f w cudzysłów: \"%f\".";
+// The name of the copy an emulator is started on, in a folder of its own.
+inline constexpr const char* kPlayCopyName = "tamlo-play.nes";
 // An emulator that ends with a failure within this time after its start is reported.
 inline constexpr std::chrono::seconds kEmulatorEarlyEnd{2};
 
@@ -87,11 +92,12 @@ private:
 // The temporary folders' parent: $TMPDIR, or /tmp.
 std::string TemporaryFolder();
 
-// Play: the session's cartridge, with every edit, copied and handed to an emulator. The session's
-// file and its unsaved state stay as they were. Emulators are never waited for; Poll reaps those
-// that have ended, removes their copies and reports those that failed at once. Copies of emulators
-// still running when the player goes are removed (the emulator read the file when it started);
-// the emulators themselves are left running.
+// Play: the session's cartridge, with every edit, copied (as kPlayCopyName) and handed to an
+// emulator. The session's file and its unsaved state stay as they were. Emulators are never
+// waited for; Poll reaps those that have ended and reports those that failed at once. A copy stays
+// until the next Play or until the player goes, whether its emulator has ended or not: a launcher
+// (xdg-open, a wrapper that backgrounds the emulator) returns before the emulator reads it. The
+// emulators themselves are left running.
 class EmulatorPlayer {
 public:
     using Clock = std::chrono::steady_clock;

@@ -180,7 +180,7 @@ std::string PlayCopies::Write(const std::vector<uint8_t>& bytes, const std::stri
     folders_.push_back(folder);
     const std::string copy = folder + "\\" + name;
     std::string message, reason;
-    if (!ReplaceFile(copy, bytes, message, &reason)) {
+    if (!ReplaceFile(copy, bytes, message, &reason, LinkRule::Replace)) {
         error = "Nie udało się zapisać kopii planszy dla emulatora.\n" + copy + "\n" + reason;
         Remove(copy);
         return {};

@@ -161,6 +161,7 @@ std::string BlockToText(const Block& block) {
 }
 
 bool BlockFromText(std::string_view text, Block& out, std::string& error) {
+    if (text.size() > kMaxBlockTextSize) return Fail(error, kClipboardBlockSizeText);
     while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
     LineReader lines(text);
@@ -205,6 +206,8 @@ bool BlockFromText(std::string_view text, Block& out, std::string& error) {
         if (at <= line.size()) return Fail(error, kClipboardDamagedText);
     }
     if (lines.Next(line)) return Fail(error, kClipboardDamagedText);
+    // A NUL ends the text for C strings but not here: what follows it is no part of a block.
+    if (text.find('\0') != std::string_view::npos) return Fail(error, kClipboardDamagedText);
 
     out = std::move(block);
     error.clear();

@@ -70,9 +70,15 @@ inline constexpr std::string_view kClipboardSquareRangeText = "Numer kwadratu sp
 inline constexpr std::string_view kClipboardDamagedText = "Blok w schowku jest uszkodzony";
 constexpr size_t kClipboardTokenShown = 12;
 
+// The longest clipboard text that may still be a block: BlockToText writes at most about 6 KiB,
+// and this leaves room for white space and leading zeros. A longer text is refused unread, so a
+// front end stops reading the clipboard one byte past it.
+constexpr size_t kMaxBlockTextSize = 64 * 1024;
+
 // "TamloEdit block 3x2\n" and then one line per row, its squares in decimal between single spaces.
 std::string BlockToText(const Block& block);
 // Reads what BlockToText writes, from any clipboard text. It takes "\r\n" line ends, spaces and
-// tabs at the end of a line and white space around the whole text. On failure `out` keeps what it
+// tabs at the end of a line and white space around the whole text; a text longer than
+// kMaxBlockTextSize, or holding a NUL byte anywhere, is refused. On failure `out` keeps what it
 // held and `error` gets one of the texts above; on success `error` is cleared.
 bool BlockFromText(std::string_view text, Block& out, std::string& error);

@@ -116,11 +116,16 @@ constexpr ptrdiff_t kTempSlots = 64;
 
 // The temporary files being written, and the dispositions the handler replaced while any is.
 struct PendingTemps {
+    enum State : int { kFree, kCreating, kNamed };
     struct Slot {
-        std::atomic<bool> named{false};  // `path` is complete and may exist
+        // kCreating: `path` is complete and `creator` is about to create it; kNamed: it may exist.
+        std::atomic<int> state{kFree};
+        std::atomic<pid_t> creator{0};
         char path[PATH_MAX] = {};
     };
     Slot slots[kTempSlots];
+    // Set by the handler: the process is ending, and no thread may create another temporary file.
+    std::atomic<bool> ending{false};
     // The handler reads only the slots; the rest is the replacements', under `lock`.
     std::mutex lock;
     bool taken[kTempSlots] = {};
@@ -128,14 +133,32 @@ struct PendingTemps {
     bool installed[kSignalCount] = {};
     struct sigaction previous[kSignalCount] = {};
 };
-static_assert(std::atomic<bool>::is_always_lock_free, "the handler reads the slots");
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+                  std::atomic<pid_t>::is_always_lock_free,
+              "the handler reads the slots");
 // Static because a signal handler can reach nothing else.
 constinit PendingTemps pendingTemps;
 
-// Async-signal-safe: atomic loads, unlink, sigaction and raise only.
-void RemoveTempsAndRaise(int signal) {
+// Whether a thread other than the handler's own is between naming a file and creating it.
+bool OthersCreating(pid_t self) {
     for (const PendingTemps::Slot& slot : pendingTemps.slots) {
-        if (slot.named.load(std::memory_order_acquire)) unlink(slot.path);
+        if (slot.state.load() == PendingTemps::kCreating && slot.creator.load() != self) return true;
+    }
+    return false;
+}
+
+// Async-signal-safe: atomics, gettid, nanosleep, unlink, sigaction and raise only. Other threads
+// go on while it runs (tamlo-export's jobs): once `ending` is set none starts a file, those
+// creating one are given a moment to finish, and then every named file is removed.
+void RemoveTempsAndRaise(int signal) {
+    pendingTemps.ending.store(true);
+    const pid_t self = gettid();
+    for (int wait = 0; wait < 1000 && OthersCreating(self); ++wait) {
+        const struct timespec moment = {0, 1000000};
+        nanosleep(&moment, nullptr);
+    }
+    for (const PendingTemps::Slot& slot : pendingTemps.slots) {
+        if (slot.state.load() != PendingTemps::kFree) unlink(slot.path);
     }
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
@@ -177,14 +200,24 @@ public:
     TempCleanup& operator=(const TempCleanup&) = delete;
 
     // Names the file to remove, before it is created; false when the name cannot be a path at all.
+    // Once the handler has begun, the process is ending: the thread waits for that instead.
     bool Name(const std::string& path) {
         if (path.size() >= PATH_MAX) return false;
         PendingTemps::Slot& slot = pendingTemps.slots[slot_];
         std::memcpy(slot.path, path.c_str(), path.size() + 1);
-        slot.named.store(true, std::memory_order_release);
+        slot.creator.store(gettid());
+        slot.state.store(PendingTemps::kCreating);
+        // Sequentially consistent with the handler's store and loads: it sees this slot, or this
+        // thread sees `ending`.
+        if (pendingTemps.ending.load()) {
+            slot.state.store(PendingTemps::kFree);
+            for (;;) pause();
+        }
         return true;
     }
-    void Forget() { pendingTemps.slots[slot_].named.store(false, std::memory_order_release); }
+    // The file exists now, or its creation failed; either way the handler no longer waits for it.
+    void Created() { pendingTemps.slots[slot_].state.store(PendingTemps::kNamed); }
+    void Forget() { pendingTemps.slots[slot_].state.store(PendingTemps::kFree); }
 
 private:
     static void Install() {
@@ -238,6 +271,7 @@ int CreateTemp(const std::filesystem::path& folder, TempCleanup& cleanup, std::s
         }
         const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         const int failure = errno;
+        cleanup.Created();
         if (fd >= 0) return fd;
         cleanup.Forget();
         errno = failure;
@@ -281,11 +315,11 @@ bool ReadFileHead(const std::string& path, FileBytes& bytes, std::string& error,
 }
 
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
-                 std::string* reason) {
+                 std::string* reason, LinkRule links) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path target(path);
-    if (fs::is_symlink(target, ec) && fs::exists(target, ec)) {
+    if (links == LinkRule::Follow && fs::is_symlink(target, ec) && fs::exists(target, ec)) {
         fs::path resolved = fs::canonical(target, ec);
         if (!ec) target = resolved;
     }
@@ -294,7 +328,9 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
 
     mode_t mode = NewFileMode();
     struct stat existing;
-    if (stat(target.c_str(), &existing) == 0) {
+    // With LinkRule::Replace a link is looked at, not through: the rename replaces the link itself.
+    const int looked = links == LinkRule::Follow ? stat(target.c_str(), &existing) : lstat(target.c_str(), &existing);
+    if (looked == 0 && !S_ISLNK(existing.st_mode)) {
         // Renaming over a folder, FIFO or device would replace it with a plain file.
         // A folder gets the system's own words, which the editor's box shows in the user's language.
         if (S_ISDIR(existing.st_mode)) return Fail(path, std::strerror(EISDIR), error, reason);

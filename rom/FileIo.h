@@ -76,17 +76,24 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes, std::string& error
 bool ReadFileHead(const std::string& path, FileBytes& bytes, std::string& error, size_t count,
                   std::string* reason = nullptr);
 
+// What a symbolic link at the name to replace stands for. A file the user names is the file the
+// link leads to (editors save a linked cartridge into its target); a name the program makes itself
+// (a backup, a picture, a patch, a copy for the emulator, the settings) is the link alone, which is
+// replaced: a link planted there, even by another user in a shared folder, never redirects a write.
+enum class LinkRule { Follow, Replace };
+
 // Writes `bytes` to a temporary file beside `path` (".tamlo-" and six random characters),
 // flushes it to disk and renames it over `path`, so `path` either stays exactly as it was or
 // holds all of `bytes`; SIGINT, SIGTERM or SIGHUP left at their defaults still end the process
-// meanwhile, but remove the temporary file first. An existing file keeps its permission bits; a
-// new one gets those of any new file. Through a symbolic link the file it points at is replaced.
-// An existing file that is not a regular file, or whose write bit for the caller's class (owner,
-// group, others) is clear, is refused, the superuser included: a read-only file is the user's way
-// to protect it. On Windows the read-only attribute stands for the write bit, and the new file
-// replaces the old one through MoveFileExW.
+// meanwhile, but remove the temporary file first, and no thread makes another one after that. An
+// existing file keeps its permission bits; a new one (or one in place of a link replaced) gets
+// those of any new file. A symbolic link is handled as `links` says. An existing file that is not
+// a regular file, or whose write bit for the caller's class (owner, group, others) is clear, is
+// refused, the superuser included: a read-only file is the user's way to protect it. On Windows the
+// read-only attribute stands for the write bit, and the new file replaces the old one through
+// MoveFileExW.
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
-                 std::string* reason = nullptr);
+                 std::string* reason = nullptr, LinkRule links = LinkRule::Follow);
 
 // True when both names lead to the same existing file (same device and inode; on Windows the
 // same volume serial number and file index), through symbolic links, hard links or different

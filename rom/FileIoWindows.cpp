@@ -191,10 +191,15 @@ bool ReadFileHead(const std::string& path, FileBytes& bytes, std::string& error,
     return ReadBounded(path, bytes, error, count, false, reason);
 }
 
-bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error, std::string* reason) {
+bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error, std::string* reason,
+                 LinkRule links) {
     std::wstring target = WideFromUtf8(path);
     DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
+    // A link replaced is no existing file: the move replaces the link itself, not what it leads to.
+    if (links == LinkRule::Replace && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        attributes = INVALID_FILE_ATTRIBUTES;
+    } else if (attributes != INVALID_FILE_ATTRIBUTES) {
         Handle existing(OpenForQuery(target));
         if (existing.Valid()) {
             // Through a symbolic link the file it points at is replaced, as on Linux.

@@ -11,6 +11,11 @@ std::filesystem::path PathFromUtf8(const std::string& name);
 // The UTF-8 name of a path.
 std::string Utf8FromPath(const std::filesystem::path& path);
 
+// A text to show that may hold a file name in any bytes (Linux allows any but "/" and NUL; old
+// archives leave Latin-1 names): valid UTF-8 as it is, each byte that is not part of a valid UTF-8
+// character as "\xE9", so the name stays readable and tells its bytes apart.
+std::string ReadableText(const std::string& text);
+
 #ifdef _WIN32
 // UTF-16 for the W calls of Windows, and back. Invalid UTF-8 becomes U+FFFD.
 std::wstring WideFromUtf8(const std::string& text);

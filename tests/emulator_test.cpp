@@ -260,19 +260,43 @@ TEST_F(EmulatorPlayTest, TheEmulatorGetsACopyWithEveryEditAndTheUsersFileStaysAs
     EXPECT_EQ(fs::path(folder).filename().string().rfind("tamloedit-play-", 0), 0u) << folder;
     EXPECT_EQ(PollToEnd(player, t0_), std::vector<std::string>{});
 
-    EXPECT_EQ(ReadText(args), folder + "/my game.nes\n" + got + "\n") << "one argument, named as the user's file";
+    EXPECT_EQ(ReadText(args), folder + "/tamlo-play.nes\n" + got + "\n") << "one argument, a name of the editor's own";
     EXPECT_EQ(ReadFileBytes(got), Rom().CartridgeBytes());
     ExpectUserFileUntouched();
     EXPECT_TRUE(recordedMessages.empty());
-    EXPECT_EQ(TmpEntries(), std::vector<std::string>{}) << "an emulator that ended leaves no copy";
+    EXPECT_EQ(TmpEntries(), std::vector<std::string>{fs::path(folder).filename().string()})
+        << "the copy stays after its emulator ended, until the next Play";
 
-    // Each Play has a copy of its own, also when the user's file is still the same.
+    // Each Play makes a new copy in a new folder and removes the earlier ones.
     ASSERT_TRUE(player.Play(S(), "true", t0_, error)) << error;
-    ASSERT_TRUE(player.Play(S(), "true", t0_, error)) << error;
-    ASSERT_EQ(player.Copies().Folders().size(), 2u);
-    EXPECT_NE(player.Copies().Folders()[0], player.Copies().Folders()[1]);
+    ASSERT_EQ(player.Copies().Folders().size(), 1u);
+    const std::string second = player.Copies().Folders()[0];
+    EXPECT_NE(second, folder);
+    EXPECT_FALSE(fs::exists(folder));
     PollToEnd(player, t0_);
-    EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(second + "/tamlo-play.nes"));
+}
+
+// A launcher hands the file on and returns at once (xdg-open, a wrapper that backgrounds the
+// emulator): the copy must still be there when the emulator reads it. And with a shell wrapper,
+// a file name of the user's cannot become a command, since %f never carries it.
+TEST_F(EmulatorPlayTest, ALauncherFindsTheCopyAndNoFileNameRunsACommand) {
+    const std::string hostile = dir_.Path("\"; touch PWNED; \".nes");
+    ASSERT_TRUE(original_.Write(hostile)) << original_.error;
+    S().Open(hostile);
+    ASSERT_TRUE(S().Usable());
+    const std::string got = dir_.Path("got.nes");
+    EmulatorPlayer player;
+    std::string error;
+    ASSERT_TRUE(player.Play(S(), "sh -c '(sleep 0.3; cp \"%f\" \"$0\") & exit 0' '" + got + "'", t0_, error)) << error;
+    EXPECT_EQ(PollToEnd(player, t0_), std::vector<std::string>{});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // against a hang only
+    while (!fs::exists(got) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ReadFileBytes(got), original_.FileBytes()) << "the launcher's emulator found no copy";
+    EXPECT_FALSE(fs::exists("PWNED"));
+    EXPECT_FALSE(fs::exists(dir_.Path("PWNED")));
 }
 
 TEST_F(EmulatorPlayTest, AnEmulatorThatFailsAtOnceIsReportedAndOneThatFailsLaterIsNot) {
@@ -283,9 +307,9 @@ TEST_F(EmulatorPlayTest, AnEmulatorThatFailsAtOnceIsReportedAndOneThatFailsLater
         const char* message;   // empty: none
     } cases[] = {
         {"sh -c 'exit 3'", milliseconds(300),
-         "Emulator zakończył pracę zaraz po uruchomieniu (kod wyjścia 3).\nsh -c 'exit 3' '@'"},
+         "Emulator zakończył pracę zaraz po uruchomieniu (kod wyjścia 3).\nsh -c 'exit 3' @"},
         {"sh -c 'kill -9 $$'", milliseconds(1900),
-         "Emulator zakończył pracę zaraz po uruchomieniu (sygnał 9 (Killed)).\nsh -c 'kill -9 $$' '@'"},
+         "Emulator zakończył pracę zaraz po uruchomieniu (sygnał 9 (Killed)).\nsh -c 'kill -9 $$' @"},
         {"sh -c 'exit 3'", milliseconds(2500), ""},
         {"true", milliseconds(0), ""},
         {"sh -c 'read line || exit 0; exit 1'", milliseconds(0), ""},  // input from /dev/null: at its end at once
@@ -294,7 +318,7 @@ TEST_F(EmulatorPlayTest, AnEmulatorThatFailsAtOnceIsReportedAndOneThatFailsLater
         EmulatorPlayer player;
         std::string error;
         ASSERT_TRUE(player.Play(S(), c.command, t0_, error)) << c.command << ": " << error;
-        const std::string copy = player.Copies().Folders().at(0) + "/my game.nes";
+        const std::string copy = player.Copies().Folders().at(0) + "/tamlo-play.nes";
         std::vector<std::string> expected;
         if (*c.message) {
             std::string text = c.message;
@@ -302,8 +326,9 @@ TEST_F(EmulatorPlayTest, AnEmulatorThatFailsAtOnceIsReportedAndOneThatFailsLater
             expected.push_back(text);
         }
         EXPECT_EQ(PollToEnd(player, t0_ + c.endSeen), expected) << c.command;
-        EXPECT_EQ(TmpEntries(), std::vector<std::string>{}) << c.command;
+        EXPECT_EQ(TmpEntries().size(), 1u) << c.command;
     }
+    EXPECT_EQ(TmpEntries(), std::vector<std::string>{}) << "the copies went with their players";
     ExpectUserFileUntouched();
 }
 
@@ -320,8 +345,8 @@ TEST_F(EmulatorPlayTest, WhatCannotBeStartedIsReportedAndLeavesNoCopy) {
         {"tamlo-no-such-emulator --rom %f", NoEmulatorText("tamlo-no-such-emulator")},
         {notExecutable + " %f", NoEmulatorText(notExecutable)},
         {dir_.path() + " %f", NoEmulatorText(dir_.path())},
-        {"'" + badFormat + "' %f", "Nie udało się uruchomić emulatora.\n'" + badFormat + "' '" + tmp_.path() +
-                                       "/tamloedit-play-@/my game.nes'\nExec format error"},
+        {"'" + badFormat + "' %f", "Nie udało się uruchomić emulatora.\n'" + badFormat + "' " + tmp_.path() +
+                                       "/tamloedit-play-@/tamlo-play.nes\nExec format error"},
         {"emu 'unclosed", "W poleceniu emulatora brakuje zamykającego apostrofu (')."},
         {"   ", "Polecenie emulatora jest puste. Wpisz je w Plik > Preferencje, np. „fceux %f”."},
     };
@@ -358,7 +383,9 @@ TEST_F(EmulatorPlayTest, PlayFromALevelHandsOverTheStartCopyOrRefusesWithItsReas
     ASSERT_EQ(MakeStartCopy(expected, 7), StartRefusal::kNone);
     ASSERT_NE(expected, Rom().CartridgeBytes());
     EXPECT_EQ(ReadFileBytes(got), expected);
-    EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+    // The copy stays for a launcher until the next Play or the editor's end.
+    const std::vector<std::string> kept = TmpEntries();
+    EXPECT_EQ(kept.size(), 1u);
 
     const struct {
         int level;
@@ -371,7 +398,7 @@ TEST_F(EmulatorPlayTest, PlayFromALevelHandsOverTheStartCopyOrRefusesWithItsReas
         EXPECT_FALSE(player.Play(S(), "touch '" + dir_.Path("started") + "'", t0_, error, c.level));
         EXPECT_EQ(error, c.message);
         EXPECT_FALSE(player.Watching());
-        EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+        EXPECT_EQ(TmpEntries(), kept) << "a refused Play made or removed a copy";
     }
     EXPECT_FALSE(fs::exists(dir_.Path("started")));
     ExpectUserFileUntouched();
@@ -435,7 +462,7 @@ TEST_F(EmulatorPlayTest, CopiesGoWithThePlayerAndTheEmulatorsKeepRunning) {
                                 t0_, error))
             << error;
         folder = player.Copies().Folders().at(0);
-        EXPECT_TRUE(fs::exists(folder + "/my game.nes"));
+        EXPECT_TRUE(fs::exists(folder + "/tamlo-play.nes"));
     }
     EXPECT_FALSE(fs::exists(folder));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // against a hang only

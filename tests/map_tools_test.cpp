@@ -226,6 +226,17 @@ TEST(MapToolsText, BlocksComeBackFromTheirText) {
         EXPECT_EQ(back, block);
         EXPECT_EQ(error, "");
     }
+    // The largest block, with leading zeros and white space to spare, stays under the length
+    // past which the window stops reading the clipboard.
+    std::string padded = BlockToText(Numbered(kMaxBlockWidth, kMaxBlockHeight, 0));
+    for (size_t at = padded.find(' ', padded.find('\n')); at != std::string::npos; at = padded.find(' ', at + 3)) padded.insert(at + 1, "00");
+    EXPECT_LT(padded.size() * 2, kMaxBlockTextSize);
+    padded.resize(kMaxBlockTextSize, '\n');
+    Block back;
+    std::string error;
+    EXPECT_TRUE(BlockFromText(padded, back, error)) << error;
+    EXPECT_FALSE(BlockFromText(padded + "\n", back, error));
+    EXPECT_EQ(error, kClipboardBlockSizeText);
 }
 
 TEST(MapToolsText, ToleratesWhatOtherProgramsDoToText) {
@@ -249,7 +260,8 @@ TEST(MapToolsText, RefusesDamagedAndHostileTextLeavingTheBlockAlone) {
     const std::string noBlock(kClipboardNoBlockText), size(kClipboardBlockSizeText);
     const std::string range(kClipboardSquareRangeText), damaged(kClipboardDamagedText);
     const std::string header = "TamloEdit block 2x2\n";
-    const size_t big = size_t(16) << 20;  // a quadratic reader would not finish these
+    // Long, yet within the length a block's text may have, so that the reading itself is tried.
+    const size_t big = kMaxBlockTextSize - 64;
     struct Case {
         const char* what;
         std::string text;
@@ -293,6 +305,11 @@ TEST(MapToolsText, RefusesDamagedAndHostileTextLeavingTheBlockAlone) {
         {"hexadecimal", header + "0x10 2\n3 4\n", damaged},
         {"NUL in a row", header + Bytes("1 \0\n3 4\n"), damaged},
         {"not UTF-8", header + "1 \xff\xfe\n3 4\n", damaged},
+        // A C string would end at the NUL and leave a valid block.
+        {"a block, a NUL and more", header + Bytes("1 2\n3 4\n\0TamloEdit block 1x1\n9\n"), damaged},
+        {"a block and a NUL at its end", header + Bytes("1 2\n3 4\0"), damaged},
+        {"a block in a text too long", header + "1 2\n3 4\n" + std::string(kMaxBlockTextSize, ' '), size},
+        {"many megabytes", std::string(size_t(16) << 20, '7'), size},
         {"very many numbers", header + [&] {
              std::string row;
              for (size_t i = 0; i < big / 2; ++i) row += "1 ";

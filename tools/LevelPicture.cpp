@@ -350,5 +350,6 @@ bool WritePng(const std::string& path, const LevelPicture& picture, int scale, s
         error = path + ": " + error;
         return false;
     }
-    return ReplaceFile(path, png, error);
+    // The picture's name is the program's own choice: a link planted there is replaced, not followed.
+    return ReplaceFile(path, png, error, nullptr, LinkRule::Replace);
 }

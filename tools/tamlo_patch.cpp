@@ -110,7 +110,8 @@ int Make(const std::string& originalPath, const std::string& editedPath, const s
         if (!ReadIpsInfo(patch, info, error)) return Fail("the patch made is unreadable: " + error);
         summary = "IPS patch " + outPath + ": " + Count(info.records, "record");
     }
-    if (!ReplaceFile(outPath, patch, error)) return Fail(error);
+    // A patch is a new file, often written into a shared folder: a link found there is replaced.
+    if (!ReplaceFile(outPath, patch, error, nullptr, LinkRule::Replace)) return Fail(error);
     std::printf("%s, %s\n", summary.c_str(), Count(patch.size(), "byte").c_str());
     return 0;
 }

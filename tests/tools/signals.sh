@@ -46,5 +46,28 @@ LD_PRELOAD="$slow" "$patch_tool" apply orig.nes fix.ips out.nes </dev/null 2>err
 cmp -s out.nes edited.nes || fail "the slowed apply did not write the patched file"
 [ -z "$(temps)" ] || fail "the slowed apply left $(temps)"
 
+# tamlo-export --jobs 8: while the handler removes the temporary files (each removal slowed), the
+# other jobs finish their pictures and would start new ones; none may be left either.
+export_tool=$build/tools/tamlo-export
+"$build/tools/tamlo-make-demo" demo.nes >/dev/null || fail "tamlo-make-demo could not write the demo"
+picture_temps() { ls -A pictures | grep '^\.tamlo-'; }
+for signal in TERM INT; do
+    rm -rf pictures && mkdir pictures
+    env --default-signal=INT,TERM,HUP LD_PRELOAD="$slow" TAMLO_TEST_FSYNC_MS=500 TAMLO_TEST_UNLINK_MS=300 \
+        "$export_tool" demo.nes --jobs 8 --out pictures </dev/null 2>err.txt &
+    pid=$!
+    for _ in $(seq 100); do
+        [ "$(picture_temps | wc -l)" -ge 8 ] && break
+        sleep 0.05
+    done
+    [ -n "$(picture_temps)" ] || fail "export SIG$signal: no temporary file appeared"
+    kill -s "$signal" "$pid"
+    wait "$pid" 2>/dev/null
+    status=$?
+    want=$((128 + $(kill -l "$signal")))
+    [ "$status" -eq "$want" ] || fail "export SIG$signal: exit status $status, expected $want ($(cat err.txt))"
+    [ -z "$(picture_temps)" ] || fail "export SIG$signal left $(picture_temps | tr '\n' ' ')"
+done
+
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
 echo "signals: all checks passed"

@@ -59,7 +59,7 @@ play
 wait_until 30 "no fceux window appeared" window_shown '^FCEUX'
 fceux_pid=$(pgrep -P "$app_pid" -x fceux) || fail "fceux is not the editor's child"
 played=$(tr '\0' '\n' <"/proc/$fceux_pid/cmdline" | tail -n 1)
-[[ "$played" == "$TMPDIR"/tamloedit-play-??????/demo.nes ]] || fail "fceux was given $played"
+[[ "$played" == "$TMPDIR"/tamloedit-play-??????/tamlo-play.nes ]] || fail "fceux was given $played"
 cmp "$played" "$work/headless.nes" || fail "the copy fceux plays is not the edited cartridge"
 cmp "$demo" "$work/original.nes" || fail "Play changed the user's file"
 [ ! -e "$demo.bak" ] || fail "Play made a backup"

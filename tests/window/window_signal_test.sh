@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# SIGINT, SIGTERM and SIGHUP while File > Save as replaces an existing file: the editor ends by the
-# signal, whichever of its threads takes it, leaves no temporary file, and the file keeps its old
-# bytes. A preloaded library makes the temporary file's fsync wait, so each signal arrives while
-# that file exists.
+# SIGINT, SIGTERM and SIGHUP while File > Save as replaces an existing file, and while the settings
+# are written: the editor ends by the signal, whichever of its threads takes it, leaves no
+# temporary file, and the file keeps its old bytes. A preloaded library makes the temporary file's
+# fsync wait, so each signal arrives while that file exists.
 source "$(dirname "$0")/lib.sh"
 
 slow=$build/tests/libslow_fsync.so
@@ -42,6 +42,24 @@ for signal in INT TERM HUP; do
     [ -z "$(temps)" ] || fail "SIG$signal left $(temps)"
     cmp -s "$target" "$work/target.old" || fail "SIG$signal changed $target"
     rm -f "$work/carts"/.tamlo-*
+done
+
+# The settings are written the same way: a signal meanwhile leaves no temporary file in their
+# folder. Opening a file from the command line writes them (the recent list changes) at start.
+settings_dir=$XDG_CONFIG_HOME/tamloedit
+settings_temps() { ls -A "$settings_dir" 2>/dev/null | grep '^\.tamlo-' || true; }
+settings_temp_exists() { [ -n "$(settings_temps)" ]; }
+for signal in INT TERM HUP; do
+    step "SIG$signal while the settings are written"
+    rm -rf "$settings_dir"
+    (cd "$work" && exec "$app" "$demo" >"$work/stdout" 2>"$work/stderr") &
+    app_pid=$!
+    wait_until 30 "no temporary file appeared in $settings_dir" settings_temp_exists
+    kill -s "$signal" "$app_pid"
+    wait_app_end
+    want=$((128 + $(kill -l "$signal")))
+    [ "$app_status" -eq "$want" ] || fail "exit status after SIG$signal is $app_status, not $want"
+    [ -z "$(settings_temps)" ] || fail "SIG$signal left $(settings_temps) beside the settings"
 done
 
 echo "PASS"
