@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # File > Play from this level (Shift+F5) hands the emulator the copy in which the game starts at
 # the level shown, made from the cartridge with its edits; the user's file stays as it was, and
-# the temporary copy is gone once the emulator has ended. The emulator is a stand-in that keeps
+# one temporary copy is kept for a launcher until the next Play replaces it, none once the editor ends. The emulator is a stand-in that keeps
 # what it was given.
 source "$(dirname "$0")/lib.sh"
 
@@ -45,7 +45,8 @@ wait_until 10 "the emulator was not started" test -s "$played"
 cmp "$played" "$work/expected.nes" || fail "the emulator was not given the start copy of level 2"
 ! cmp -s "$played" "$work/headless.nes" || fail "the copy is the plain cartridge"
 wait_until 10 "the copy went before the emulator ended" copies_are 1
-wait_until 10 "the copy stayed after the emulator ended: $(copies)" copies_are 0
+sleep 1.5  # the stand-in has ended; its copy stays for a launcher, the one before it is gone
+copies_are 1 || fail "not one copy kept after the emulator ended: $(copies)"
 cmp "$demo" "$work/original.nes" || fail "Play from this level changed the user's file"
 
 step "F5 is still Play: the plain cartridge"
@@ -53,7 +54,8 @@ rm -f "$played"
 press_key F5
 wait_until 10 "the emulator was not started" test -s "$played"
 cmp "$played" "$work/headless.nes" || fail "F5 did not hand over the cartridge with its edit"
-wait_until 10 "the copy stayed after the emulator ended: $(copies)" copies_are 0
+sleep 1.5  # the stand-in has ended; its copy stays for a launcher, the one before it is gone
+copies_are 1 || fail "not one copy kept after the emulator ended: $(copies)"
 
 step "on level 0, Play from this level is Play"
 press_key Left
@@ -63,5 +65,13 @@ rm -f "$played"
 press_key shift+F5
 wait_until 10 "the emulator was not started" test -s "$played"
 cmp "$played" "$work/headless.nes" || fail "level 0's start copy is not the plain cartridge"
-wait_until 10 "the copy stayed after the emulator ended: $(copies)" copies_are 0
+sleep 1.5  # the stand-in has ended; its copy stays for a launcher, the one before it is gone
+copies_are 1 || fail "not one copy kept after the emulator ended: $(copies)"
+
+step "exit: no copy is left"
+menu_exit
+wait_until 10 "no question about unsaved edits" window_shown '^Niezapisane zmiany$'
+xdotool key alt+p
+wait_app_end
+copies_are 0 || fail "copies left after the editor ended: $(copies)"
 echo "PASS"
