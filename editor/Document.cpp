@@ -16,8 +16,13 @@ void Document::Reset() {
     for (auto& bank : cart.rom.banks) std::fill(bank.begin(), bank.end(), uint8_t(0));
     cart.usable = false;
     journal.Clear();
+    // The cache of drawn tiles keeps its memory, emptied: made anew for every cartridge it would
+    // cost half a megabyte zeroed each time (the fuzz targets start a session afresh per input).
+    std::vector<PatternTables::DrawnTile> drawn = std::move(tables.drawnTiles);
+    std::fill(drawn.begin(), drawn.end(), PatternTables::DrawnTile{});
     tables = PatternTables{};
     tables.AllocateTables();
+    tables.drawnTiles = std::move(drawn);
     level = LevelState{};
     picker = SquaresList{};
     objects = ObjectList{};
