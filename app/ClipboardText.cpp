@@ -33,9 +33,12 @@ Display* OwnConnection() {
     return display.get();
 }
 
+Window takenBy = None;  // the owner seen when this program last put text on the clipboard
+
 // Whether `owner` is one of this program's own windows: GTK answers for those on the GUI thread,
 // which waits here, so wx reads them instead.
 bool OwnedHere(Window owner) {
+    if (owner == takenBy) return true;
     using GetDefault = void* (*)();
     using Lookup = void* (*)(void*, unsigned long);
     static const auto getDefault = reinterpret_cast<GetDefault>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
@@ -111,6 +114,11 @@ ClipboardRead TooLong(size_t limit, std::string& text) {
 
 }  // namespace
 
+void NoteClipboardTaken() {
+    Display* display = OwnConnection();
+    if (display) takenBy = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+}
+
 ClipboardRead ReadClipboardText(size_t limit, std::string& text) {
     text.clear();
     Display* display = OwnConnection();
@@ -158,6 +166,8 @@ ClipboardRead ReadClipboardText(size_t limit, std::string& text) {
 }
 
 #else
+
+void NoteClipboardTaken() {}
 
 ClipboardRead ReadClipboardText(size_t, std::string& text) {
     text.clear();

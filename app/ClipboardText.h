@@ -12,6 +12,10 @@ enum class ClipboardRead {
     ByWx,     // not read here (no X11 display, or the editor owns the clipboard): ask wx
 };
 
+// Notes that this program has just put text on the clipboard: its owner window is then known as
+// this program's own, which answers only on the GUI thread, so wx reads from it.
+void NoteClipboardTaken();
+
 // Reads the clipboard's UTF-8 text over a connection of its own to the X server, stopping once
 // it holds more than `limit` bytes.
 ClipboardRead ReadClipboardText(size_t limit, std::string& text);

@@ -427,6 +427,7 @@ void EditorFrame::OnCopy(wxCommandEvent&) {
     if (!locked) return;
     wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));  // the clipboard owns it
     wxTheClipboard->Flush();  // the block stays on the clipboard after the editor ends
+    NoteClipboardTaken();
 }
 
 void EditorFrame::OnPaste(wxCommandEvent&) {
@@ -439,7 +440,8 @@ void EditorFrame::OnPaste(wxCommandEvent&) {
             wxClipboardLocker locked;
             if (!!locked && wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) wxTheClipboard->GetData(data);
         }
-        const wxScopedCharBuffer utf8 = data.GetText().utf8_str();
+        const wxString got = data.GetText();  // the buffer may point into it
+        const wxScopedCharBuffer utf8 = got.utf8_str();
         text.assign(utf8.data(), utf8.length());  // all of it: a NUL inside is the block's to refuse
     }
     session_->Paste(text);

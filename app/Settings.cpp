@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/FileNames.h"
-#include "rom/FileIo.h"
 #ifdef __WXMSW__
 #undef ReplaceFile  // Windows' own call of that name is a macro; this file means FileIo's
 #endif
+#include "rom/FileIo.h"
 
 namespace {
 

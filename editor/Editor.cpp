@@ -347,7 +347,12 @@ void EditorSession::OpenBytes(const std::vector<uint8_t>& fileBytes, int level) 
 
 void EditorSession::Reset() {
     doc_.Reset();
+    // The cache of drawn tiles keeps its memory, emptied: made anew for every cartridge it would
+    // cost half a megabyte zeroed each time (the fuzz targets start a session afresh per input).
+    std::vector<PatternTables::DrawnTile> drawn = std::move(st_.tables.drawnTiles);
+    std::fill(drawn.begin(), drawn.end(), PatternTables::DrawnTile{});
     st_ = ViewState{};
+    st_.tables.drawnTiles = std::move(drawn);
     change_ = Change::None;
     path_.clear();
     stamp_.reset();

@@ -162,6 +162,8 @@ std::string BlockToText(const Block& block) {
 
 bool BlockFromText(std::string_view text, Block& out, std::string& error) {
     if (text.size() > kMaxBlockTextSize) return Fail(error, kClipboardBlockSizeText);
+    // Some senders count a C string's terminator as part of the text; only that last NUL is taken.
+    if (text.ends_with('\0')) text.remove_suffix(1);
     while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
     LineReader lines(text);

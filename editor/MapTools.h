@@ -78,7 +78,8 @@ constexpr size_t kMaxBlockTextSize = 64 * 1024;
 // "TamloEdit block 3x2\n" and then one line per row, its squares in decimal between single spaces.
 std::string BlockToText(const Block& block);
 // Reads what BlockToText writes, from any clipboard text. It takes "\r\n" line ends, spaces and
-// tabs at the end of a line and white space around the whole text; a text longer than
-// kMaxBlockTextSize, or holding a NUL byte anywhere, is refused. On failure `out` keeps what it
+// tabs at the end of a line, white space around the whole text and one NUL at its very end (a C
+// string's terminator); a text longer than kMaxBlockTextSize, or holding a NUL byte anywhere
+// else, is refused. On failure `out` keeps what it
 // held and `error` gets one of the texts above; on success `error` is cleared.
 bool BlockFromText(std::string_view text, Block& out, std::string& error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <set>
 #include <utility>
 
@@ -58,10 +59,21 @@ std::vector<SquareUse> SquareUses(const RomImage& rom, int level, int square) {
         for (int n = 0; n < kLevelCount; ++n) {
             if ((pass == 0) != (n == level)) continue;  // the level asked about first
             const LevelHeader h = n == level ? asked : ReadLevelHeader(rom, n);
-            for (int s = 0; s <= SquaresList::MaxSquareIndex(n); ++s) {
-                if (Overlaps(BytesOf(rom, h.squaresBank, SquareAddress(h, s), kSquareBytes), target)) {
-                    uses.push_back({n, s, CellsHolding(rom, h, s)});
+            // The address map turned round: the at most two addresses where each target byte is
+            // seen with the level's square bank switched in name the squares that hold it, so a
+            // level costs the 17 target bytes rather than every byte of its 256 squares.
+            const unsigned first = SquareAddress(h, 0);
+            const int last = SquaresList::MaxSquareIndex(n);
+            std::bitset<256> hit;
+            for (const BankByte& byte : target) {
+                for (const unsigned address : rom.AddressesOf(h.squaresBank, byte.first, byte.second)) {
+                    if (address < first) continue;
+                    const unsigned s = (address - first) / kSquareBytes;
+                    if (s <= unsigned(last)) hit.set(s);
                 }
+            }
+            for (int s = 0; s <= last; ++s) {
+                if (hit[size_t(s)]) uses.push_back({n, s, CellsHolding(rom, h, s)});
             }
         }
     }

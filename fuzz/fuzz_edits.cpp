@@ -96,11 +96,14 @@ Banks BanksOf(const std::vector<uint8_t>& file) {
     return image.banks;
 }
 
-// The file that holds these banks.
-std::vector<uint8_t> FileOf(const Banks& banks) {
-    RomImage image;
+// The file that holds these banks, in a buffer kept for the process: a new one for every input
+// would fault its pages in each time.
+const std::vector<uint8_t>& FileOf(const Banks& banks) {
+    static RomImage image;
+    static std::vector<uint8_t> file;
     image.banks = banks;
-    return image.CartridgeBytes();
+    image.CartridgeBytesInto(file);
+    return file;
 }
 
 // The files a script's Save and Open name (FileKind), made in a folder of the input's own when
@@ -888,7 +891,8 @@ void Redo(int steps) {
 
 // The save and load of a file, in memory: the script's Save actions went through real files.
 void CheckSaveAndLoad() {
-    const std::vector<uint8_t> file = Rom().CartridgeBytes();
+    static std::vector<uint8_t> file;
+    Rom().CartridgeBytesInto(file);
     reloaded.LoadCartridgeBytes(file.data(), file.size());
     if (reloaded.banks != Rom().banks) Fail("a save and a load do not give the same banks");
 }

@@ -116,13 +116,18 @@ void RomImage::LoadCartridgeBytes(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> RomImage::CartridgeBytes() const {
-    std::vector<uint8_t> data(size_t(kCartridgeFileSize), 0);
+    std::vector<uint8_t> data;
+    CartridgeBytesInto(data);
+    return data;
+}
+
+void RomImage::CartridgeBytesInto(std::vector<uint8_t>& data) const {
+    data.assign(size_t(kCartridgeFileSize), 0);
     std::copy(CartridgeHeader.begin(), CartridgeHeader.end(), data.begin());
     for (size_t b = 0; b < banks.size() && b < size_t(kBankCount); ++b) {
         size_t n = std::min(banks[b].size(), size_t(kBankSize));
         std::copy_n(banks[b].begin(), n, data.begin() + 16 + ptrdiff_t(b) * kBankSize);
     }
-    return data;
 }
 
 int RomImage::LoadCartridge(const std::string& path, std::string* reason) {

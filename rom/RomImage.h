@@ -68,6 +68,9 @@ struct RomImage {
     void LoadCartridgeBytes(const uint8_t* data, size_t size);
     // The file as saved: the fixed 16-byte header, then the 16 banks.
     std::vector<uint8_t> CartridgeBytes() const;
+    // The same into `file`, whose memory is kept: a caller that makes many files in a row (the
+    // fuzz targets, for every input) then has no new pages to fault in each time.
+    void CartridgeBytesInto(std::vector<uint8_t>& file) const;
 
     // 0 when the file was read, 1 when it cannot be (banks untouched; *reason, when given,
     // gets the system's reason without the path). Only a regular file is read, and only as

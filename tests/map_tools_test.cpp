@@ -241,14 +241,15 @@ TEST(MapToolsText, BlocksComeBackFromTheirText) {
 
 TEST(MapToolsText, ToleratesWhatOtherProgramsDoToText) {
     const Block expected{2, 2, {0, 255, 17, 9}};
-    const char* const texts[] = {
+    const std::string texts[] = {
         "TamloEdit block 2x2\r\n0 255\r\n17 9\r\n",
         "TamloEdit block 2x2 \t\n0 255  \n17 9\t\n",
         "TamloEdit block 2x2\n0 255\n17 9",
         "TamloEdit block 2x2\n0 255\n17 9\n\n\r\n\n",
         "  \r\n\t TamloEdit block 2x2\n0 255\n17 9\n  \n",
+        Bytes("TamloEdit block 2x2\n0 255\n17 9\n\0"),  // a C string's terminator sent along
     };
-    for (const char* text : texts) {
+    for (const std::string& text : texts) {
         Block back;
         std::string error;
         EXPECT_TRUE(BlockFromText(text, back, error)) << text << ": " << error;
@@ -307,7 +308,7 @@ TEST(MapToolsText, RefusesDamagedAndHostileTextLeavingTheBlockAlone) {
         {"not UTF-8", header + "1 \xff\xfe\n3 4\n", damaged},
         // A C string would end at the NUL and leave a valid block.
         {"a block, a NUL and more", header + Bytes("1 2\n3 4\n\0TamloEdit block 1x1\n9\n"), damaged},
-        {"a block and a NUL at its end", header + Bytes("1 2\n3 4\0"), damaged},
+        {"a block and two NULs at its end", header + Bytes("1 2\n3 4\n\0\0"), damaged},
         {"a block in a text too long", header + "1 2\n3 4\n" + std::string(kMaxBlockTextSize, ' '), size},
         {"many megabytes", std::string(size_t(16) << 20, '7'), size},
         {"very many numbers", header + [&] {
