@@ -16,6 +16,8 @@ int JumpTarget(int level, int delta);
 bool IsReachableLevel(int n);
 // A count of map cells in Polish, the noun in its form for the number: "1 pole", "3 pola", "5 pól".
 std::string CellCount(long n);
+// The last part of a path: the file's own name.
+std::string FileNameOf(const std::string& path);
 // The tool's name as the status bar gives it.
 const char* ToolName(Tool tool);
 

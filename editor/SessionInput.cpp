@@ -1,0 +1,126 @@
+// The pointer over the picture: presses, drags and releases on the map and the picker, the wheel.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "editor/Editor.h"
+#include "editor/EditorSession.h"
+#include "level/ScreenLayout.h"
+#include "widgets/ScrollBar.h"
+
+int EditorSession::MapClick(int x, int y) {
+    ToolState& t = st_.tools;
+    // Division truncates toward zero, so a point left of or above the map would land in cell 0.
+    const bool onCell = x >= 0 && y >= 0 && x / kSquareSize < st_.level.header.width &&
+                        y / kSquareSize < st_.level.header.height;
+    const Cell at{x / kSquareSize, y / kSquareSize};
+    if (t.stamp || t.tool != Tool::Select) {
+        if (!Usable() || !onCell) return 0;
+        if (t.stamp) {
+            PlaceStamp(at);
+        } else if (t.tool != Tool::Rectangle && !SelectedSquareOffered()) {
+            return 0;
+        } else if (t.tool == Tool::Brush) {
+            t.stroking = true;
+            t.last = at;
+            PaintStroke(at);
+        } else if (t.tool == Tool::Rectangle) {
+            t.marking = true;
+            t.anchor = at;
+            t.rect = CellRect{at.x, at.y, 1, 1};
+        } else {
+            Fill(at);
+        }
+        return 0;
+    }
+    // Objects lie over the map, so they get the press first.
+    if (int taken = st_.objects.ClickAt(doc_.cart, st_.level.header, x, y)) return taken;
+    if (!onCell) return 0;
+    const int column = at.x, row = at.y;
+    unsigned cell;
+    if (!st_.level.CellAddress(column, row, cell)) return 0;
+    st_.level.selectedX = column;
+    st_.level.selectedY = row;
+    st_.picker.SetSelected(doc_.cart.rom.ReadByte(st_.level.header.mapBank, cell));
+    return 0;
+}
+
+int EditorSession::PickerClick(int x, int y) {
+    if (const int square = st_.picker.SquareAt(st_.level.level, x, y); square >= 0) st_.picker.SetSelected(square);
+    // The other tools paint with the square chosen here.
+    if (st_.tools.tool != Tool::Select) return 0;
+    // Outside the offered squares the current selection is written again, if this level has it;
+    // the notice repaints the cell.
+    const LevelState& level = st_.level;
+    unsigned cell;
+    if (level.CellAddress(level.selectedX, level.selectedY, cell) && SelectedSquareOffered()) {
+        doc_.cart.rom.WriteByte(level.header.mapBank, cell, st_.picker.selected);
+        // The selected cell may have been scrolled away: the user sees where the square went.
+        RevealCell(level.selectedX, level.selectedY);
+        notice_ = "Wpisano kwadrat " + std::to_string(st_.picker.selected) + " w pole " +
+                  std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY);
+    }
+    return 0;
+}
+
+
+int EditorSession::SquareUnderPointer() const {
+    const Widget* picker = view_.widgets.Find(kPickerWidget);
+    const PointerState& p = st_.pointer;
+    if (!picker || p.x < picker->x || p.y < picker->y || p.x >= picker->x + picker->viewWidth ||
+        p.y >= picker->y + picker->viewHeight) {
+        return -1;
+    }
+    return st_.picker.SquareAt(Level(), p.x - picker->x + picker->scrollX, p.y - picker->y + picker->scrollY);
+}
+
+
+// A press is one step: a square put into the selected cell, or an object drag that lasts
+// until the release.
+void EditorSession::PointerPress(int x, int y) {
+    doc_.BeginStep(Level());
+    st_.pointer.buttonDown = 1;
+    view_.widgets.DispatchMouseDown(x, y, 0);
+    st_.pointer.x = x;
+    st_.pointer.y = y;
+    if (!st_.objects.grab.dragging && !st_.tools.stroking) doc_.EndStep();
+}
+
+void EditorSession::PointerRelease(int x, int y) {
+    PointerMove(x, y);
+    st_.tools.stroking = st_.tools.marking = false;
+    st_.pointer.buttonDown = 0;
+    view_.widgets.ReleaseScrollArrows();
+    st_.pointer.x = x;
+    st_.pointer.y = y;
+    doc_.EndStep();
+}
+
+void EditorSession::PointerMove(int x, int y) {
+    st_.pointer.x = x;
+    st_.pointer.y = y;
+    ToolState& t = st_.tools;
+    if (!st_.pointer.buttonDown || !(t.stroking || t.marking) || !Usable()) return;
+    // The cell under the pointer, held within the map: a drag past its edge goes on along it.
+    int px, py;
+    view_.widgets.GetPointerInWidget(kMapWidget, st_.pointer, px, py);
+    const LevelHeader& h = st_.level.header;
+    const Cell at{std::clamp(px < 0 ? -1 : px / kSquareSize, 0, std::max(h.width - 1, 0)),
+                  std::clamp(py < 0 ? -1 : py / kSquareSize, 0, std::max(h.height - 1, 0))};
+    if (t.stroking) {
+        PaintStroke(at);
+    } else {
+        t.rect = RectBetween(t.anchor, at);
+    }
+}
+
+void EditorSession::PointerWheel(int x, int y, int steps, bool sideways) {
+    for (Widget& w : view_.widgets.widgets) {
+        if (x < w.x || x > w.x + w.viewWidth || y < w.y || y > w.y + w.viewHeight) continue;
+        // One square a notch: the map's squares, or the picker's squares with their gap.
+        const int64_t square = w.name == kMapWidget ? kSquareSize : st_.picker.Pitch();
+        const int64_t delta = -int64_t(steps) * square;
+        ScrollView(w, sideways ? delta : 0, sideways ? 0 : delta);
+        return;
+    }
+}
