@@ -103,7 +103,7 @@ public:
 
     // The left mouse button and the pointer over the editor's picture, in screen pixels. A press
     // selects a cell, picks a square (writing it into the selected cell) or grabs an object, which
-    // then follows the pointer every redraw cycle until the release.
+    // then follows the pointer as it moves until the release.
     void PointerPress(int x, int y);
     void PointerRelease(int x, int y);
     void PointerMove(int x, int y);
@@ -205,6 +205,8 @@ private:
     void RevealSquare(int square);
 
     void Heard(const DocumentNotice& notice);
+    // The pointer applied to a grabbed object: it follows, or the grab ends with the button.
+    void ApplyDrag();
 
     std::shared_ptr<Document> docOwner_;
     Document& doc_;

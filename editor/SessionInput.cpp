@@ -90,15 +90,25 @@ void EditorSession::PointerRelease(int x, int y) {
     PointerMove(x, y);
     st_.tools.stroking = st_.tools.marking = false;
     st_.pointer.buttonDown = 0;
+    ApplyDrag();  // the button is up: the grab ends
     view_.widgets.ReleaseScrollArrows();
     st_.pointer.x = x;
     st_.pointer.y = y;
     doc_.EndStep();
 }
 
+void EditorSession::ApplyDrag() {
+    if (!Usable()) return;
+    int px, py;
+    view_.widgets.GetPointerInWidget(kMapWidget, st_.pointer, px, py);
+    st_.objects.ApplyPointer(doc_.cart.rom, st_.level.header, st_.pointer.buttonDown != 0, px, py);
+}
+
 void EditorSession::PointerMove(int x, int y) {
     st_.pointer.x = x;
     st_.pointer.y = y;
+    // A grabbed object follows the pointer as it moves, in the step its press began.
+    ApplyDrag();
     ToolState& t = st_.tools;
     if (!st_.pointer.buttonDown || !(t.stroking || t.marking) || !Usable()) return;
     // The cell under the pointer, held within the map: a drag past its edge goes on along it.

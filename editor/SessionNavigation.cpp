@@ -44,12 +44,8 @@ void EditorSession::DrawFrame() {
     Document& d = doc_;
     WidgetSet& widgets = view_.widgets;
     // Each step may meet damaged data and report it, which stops the rest of the cycle.
-    if (d.cart.usable) {
-        int px, py;
-        widgets.GetPointerInWidget(kMapWidget, st_.pointer, px, py);
-        st_.objects.ApplyPointer(d.cart.rom, st_.level.header, st_.pointer.buttonDown != 0, px, py);
-        DrawObjects();
-    }
+    // The cycle paints; drags are applied as the pointer moves, never here.
+    if (d.cart.usable) DrawObjects();
     // The grid lies under the cursors, the marks of the map tools over them.
     if (d.cart.usable && st_.tools.grid) view_.DrawGrid();
     if (d.cart.usable) view_.DrawListCursor();
