@@ -10,25 +10,6 @@ Document::Document() {
     cart.damaged = [this] { Notify({DocumentNotice::Kind::Damaged}); };
 }
 
-void Document::Subscription::Reset() {
-    if (!doc_) return;
-    auto& list = doc_->listeners_;
-    list.erase(std::remove_if(list.begin(), list.end(), [this](const Entry& e) { return e.id == id_; }), list.end());
-    doc_ = nullptr;
-}
-
-Document::Subscription Document::Listen(Listener listener) {
-    const size_t id = nextId_++;
-    listeners_.push_back({id, std::move(listener)});
-    return Subscription(this, id);
-}
-
-void Document::Notify(const DocumentNotice& notice) {
-    // A listener may subscribe or leave while it hears a notice; the copy keeps the walk sound.
-    const std::vector<Entry> listeners = listeners_;
-    for (const Entry& entry : listeners) entry.listener(notice);
-}
-
 void Document::BeginBatch() {
     if (batchDepth_++ == 0) Notify({DocumentNotice::Kind::BatchBegin});
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/EditJournal.h"
+#include "editor/Notifier.h"
 #include "rom/Cartridge.h"
 
 struct DocumentNotice {
@@ -30,28 +31,7 @@ class Document {
 public:
     using Listener = std::function<void(const DocumentNotice&)>;
 
-    // Removes its listener when dropped.
-    class Subscription {
-    public:
-        Subscription() = default;
-        Subscription(Subscription&& other) noexcept : doc_(std::exchange(other.doc_, nullptr)), id_(other.id_) {}
-        Subscription& operator=(Subscription&& other) noexcept {
-            if (this != &other) {
-                Reset();
-                doc_ = std::exchange(other.doc_, nullptr);
-                id_ = other.id_;
-            }
-            return *this;
-        }
-        ~Subscription() { Reset(); }
-        void Reset();
-
-    private:
-        friend class Document;
-        Subscription(Document* doc, size_t id) : doc_(doc), id_(id) {}
-        Document* doc_ = nullptr;
-        size_t id_ = 0;
-    };
+    using Subscription = Notifier<DocumentNotice>::Subscription;
 
     Document();
     // The cartridge's write hook points here.
@@ -63,7 +43,7 @@ public:
     // The level shown by the view that edits last; a write outside a step is recorded against it.
     int editedLevel = 0;
 
-    [[nodiscard]] Subscription Listen(Listener listener);
+    [[nodiscard]] Subscription Listen(Listener listener) { return notices_.Listen(std::move(listener)); }
 
     // A batch: listeners hear BatchBegin, the bytes, then BatchEnd. Batches nest; only the
     // outermost is announced.
@@ -95,14 +75,9 @@ private:
     // Every write through the address map: into the journal (a write outside a step becomes a
     // step of its own), then announced.
     void Written(size_t bank, size_t offset, uint8_t before, uint8_t after);
-    void Notify(const DocumentNotice& notice);
+    void Notify(const DocumentNotice& notice) { notices_.Notify(notice); }
 
-    struct Entry {
-        size_t id;
-        Listener listener;
-    };
-    std::vector<Entry> listeners_;
-    size_t nextId_ = 1;
+    Notifier<DocumentNotice> notices_;
     int batchDepth_ = 0;
 };
 
