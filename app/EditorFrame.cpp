@@ -39,7 +39,6 @@ wxBEGIN_EVENT_TABLE(EditorFrame, wxFrame)
     EVT_MENU(ID_REDO, EditorFrame::OnRedo)
     EVT_CLOSE(EditorFrame::OnClose)
     EVT_MENU(ID_GO_TO_LEVEL, EditorFrame::OnGoToLevel)
-    EVT_IDLE(EditorFrame::OnIdle)
     EVT_MENU_RANGE(ID_TOOL_SELECT, ID_TOOL_FILL, EditorFrame::OnTool)
     EVT_MENU(ID_GRID, EditorFrame::OnGrid)
     EVT_MENU(ID_COPY, EditorFrame::OnCopy)
@@ -182,6 +181,23 @@ void EditorFrame::Attach(EditorSession* session) {
     session_ = session;
     if (panel) panel->Attach(session);
     if (overview_) overview_->Attach(session);
+    documentNotices_.Reset();
+    viewNotices_.Reset();
+    if (!session_) return;
+    // The title, the menus' states, the tool strip and the status bar follow the notices; many
+    // notices in a row (a fill's bytes) bring one update once the command is done.
+    documentNotices_ = session_->document().Listen([this](const DocumentNotice&) { ScheduleShowState(); });
+    viewNotices_ = session_->ListenView([this](const EditorSession::ViewNotice&) { ScheduleShowState(); });
+    ScheduleShowState();
+}
+
+void EditorFrame::ScheduleShowState() {
+    if (stateScheduled_) return;
+    stateScheduled_ = true;
+    CallAfter([this] {
+        stateScheduled_ = false;
+        ShowState();
+    });
 }
 
 void EditorFrame::FocusPanel() {
@@ -366,7 +382,7 @@ void EditorFrame::OnGoToLevel(wxCommandEvent&) {
     }
 }
 
-void EditorFrame::OnIdle(wxIdleEvent&) {
+void EditorFrame::ShowState() {
     if (!session_) return;
     // Undo and Redo are enabled here rather than by update-UI events, which wx would send to every
     // menu item and window on each idle call. Disabled items also stop their shortcuts.
@@ -377,7 +393,7 @@ void EditorFrame::OnIdle(wxIdleEvent&) {
     };
     enable(ID_UNDO, session_->CanUndo(), undoEnabled_);
     enable(ID_REDO, session_->CanRedo(), redoEnabled_);
-    // Set only when they change: the redraw cycle brings an idle event every 20 ms.
+    // Set only when they change: a notice comes with every move of the pointer.
     if (std::string title = WindowTitle(kProgramTitle, session_->Path(), session_->HasUnsavedEdits()); title != title_) {
         title_ = std::move(title);
         SetTitle(ShownText(title_));

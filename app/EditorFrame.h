@@ -8,8 +8,8 @@
 
 #include "app/PlayDialogs.h"
 #include "app/Settings.h"
+#include "editor/EditorSession.h"
 
-class EditorSession;
 class ScreenPanel;
 class ToolStrip;
 class OverviewPanel;
@@ -81,7 +81,9 @@ public:
     void OnOverview(wxCommandEvent& event);
     // Sizes the window to the picture at its zoom, with the overview when it is shown.
     void FitToPicture();
-    void OnIdle(wxIdleEvent& event);
+    // Brings the title, the menus' states, the tool strip and the status bar up to date.
+    void ShowState();
+    void ScheduleShowState();
     // The session the window works on (the application owns it); null for none.
     void Attach(EditorSession* session);
     // File > Open of `path`, as the menu does once its dialog has given the path.
@@ -126,6 +128,9 @@ private:
     // Takes the zoom and the grid from the window and writes the settings file.
     void SaveSettings();
     Settings settings_{ID_RECENT_FIRST};
+    Document::Subscription documentNotices_;
+    EditorSession::ViewSubscription viewNotices_;
+    bool stateScheduled_ = false;
     wxSize fitted_;  // the client size the last fit asked for
     EmulatorRunner emulators_;  // removes the copies it played when the window goes
 

@@ -17,37 +17,50 @@ OverviewPanel::OverviewPanel(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDef
     Bind(wxEVT_PAINT, &OverviewPanel::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &OverviewPanel::OnMouse, this);
     Bind(wxEVT_MOTION, &OverviewPanel::OnMouse, this);
-    Bind(wxEVT_IDLE, &OverviewPanel::OnIdle, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-        *changed_ = true;
+        Schedule();
+        event.Skip();
+    });
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        Schedule();
         event.Skip();
     });
 }
 
 void OverviewPanel::Attach(EditorSession* session) {
     session_ = session;
+    listening_.Reset();
+    viewListening_.Reset();
     if (session_) {
+        // The bytes, the level shown and the map view's scroll: what the strip shows.
         listening_ = session_->document().Listen([this](const DocumentNotice& notice) {
-            if (notice.kind == DocumentNotice::Kind::Byte || notice.kind == DocumentNotice::Kind::Damaged) *changed_ = true;
+            if (notice.kind != DocumentNotice::Kind::BatchBegin) Schedule();
+        });
+        viewListening_ = session_->ListenView([this](const EditorSession::ViewNotice& notice) {
+            if (notice == EditorSession::ViewNotice::Level || notice == EditorSession::ViewNotice::Scroll) Schedule();
         });
     }
-    *changed_ = true;
+    Schedule();
+}
+
+void OverviewPanel::Schedule() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    // Many notices in a row (a fill's bytes) make one new picture, once the command is done.
+    CallAfter([this] {
+        scheduled_ = false;
+        Remake();
+    });
 }
 
 void OverviewPanel::SetZoom(int zoom) {
     // As wide as the window, never narrower than its start size; taller with the zoom.
     SetMinSize(wxSize(kScreenWidth, kRows * kRowHeight * zoom + 2 * kMargin));
-    *changed_ = true;
+    Schedule();
 }
 
-void OverviewPanel::OnIdle(wxIdleEvent&) {
+void OverviewPanel::Remake() {
     if (!session_ || !IsShown()) return;
-    const Widget* map = session_->view().widgets.Find(kMapWidget);
-    const int level = session_->Level(), scrollX = map ? map->scrollX : 0, width = map ? map->contentWidth : 0;
-    const bool usable = session_->Usable();
-    if (!*changed_ && level == level_ && scrollX == scrollX_ && width == contentWidth_ && usable == usable_) return;
-    *changed_ = false;
-    level_ = level, scrollX_ = scrollX, contentWidth_ = width, usable_ = usable;
     const wxSize client = GetClientSize();
     shown_ = MakeOverview(*session_, client.x - 2 * kMargin, client.y - 2 * kMargin);
     Refresh(false);

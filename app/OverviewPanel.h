@@ -4,12 +4,8 @@
 
 #include <wx/wx.h>
 
-#include <memory>
-
-#include "editor/Document.h"
+#include "editor/EditorSession.h"
 #include "editor/Overview.h"
-
-class EditorSession;
 
 class OverviewPanel : public wxPanel {
 public:
@@ -25,14 +21,14 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
-    void OnIdle(wxIdleEvent& event);
+    // A new picture once the notices of one command are all in.
+    void Schedule();
+    void Remake();
 
     EditorSession* session_ = nullptr;
-    // Set by the document's change notices; the subscription ends with the panel.
-    std::shared_ptr<bool> changed_ = std::make_shared<bool>(true);
+    // The subscriptions end with the panel.
     Document::Subscription listening_;
+    EditorSession::ViewSubscription viewListening_;
+    bool scheduled_ = false;
     Overview shown_;
-    // What the strip showed last besides the bytes: the level, the view's scroll, the map's width.
-    int level_ = -1, scrollX_ = -1, contentWidth_ = -1;
-    bool usable_ = false;
 };

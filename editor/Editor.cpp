@@ -137,9 +137,27 @@ void EditorSession::Heard(const DocumentNotice& notice) {
         break;
     case DocumentNotice::Kind::BatchBegin: view_.HoldRepaints(); break;
     case DocumentNotice::Kind::BatchEnd: view_.ReleaseRepaints(); break;
-    case DocumentNotice::Kind::Damaged: view_.widgets.ClearScreen(); break;
-    case DocumentNotice::Kind::Steps: break;
+    case DocumentNotice::Kind::Damaged:
+        view_.widgets.ClearScreen();
+        Changed(ViewNotice::Status);
+        break;
+    // The unsaved mark and what the square under the pointer is may have changed.
+    case DocumentNotice::Kind::Steps: Changed(ViewNotice::Status); break;
     }
+}
+
+void EditorSession::SetNotice(std::string text) {
+    notice_ = std::move(text);
+    Changed(ViewNotice::Status);
+}
+
+void EditorSession::NoteScroll() {
+    const Widget* map = view_.widgets.Find(kMapWidget);
+    const int scrollX = map ? map->scrollX : 0, width = map ? map->contentWidth : 0;
+    if (scrollX == shownScrollX_ && width == shownContentWidth_) return;
+    shownScrollX_ = scrollX;
+    shownContentWidth_ = width;
+    Changed(ViewNotice::Scroll);
 }
 
 void EditorSession::BuildWidgets() {
@@ -158,5 +176,6 @@ void EditorSession::SetScreen(SDL_Surface* surface) {
     // The selected square stays in sight in the picker's new rows.
     view_.SetLayout(layout, Usable());
     if (Usable()) RevealSquare(st_.picker.selected);
+    NoteScroll();
 }
 

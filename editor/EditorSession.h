@@ -38,6 +38,15 @@ public:
     void SetScreen(SDL_Surface* surface);
     SDL_Surface* ScreenSurface() const { return view_.widgets.screen.surface; }
 
+    // What a view announces of itself, beside the document's notices: another level shown, a view
+    // scrolled, the tool or grid changed, or anything the status bar shows (the pointer's place,
+    // the selection, the last command's notice).
+    enum class ViewNotice { Level, Scroll, Tool, Status };
+    using ViewSubscription = Notifier<ViewNotice>::Subscription;
+    [[nodiscard]] ViewSubscription ListenView(Notifier<ViewNotice>::Listener listener) {
+        return viewNotices_.Listen(std::move(listener));
+    }
+
     Document& document() { return doc_; }
     const Document& document() const { return doc_; }
     const std::shared_ptr<Document>& sharedDocument() const { return docOwner_; }
@@ -141,7 +150,7 @@ public:
 
     void SetTool(Tool tool);
     Tool CurrentTool() const { return st_.tools.tool; }
-    void SetGrid(bool on) { st_.tools.grid = on; }
+    void SetGrid(bool on);
     bool Grid() const { return st_.tools.grid; }
     // The right button: drops a stamp; otherwise over a map cell, the eyedropper: the cell's square
     // becomes the picker's selected one (the picker scrolls to it), and nothing else changes.
@@ -207,12 +216,26 @@ private:
     void Heard(const DocumentNotice& notice);
     // The pointer applied to a grabbed object: it follows, or the grab ends with the button.
     void ApplyDrag();
+    void SetNotice(std::string text);
+    // What an input command may have changed is announced as it ends, however it ends.
+    struct AfterPointer {
+        EditorSession& session;
+        ~AfterPointer() {
+            session.NoteScroll();
+            session.Changed(ViewNotice::Status);
+        }
+    };
+    void Changed(ViewNotice notice) { viewNotices_.Notify(notice); }
+    // Announces Scroll when the map view's part or width changed since last announced.
+    void NoteScroll();
 
     std::shared_ptr<Document> docOwner_;
     Document& doc_;
     ViewState st_;
     LevelView view_;
     Document::Subscription listening_;
+    Notifier<ViewNotice> viewNotices_;
+    int shownScrollX_ = -1, shownContentWidth_ = -1;
     SurfacePtr screen_;
     enum class Change { None, Square, Palette };
     Change change_ = Change::None;

@@ -25,6 +25,7 @@ void EditorSession::Open(const std::string& path) {
     doc_.cart.opening.clear();
     path_ = Usable() ? path : std::string();
     Stamp(path_);
+    Changed(ViewNotice::Status);
 }
 
 void EditorSession::OpenBytes(const std::vector<uint8_t>& fileBytes, int level) {
@@ -33,7 +34,7 @@ void EditorSession::OpenBytes(const std::vector<uint8_t>& fileBytes, int level) 
     doc_.journal.Clear();
     path_.clear();
     stamp_.reset();
-    notice_.clear();
+    SetNotice({});
     if (level >= 0) ShowLevel(level);
 }
 
@@ -48,7 +49,7 @@ void EditorSession::Reset() {
     change_ = Change::None;
     path_.clear();
     stamp_.reset();
-    notice_.clear();
+    SetNotice({});
     backedUp_.clear();
     SDL_Surface* screen = view_.widgets.screen.surface;
     view_.widgets = WidgetSet{};
@@ -63,7 +64,7 @@ bool EditorSession::SaveAs(const std::string& path) {
         return false;
     }
     if (!Write(path)) return false;
-    notice_ = "Zapisano: " + path;
+    SetNotice("Zapisano: " + path);
     return true;
 }
 
@@ -72,7 +73,7 @@ bool EditorSession::Save(SaveOver over) {
     const std::string path = path_;
     const bool changed = ChangedOnDisk();
     if (changed && over != SaveOver::Changed) {
-        notice_ = kChangedOnDiskNotice;
+        SetNotice(kChangedOnDiskNotice);
         return false;
     }
     std::string backup;
@@ -83,7 +84,7 @@ bool EditorSession::Save(SaveOver over) {
     }
     backedUp_.insert(path);
     if (!Write(path)) return false;
-    notice_ = "Zapisano: " + path + (backup.empty() ? "" : " (poprzednia wersja: " + FileNameOf(backup) + ")");
+    SetNotice("Zapisano: " + path + (backup.empty() ? "" : " (poprzednia wersja: " + FileNameOf(backup) + ")"));
     return true;
 }
 
@@ -95,8 +96,8 @@ bool EditorSession::Write(const std::string& path) {
         doc_.cart.ShowMessageBox("Error", text.c_str());
         return false;
     }
-    doc_.MarkSaved();
     path_ = path;
     Stamp(path_);
+    doc_.MarkSaved();  // announced with the file's new name in place
     return true;
 }

@@ -57,8 +57,8 @@ int EditorSession::PickerClick(int x, int y) {
         doc_.cart.rom.WriteByte(level.header.mapBank, cell, st_.picker.selected);
         // The selected cell may have been scrolled away: the user sees where the square went.
         RevealCell(level.selectedX, level.selectedY);
-        notice_ = "Wpisano kwadrat " + std::to_string(st_.picker.selected) + " w pole " +
-                  std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY);
+        SetNotice("Wpisano kwadrat " + std::to_string(st_.picker.selected) + " w pole " +
+                  std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY));
     }
     return 0;
 }
@@ -78,6 +78,7 @@ int EditorSession::SquareUnderPointer() const {
 // A press is one step: a square put into the selected cell, or an object drag that lasts
 // until the release.
 void EditorSession::PointerPress(int x, int y) {
+    const AfterPointer after(*this);
     doc_.BeginStep(Level());
     st_.pointer.buttonDown = 1;
     view_.widgets.DispatchMouseDown(x, y, 0);
@@ -87,6 +88,7 @@ void EditorSession::PointerPress(int x, int y) {
 }
 
 void EditorSession::PointerRelease(int x, int y) {
+    const AfterPointer after(*this);
     PointerMove(x, y);
     st_.tools.stroking = st_.tools.marking = false;
     st_.pointer.buttonDown = 0;
@@ -105,6 +107,7 @@ void EditorSession::ApplyDrag() {
 }
 
 void EditorSession::PointerMove(int x, int y) {
+    const AfterPointer after(*this);
     st_.pointer.x = x;
     st_.pointer.y = y;
     // A grabbed object follows the pointer as it moves, in the step its press began.
@@ -125,6 +128,7 @@ void EditorSession::PointerMove(int x, int y) {
 }
 
 void EditorSession::PointerWheel(int x, int y, int steps, bool sideways) {
+    const AfterPointer after(*this);
     for (Widget& w : view_.widgets.widgets) {
         if (x < w.x || x > w.x + w.viewWidth || y < w.y || y > w.y + w.viewHeight) continue;
         // One square a notch: the map's squares, or the picker's squares with their gap.

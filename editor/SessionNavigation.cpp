@@ -27,6 +27,7 @@ void Reveal(Widget* w, int64_t x, int64_t y) {
 void EditorSession::ScrollMapTo(int contentX) {
     Widget* map = view_.widgets.Find(kMapWidget);
     if (map) ScrollView(*map, int64_t(contentX) - map->viewWidth / 2 - map->scrollX, 0);
+    NoteScroll();
 }
 
 void EditorSession::RevealCell(int x, int y) {
@@ -52,6 +53,8 @@ void EditorSession::DrawFrame() {
     if (d.cart.usable) view_.DrawCellCursor();
     if (d.cart.usable) DrawToolMarks();
     if (d.cart.usable) widgets.Compose(st_.pointer);
+    // A held scroll arrow or thumb moves the view as the picture is composed.
+    NoteScroll();
 }
 
 void EditorSession::DrawObjects() {
@@ -81,12 +84,14 @@ void EditorSession::ShowLevel(int n) {
     doc_.editedLevel = n;
     view_.Show();
     st_.objects.ClearSelection();
-    notice_.clear();
+    SetNotice({});
     // Cells of one level mean nothing on another; a stamp was checked against the squares it offers.
     ToolState& t = st_.tools;
     t.rect.reset();
     t.stamp.reset();
     t.stroking = t.marking = false;
+    Changed(ViewNotice::Level);
+    NoteScroll();
 }
 
 // Without a usable cartridge the keys have no level to show, and a load would only report again.

@@ -19,6 +19,14 @@ void EditorSession::SetTool(Tool tool) {
     if (t.tool == tool) return;
     t.tool = tool;
     t.stroking = t.marking = false;
+    Changed(ViewNotice::Tool);
+    Changed(ViewNotice::Status);
+}
+
+void EditorSession::SetGrid(bool on) {
+    if (st_.tools.grid == on) return;
+    st_.tools.grid = on;
+    Changed(ViewNotice::Tool);
 }
 
 std::optional<Cell> EditorSession::CellUnderPointer() const {
@@ -50,7 +58,7 @@ void EditorSession::WriteCell(Cell cell, uint8_t square) {
 bool EditorSession::SelectedSquareOffered() {
     // A selection made on a level with more squares stays, but only squares this level has are written.
     if (st_.picker.selected <= SquaresList::MaxSquareIndex(Level())) return true;
-    notice_ = "Ta plansza nie ma kwadratu " + std::to_string(st_.picker.selected);
+    SetNotice("Ta plansza nie ma kwadratu " + std::to_string(st_.picker.selected));
     return false;
 }
 
@@ -80,7 +88,7 @@ void EditorSession::Fill(Cell cell) {
         DocumentBatch batch(doc_);
         for (const Cell c : cells) WriteCell(c, st_.picker.selected);
     }
-    notice_ = "Wypełniono " + CellCount(long(cells.size())) + " kwadratem " + std::to_string(st_.picker.selected);
+    SetNotice("Wypełniono " + CellCount(long(cells.size())) + " kwadratem " + std::to_string(st_.picker.selected));
 }
 
 void EditorSession::PlaceStamp(Cell topLeft) {
@@ -91,17 +99,18 @@ void EditorSession::PlaceStamp(Cell topLeft) {
         DocumentBatch batch(doc_);
         for (const auto& [cell, square] : placed.cells) WriteCell(cell, square);
     }
-    notice_ = "Położono blok " + CellsText(block.width, block.height) + " w polu " + std::to_string(topLeft.x) + ", " +
-              std::to_string(topLeft.y);
-    if (placed.cut) notice_ += "; część poza mapą pominięto";
+    SetNotice("Położono blok " + CellsText(block.width, block.height) + " w polu " + std::to_string(topLeft.x) + ", " +
+              std::to_string(topLeft.y));
+    if (placed.cut) SetNotice(notice_ + "; część poza mapą pominięto");
 }
 
 void EditorSession::PointerRightPress(int x, int y) {
+    const AfterPointer after(*this);
     PointerMove(x, y);
     ToolState& t = st_.tools;
     if (t.stamp) {
         t.stamp.reset();
-        notice_.clear();
+        SetNotice({});
         return;
     }
     if (!Usable() || st_.pointer.buttonDown) return;
@@ -113,10 +122,11 @@ void EditorSession::PointerRightPress(int x, int y) {
 }
 
 void EditorSession::Escape() {
+    const AfterPointer after(*this);
     ToolState& t = st_.tools;
     if (t.stamp) {
         t.stamp.reset();
-        notice_.clear();
+        SetNotice({});
     } else if (!t.marking) {
         t.rect.reset();
     }
@@ -133,7 +143,7 @@ std::string EditorSession::Copy() {
                                     ? doc_.cart.rom.ReadByte(level.header.mapBank, address)
                                     : 0);
     }
-    notice_ = "Skopiowano blok " + CellsText(block.width, block.height);
+    SetNotice("Skopiowano blok " + CellsText(block.width, block.height));
     return BlockToText(block);
 }
 
@@ -142,15 +152,15 @@ bool EditorSession::Paste(const std::string& text) {
     Block block;
     std::string error;
     if (!BlockFromText(text, block, error)) {
-        notice_ = error;
+        SetNotice(error);
         return false;
     }
     if (const std::vector<int> missing = SquaresNotOffered(block, SquaresList::MaxSquareIndex(Level())); !missing.empty()) {
-        notice_ = "Ta plansza nie ma kwadratów z bloku:";
-        for (size_t i = 0; i < missing.size(); ++i) notice_ += (i ? ", " : " ") + std::to_string(missing[i]);
+        SetNotice("Ta plansza nie ma kwadratów z bloku:");
+        for (size_t i = 0; i < missing.size(); ++i) SetNotice(notice_ + (i ? ", " : " ") + std::to_string(missing[i]));
         return false;
     }
-    notice_ = "Blok " + CellsText(block.width, block.height) + ": kliknij mapę, by go położyć; Esc lub prawy przycisk go odrzuca";
+    SetNotice("Blok " + CellsText(block.width, block.height) + ": kliknij mapę, by go położyć; Esc lub prawy przycisk go odrzuca");
     st_.tools.stamp = std::move(block);
     return true;
 }
@@ -174,8 +184,8 @@ int EditorSession::ReplaceSquare() {
         }
     }
     doc_.EndStep();
-    notice_ = "Zamieniono kwadrat " + std::to_string(from) + " na " + std::to_string(to) + " w " + std::to_string(count) +
-              (count == 1 ? " polu" : " polach");
+    SetNotice("Zamieniono kwadrat " + std::to_string(from) + " na " + std::to_string(to) + " w " + std::to_string(count) +
+              (count == 1 ? " polu" : " polach"));
     return count;
 }
 

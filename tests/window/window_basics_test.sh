@@ -17,12 +17,14 @@ menu_row=$(convert "$work/menu.ppm" -crop ${panel_width}x1+0+$((menu_height - 1)
 [ "$menu_row" != 0 ] || fail "the row above the panel is black too: the panel is taller than $panel_height"
 
 step "size hints"
-# Not resizable: the window asks for equal minimum and maximum sizes.
+# Resizable from its start size up: the minimum is the size it starts at, the maximum larger.
 hints=$(xprop -id "$frame" WM_NORMAL_HINTS)
 min=$(echo "$hints" | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1x\2/p')
 max=$(echo "$hints" | sed -n 's/.*maximum size: \([0-9]*\) by \([0-9]*\).*/\1x\2/p')
-[ -n "$min" ] && [ "$min" = "$max" ] && [ "$min" = "$geometry" ] ||
-    fail "size hints allow resizing (minimum ${min:-none}, maximum ${max:-none}, window $geometry)"
+[ -n "$min" ] && [ "$min" = "$geometry" ] ||
+    fail "the smallest size is not the start size (minimum ${min:-none}, window $geometry)"
+[ -z "$max" ] || [ "${max%x*}" -gt "${geometry%x*}" ] ||
+    fail "the window cannot grow (maximum $max, window $geometry)"
 
 # The Help menu's two boxes open and close with Return; the keys still reach the panel afterwards
 # (with no cartridge there is no level to show, and no box comes).
