@@ -196,7 +196,7 @@ bool Applies(const RomImage& rom, const std::vector<Record>& records, std::strin
             // An undo puts the step's bytes back from its last to its first.
             const ByteChange& c = record.changes[undo ? record.changes.size() - 1 - i : i];
             if (c.bank >= rom.banks.size() || c.offset >= rom.banks[c.bank].size()) {
-                if (why) *why = "edit " + std::to_string(r + 1) + " names a byte outside the cartridge";
+                if (why) *why = "zmiana " + std::to_string(r + 1) + " dotyczy bajtu spoza kartridża";
                 return false;
             }
             const uint32_t key = uint32_t(c.bank) << 16 | c.offset;
@@ -206,7 +206,7 @@ bool Applies(const RomImage& rom, const std::vector<Record>& records, std::strin
             if (now != expected) {
                 if (why) {
                     char text[128];
-                    std::snprintf(text, sizeof text, "edit %zu expects 0x%02X at bank %u, offset 0x%04X; it holds 0x%02X",
+                    std::snprintf(text, sizeof text, "zmiana %zu oczekuje 0x%02X w banku %u pod 0x%04X, a jest tam 0x%02X",
                                   r + 1, expected, unsigned(c.bank), unsigned(c.offset), now);
                     *why = text;
                 }

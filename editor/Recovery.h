@@ -67,7 +67,8 @@ std::vector<uint8_t> EncodeRecord(const Record& record);
 bool ReadJournal(std::span<const uint8_t> bytes, Contents& contents, std::string& error);
 
 // True when the records apply to these banks: each byte they change lies in a bank and holds, in
-// turn, the value the record expects. Otherwise false with `why` naming the first that does not.
+// turn, the value the record expects. Otherwise false with `why` naming the first that does not
+// (in Polish: the window shows it).
 bool Applies(const RomImage& rom, const std::vector<Record>& records, std::string* why = nullptr);
 // Makes the records the document's steps again, unsaved and undoable: an undo or redo of a step the
 // document holds as its next one is done as such, any other as a step of its own. Only after Applies.
