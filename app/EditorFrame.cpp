@@ -25,6 +25,7 @@
 
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
+#include "editor/Recovery.h"
 
 wxIMPLEMENT_CLASS(EditorFrame, wxFrame);
 
