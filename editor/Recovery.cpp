@@ -474,9 +474,14 @@ bool RecoveryJournal::KeepVersion(const std::string& path, std::span<const uint8
     const fs::path folder = PathFromUtf8(HistoryFolder(path));
     std::error_code code;
     fs::create_directories(folder, code);
-    // Names sort by time to the millisecond; the tag keeps two saves in one millisecond apart.
-    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::system_clock::now().time_since_epoch()).count();
+    // Names sort by time to the millisecond, each after the newest kept (two saves in one
+    // millisecond, or a clock set back), so the chain of patches keeps its order.
+    long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+    if (const std::vector<Version> kept = History(path); !kept.empty()) {
+        const std::string newest = Utf8FromPath(PathFromUtf8(kept.front().file).filename());
+        ms = std::max(ms, std::atoll(newest.substr(0, 16).c_str()) + 1);
+    }
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%016lld", ms);
     const std::string file = Utf8FromPath(folder / (std::string(stamp) + "-" + RandomTag() + ".bps"));
