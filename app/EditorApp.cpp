@@ -164,7 +164,11 @@ int EditorApp::OnRun() {
     frame->Attach(&*session);
     session->SetGrid(frame->settings().Grid());  // the tool is not kept: it starts as Select
     // As File > Open of that path, once the main loop shows the window.
-    if (!startFile.empty()) CallAfter([this] { frame->OpenPath(startFile); });
+    // Then the edits a killed editor left are offered back.
+    CallAfter([this] {
+        if (!startFile.empty()) frame->OpenPath(startFile);
+        frame->OfferRecovery();
+    });
     return wxApp::OnRun();
 }
 

@@ -25,6 +25,7 @@
 
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
+#include "editor/Recovery.h"
 
 wxIMPLEMENT_CLASS(EditorFrame, wxFrame);
 
@@ -52,6 +53,7 @@ wxBEGIN_EVENT_TABLE(EditorFrame, wxFrame)
     EVT_MENU(ID_PLAY_FROM_LEVEL, EditorFrame::OnPlay)
     EVT_MENU(ID_PREFERENCES, EditorFrame::OnPreferences)
     EVT_MENU_RANGE(ID_EXPORT_LEVEL, ID_IMPORT_LEVEL, EditorFrame::OnLevelMap)
+    EVT_MENU(ID_HISTORY, EditorFrame::OnHistory)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -101,6 +103,7 @@ EditorFrame::EditorFrame() {
     file->Append(ID_EXPORT_LEVEL, wxString::FromUTF8("Eksport&uj poziom..."), wxEmptyString);
     file->Append(ID_IMPORT_LEVEL, wxString::FromUTF8("&Importuj poziom..."), wxEmptyString);
 #endif
+    file->Append(ID_HISTORY, "&History...", wxEmptyString);
     file->Append(ID_PREFERENCES, "Pr&eferences...", wxEmptyString);
     file->AppendSeparator();
     file->Append(ID_EXIT, "E&xit\tCtrl+Q", wxEmptyString);
@@ -179,6 +182,7 @@ EditorFrame::EditorFrame() {
 
 void EditorFrame::Attach(EditorSession* session) {
     session_ = session;
+    StartRecovery();
     if (panel) panel->Attach(session);
     if (overview_) overview_->Attach(session);
     documentNotices_.Reset();
@@ -229,8 +233,7 @@ void EditorFrame::OnOpen(wxCommandEvent&) {
 
 void EditorFrame::OpenPath(const std::string& path) {
     if (!session_) return;
-    session_->Open(path);
-    if (session_->Path() == path) KeepRecent(path);
+    if (OpenPlain(path)) OfferRecoveryOf(path);
     FocusPanel();
 }
 
@@ -307,7 +310,12 @@ void EditorFrame::OnSave(wxCommandEvent&) {
         }
         over = EditorSession::SaveOver::Changed;
     }
-    if (session_->Save(over)) KeepRecent(session_->Path());
+    const std::string path = session_->Path();
+    BeforeSave(path);
+    if (session_->Save(over)) {
+        KeepRecent(session_->Path());
+        AfterSave(path);
+    }
     FocusPanel();
 }
 
@@ -343,8 +351,12 @@ bool EditorFrame::SaveAs() {
         FocusPanel();
         if (answer != wxID_YES) return false;
     }
+    BeforeSave(target);
     const bool saved = session_->SaveAs(target);
-    if (saved) KeepRecent(session_->Path());
+    if (saved) {
+        KeepRecent(session_->Path());
+        AfterSave(target);
+    }
     FocusPanel();
     return saved;
 }
@@ -357,6 +369,8 @@ void EditorFrame::OnClose(wxCloseEvent& event) {
         event.Veto();
         return;
     }
+    // Edits the user dropped go with their journal; a forced close keeps it for the next start.
+    if (event.CanVeto() || (session_ && !session_->HasUnsavedEdits())) FinishRecovery();
     SaveSettings();
     Destroy();
 }

@@ -3,8 +3,13 @@
 
 #include <wx/wx.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+#include <wx/timer.h>
+
+#include "editor/Document.h"
 
 #include "app/PlayDialogs.h"
 #include "app/Settings.h"
@@ -48,7 +53,11 @@ enum {
     ID_PLAY_FROM_LEVEL = 10032,
     ID_EXPORT_LEVEL = 10033,
     ID_IMPORT_LEVEL = 10034,
+    ID_HISTORY = 10035,
 };
+
+class RecoveryJournal;
+struct FoundJournal;
 
 class EditorFrame : public wxFrame {
 public:
@@ -99,6 +108,15 @@ public:
     // What the window and its parts keep between runs, View > Overview's state and File >
     // Preferences' emulator command included (Settings::Overview, Settings::EmulatorCommand).
     Settings& settings() { return settings_; }
+    // At start-up: offers back the edits of journals a killed editor left (FrameRecovery.cpp).
+    void OfferRecovery();
+    // The same for the journals of `path`, just opened.
+    void OfferRecoveryOf(const std::string& path);
+    // The edits are saved or dropped: their journal goes.
+    void FinishRecovery();
+    // File > History...: the versions earlier Saves replaced; one comes back as edits.
+    void OnHistory(wxCommandEvent& event);
+    ~EditorFrame() override;
 
 private:
     EditorSession* session_ = nullptr;
@@ -133,6 +151,25 @@ private:
     bool stateScheduled_ = false;
     wxSize fitted_;  // the client size the last fit asked for
     EmulatorRunner emulators_;  // removes the copies it played when the window goes
+
+    // The recovery journal of the session's document and what drives it (FrameRecovery.cpp).
+    // Each step is appended as it ends; the timer, started by a step, takes it to the disk a
+    // second later, so a brush stroke's many steps cost one flush and nothing polls.
+    std::unique_ptr<RecoveryJournal> recovery_;
+    Document::Subscription recoverySteps_;
+    wxTimer syncTimer_;
+    void StartRecovery();
+    void OnSyncTimer(wxTimerEvent& event);
+    void ShowRecoveryWarning();
+    // Opens `path` for File > Open and its kin, with no question about journals.
+    bool OpenPlain(const std::string& path);
+    enum class Offered { Restored, SetAside, Left };
+    Offered OfferJournal(const FoundJournal& journal);
+    // What a Save replaced: read before it writes, kept as a version after.
+    void BeforeSave(const std::string& path);
+    void AfterSave(const std::string& path);
+    std::vector<uint8_t> replaced_;
+    bool hadReplaced_ = false;
 
     wxDECLARE_CLASS(EditorFrame);
     wxDECLARE_EVENT_TABLE();

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "bench/Alternate.h"
 #include "editor/EditorSession.h"
 #include "editor/Overview.h"
+#include "editor/Recovery.h"
 #include "level/LevelState.h"
 #include "level/ScreenLayout.h"
 #include "objects/ObjectList.h"
@@ -406,6 +408,48 @@ void OverviewRepaint(const char* name) {
 }  // namespace
 
 // An argument runs only the cases whose name contains it.
+// Whole brush strokes (press, moves with their redraw cycles, release) with the recovery journal
+// on, against the same strokes with it off: each stroke's step is appended to the journal as it
+// ends. The flush to disk, batched by the window's timer to one a second, is not part of a stroke.
+void JournalledStroke(const char* name) {
+    std::unique_ptr<EditorSession> plain = OpenedAt(kLargestLevel, UniformCartridge());
+    std::unique_ptr<EditorSession> kept = OpenedAt(kLargestLevel, UniformCartridge());
+    char folder[] = "/tmp/tamlo-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::fprintf(stderr, "%s: no temporary folder\n", name);
+        std::exit(1);
+    }
+    RecoveryJournal journal(folder);
+    journal.Attach(kept->document());
+    journal.Begin(std::string(folder) + "/bench.nes");
+    constexpr int kStep = 64, kMoves = (kMapViewWidth - 16) / kStep;
+    int passes[2] = {0, 0};
+    auto stroke = [&passes](EditorSession& s, int which) {
+        const int pass = passes[which]++;
+        s.SetTool(Tool::Brush);
+        s.state().picker.SetSelected(pass % 2 ? kUniformSquare : kUniformSquare + 1);
+        const int y = kMapViewY + kMapPixelHeight / 2;
+        return bench::Timed(kClock, [&s, y] {
+            s.PointerPress(kMapViewX + 8, y);
+            for (int move = 1; move <= kMoves; ++move) {
+                s.PointerMove(kMapViewX + 8 + move * kStep, y);
+                s.DrawFrame();
+            }
+            s.PointerRelease(kMapViewX + 8 + kMoves * kStep, y);
+        });
+    };
+    bench::Alternate(
+        name, "the same strokes with the journal off", 1.1, [&] { return stroke(*plain, 0); },
+        [&] { return stroke(*kept, 1); });
+    const bool written = !journal.JournalPath().empty() && !journal.Off();
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (!written) {
+        std::fprintf(stderr, "%s: the journal was not written\n", name);
+        std::exit(1);
+    }
+}
+
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
     auto chosen = [&only](const std::string& name) { return name.find(only) != std::string::npos; };
@@ -418,6 +462,8 @@ int main(int argc, char** argv) {
     if (chosen(fill)) FillWhole(fill);
     const char* brush = "brush stroke over the largest level at full pointer speed, per redraw cycle (64-pixel moves)";
     if (chosen(brush)) BrushStroke(brush);
+    const char* journalled = "brush strokes across the largest level with the recovery journal on, per stroke";
+    if (chosen(journalled)) JournalledStroke(journalled);
     const char* square = "square change: one tile number of the square in all 1530 cells of the largest level, with its undo step and its repaint";
     if (chosen(square)) SquareChange(square);
     const char* palette = "palette change: one colour of a typical level, with its undo step and the repaint of both views";

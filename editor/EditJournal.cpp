@@ -56,6 +56,7 @@ void EditJournal::EndStep() {
     changes_.insert(changes_.end(), pending_.begin(), pending_.end());
     pending_.clear();
     ++position_;
+    ++revision_;
 }
 
 std::vector<ByteChange> EditJournal::DropStep() {

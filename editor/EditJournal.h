@@ -50,6 +50,11 @@ public:
     bool HasUnsavedEdits() const { return position_ != saved_ || !pending_.empty(); }
 
     size_t StepCount() const { return steps_.size(); }
+    size_t Position() const { return position_; }
+    JournalStep StepAt(size_t index) const { return Step(index); }
+    // Counts the steps kept since the last Clear: it changes when a new step is made, and not on
+    // undo or redo.
+    uint64_t Revision() const { return revision_; }
     size_t MemoryBytes() const;
 
 private:
@@ -69,5 +74,6 @@ private:
     size_t saved_ = 0;  // no longer reachable once a new step drops the step it names
     bool open_ = false;
     int32_t openLevel_ = 0;
+    uint64_t revision_ = 0;
 };
 

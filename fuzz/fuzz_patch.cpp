@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "fuzz/PatchSource.h"
-#include "tools/BpsPatch.h"
+#include "rom/BpsPatch.h"
 #include "tools/IpsPatch.h"
-#include "tools/PatchLimits.h"
+#include "rom/PatchLimits.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/PatchSource.h"
-#include "tools/BpsPatch.h"
+#include "rom/BpsPatch.h"
 #include "tools/CartridgeBuilder.h"
 #include "tools/DamagedCartridges.h"
 #include "tools/IpsPatch.h"

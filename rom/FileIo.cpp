@@ -1,6 +1,7 @@
 #include "rom/FileIo.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -372,4 +373,49 @@ bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool AppendFile::Create(const std::string& path, std::string& error, std::string* reason) {
+    Close();
+    // O_EXCL refuses any existing name, a symbolic link included, so no write follows a link.
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return Fail(path, std::strerror(errno), error, reason);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return Fail(path, std::strerror(code), error, reason);
+    }
+    fd_ = fd;
+    path_ = path;
+    return true;
+}
+
+bool AppendFile::Append(const uint8_t* data, size_t size, std::string& error, std::string* reason) {
+    if (fd_ < 0) return Fail(path_, "not open", error, reason);
+    if (!WriteAll(fd_, data, size)) return Fail(path_, std::strerror(errno), error, reason);
+    return true;
+}
+
+bool AppendFile::Sync(std::string& error, std::string* reason) {
+    if (fd_ < 0) return Fail(path_, "not open", error, reason);
+    if (fdatasync(fd_) != 0) return Fail(path_, std::strerror(errno), error, reason);
+    return true;
+}
+
+bool AppendFile::IsOpen() const { return fd_ >= 0; }
+
+void AppendFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
+bool LockedByOther(const std::string& path) {
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) return false;
+    // Our own lock on another descriptor of the same file conflicts too: flock locks belong to
+    // the open file, so this process's own journal also counts as held.
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+    flock(fd.get(), LOCK_UN);
+    return false;
 }

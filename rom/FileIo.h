@@ -95,6 +95,38 @@ enum class LinkRule { Follow, Replace };
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
                  std::string* reason = nullptr, LinkRule links = LinkRule::Follow);
 
+// A file the program keeps appending to while it runs (the recovery journal). Create makes it new
+// (a name already taken, by a file or a planted link, is refused: nothing is ever written through a
+// link), readable and writable by its owner alone, and holds a lock on it for the object's life,
+// which the system drops when the process ends, however it ends: LockedByOther tells a live
+// writer's file from one left behind. Each Append reaches the system at once, so a killed process
+// loses none of it; Sync takes it to the disk, against a power cut.
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile() { Close(); }
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    bool Create(const std::string& path, std::string& error, std::string* reason = nullptr);
+    bool Append(const uint8_t* data, size_t size, std::string& error, std::string* reason = nullptr);
+    bool Sync(std::string& error, std::string* reason = nullptr);
+    bool IsOpen() const;
+    const std::string& Path() const { return path_; }
+    void Close();
+
+private:
+    std::string path_;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
+// True when a live process holds `path` open as an AppendFile.
+bool LockedByOther(const std::string& path);
+
 // True when both names lead to the same existing file (same device and inode; on Windows the
 // same volume serial number and file index), through symbolic links, hard links or different
 // spellings of the path.

@@ -269,3 +269,44 @@ bool SameFile(const std::string& a, const std::string& b) {
     return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
            ia.nFileIndexLow == ib.nFileIndexLow;
 }
+
+bool AppendFile::Create(const std::string& path, std::string& error, std::string* reason) {
+    Close();
+    // CREATE_NEW refuses any existing name, a link included; sharing only reads keeps the file
+    // from a second writer, and the system drops that when the process ends.
+    HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Fail(path, SystemReason(GetLastError()), error, reason);
+    handle_ = h;
+    path_ = path;
+    return true;
+}
+
+bool AppendFile::Append(const uint8_t* data, size_t size, std::string& error, std::string* reason) {
+    if (!handle_) return Fail(path_, "not open", error, reason);
+    if (!WriteAll(static_cast<HANDLE>(handle_), data, size)) return Fail(path_, SystemReason(GetLastError()), error, reason);
+    return true;
+}
+
+bool AppendFile::Sync(std::string& error, std::string* reason) {
+    if (!handle_) return Fail(path_, "not open", error, reason);
+    if (!FlushFileBuffers(static_cast<HANDLE>(handle_))) return Fail(path_, SystemReason(GetLastError()), error, reason);
+    return true;
+}
+
+bool AppendFile::IsOpen() const { return handle_ != nullptr; }
+
+void AppendFile::Close() {
+    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+    path_.clear();
+}
+
+bool LockedByOther(const std::string& path) {
+    // A writer shares its journal for reading only: asking for write access meets its refusal.
+    HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(h);
+    return false;
+}

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/PatchBytes.h"
-#include "tools/BpsPatch.h"
+#include "rom/BpsPatch.h"
 
 namespace {
 

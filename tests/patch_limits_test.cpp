@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tests/support/PatchBytes.h"
-#include "tools/BpsPatch.h"
+#include "rom/BpsPatch.h"
 #include "tools/IpsPatch.h"
-#include "tools/PatchLimits.h"
+#include "rom/PatchLimits.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/PatchBytes.h"
-#include "tools/BpsPatch.h"
+#include "rom/BpsPatch.h"
 #include "tools/IpsPatch.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/PatchLimits.h"
+#include "rom/PatchLimits.h"
 
 constexpr uint32_t kIpsEofOffset = 0x454F46;
 constexpr size_t kIpsMaxRecordSize = 0xFFFF;

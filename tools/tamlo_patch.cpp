@@ -12,9 +12,9 @@
 #include "editor/StartCopy.h"
 #include "rom/FileIo.h"
 #include "rom/Utf8Names.h"
-#include "tools/BpsPatch.h"
+#include "rom/BpsPatch.h"
 #include "tools/IpsPatch.h"
-#include "tools/PatchLimits.h"
+#include "rom/PatchLimits.h"
 
 namespace {
 

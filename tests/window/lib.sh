@@ -10,6 +10,8 @@ render=$build/tests/render_screen
 work=$(mktemp -d)
 # The editor keeps its settings here, so no test sees another's (or the user's).
 export XDG_CONFIG_HOME=$work/config
+# And its recovery journals and history of saves here.
+export XDG_STATE_HOME=$work/state
 app_pid=""
 frame=""
 menu_height=0

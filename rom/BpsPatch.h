@@ -24,14 +24,15 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "tools/PatchLimits.h"
+#include "rom/PatchLimits.h"
 
-// The patch that turns `source` into `target`. False, with `error` set and `patch` untouched,
+// The patch that turns `source` into `target`, carrying `metadata` (free text). False, with `error` set and `patch` untouched,
 // when `target` is empty or over kPatchMaxFileSize, or the patch itself would be over it.
 bool MakeBps(std::span<const uint8_t> source, std::span<const uint8_t> target,
-             std::vector<uint8_t>& patch, std::string& error);
+             std::vector<uint8_t>& patch, std::string& error, std::string_view metadata = {});
 
 // `source` with `patch` applied. False, with `error` set and `output` untouched, when the patch
 // is damaged (wrong magic, truncated numbers, actions outside the source or the target, a target
@@ -45,6 +46,7 @@ struct BpsInfo {
     uint64_t sourceSize = 0;
     uint64_t targetSize = 0;
     uint64_t metadataSize = 0;
+    size_t metadataAt = 0;  // where the metadata begins in the patch
     size_t actions[4] = {0, 0, 0, 0};  // SourceRead, TargetRead, SourceCopy, TargetCopy
     uint32_t sourceCrc = 0;
     uint32_t targetCrc = 0;

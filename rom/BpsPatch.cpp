@@ -1,4 +1,4 @@
-#include "tools/BpsPatch.h"
+#include "rom/BpsPatch.h"
 
 #include <libdeflate.h>
 
@@ -97,13 +97,15 @@ private:
 
 class Encoder {
 public:
-    Encoder(View source, View target, Bytes& out) : s_(source), t_(target), out_(out) {}
+    Encoder(View source, View target, Bytes& out, std::string_view metadata = {})
+        : s_(source), t_(target), out_(out), metadata_(metadata) {}
 
     void Run() {
         out_.insert(out_.end(), kMagic, kMagic + kMagicSize);
         PutNumber(out_, s_.size());
         PutNumber(out_, t_.size());
-        PutNumber(out_, 0);
+        PutNumber(out_, metadata_.size());
+        out_.insert(out_.end(), metadata_.begin(), metadata_.end());
         const size_t size = t_.size();
         size_t at = 0;
         while (at < size) {
@@ -189,6 +191,7 @@ private:
     const View s_;
     const View t_;
     Bytes& out_;
+    std::string_view metadata_;
     size_t literalFrom_ = 0;  // where the target not yet described by an action starts
     int64_t sourceCursor_ = 0;
     int64_t targetCursor_ = 0;
@@ -223,6 +226,7 @@ public:
             error = "the metadata (" + std::to_string(info.metadataSize) + " bytes) runs past the end of the actions";
             return false;
         }
+        info.metadataAt = pos_;
         pos_ += size_t(info.metadataSize);
         info.sourceCrc = Read32(p_, end_);
         info.targetCrc = Read32(p_, end_ + 4);
@@ -338,10 +342,10 @@ private:
 // the checksums of both files are most of what a make of two large files computes.
 uint32_t BpsCrc32(const uint8_t* data, size_t size) { return libdeflate_crc32(0, data, size); }
 
-bool MakeBps(View source, View target, Bytes& patch, std::string& error) {
+bool MakeBps(View source, View target, Bytes& patch, std::string& error, std::string_view metadata) {
     if (!PatchSizeAllowed(target.size(), kPatchedFile, error)) return false;
     Bytes out;
-    Encoder(source, target, out).Run();
+    Encoder(source, target, out, metadata).Run();
     if (!PatchSizeAllowed(out.size(), kPatchFile, error)) return false;
     patch = std::move(out);
     return true;
