@@ -60,6 +60,12 @@ namespace {
 const char* const kWildcard = "NES files (*.nes)|*.nes|All files|*.*";
 const char* const kProgramTitle = "TamloEdit ver. alpha alpha alpha";
 
+// Edit > Undo and Redo, with the step they would apply when there is one.
+wxString StepItemLabel(bool undo, const std::string& step) {
+    if (step.empty()) return undo ? "&Undo\tCtrl+Z" : "&Redo\tCtrl+Y";
+    return wxString::Format(undo ? "&Undo: %s\tCtrl+Z" : "&Redo: %s\tCtrl+Y", wxString::FromUTF8(step));
+}
+
 // The program's icon in every size found beside the program: the build folder's copies, or the
 // installed ones under ../share.
 wxIconBundle ProgramIcons() {
@@ -107,8 +113,8 @@ EditorFrame::EditorFrame() {
     file->Append(ID_EXIT, "E&xit\tCtrl+Q", wxEmptyString);
     bar->Append(file, "&File");
     auto* edit = new wxMenu(wxEmptyString, 0);
-    edit->Append(ID_UNDO, "&Undo\tCtrl+Z", wxEmptyString);
-    edit->Append(ID_REDO, "&Redo\tCtrl+Y", wxEmptyString);
+    edit->Append(ID_UNDO, StepItemLabel(true, {}), wxEmptyString);
+    edit->Append(ID_REDO, StepItemLabel(false, {}), wxEmptyString);
     edit->AppendSeparator();
     edit->Append(ID_COPY, "&Copy\tCtrl+C", wxEmptyString);
     edit->Append(ID_PASTE, "&Paste\tCtrl+V", wxEmptyString);
@@ -377,6 +383,14 @@ void EditorFrame::OnIdle(wxIdleEvent&) {
     };
     enable(ID_UNDO, session_->CanUndo(), undoEnabled_);
     enable(ID_REDO, session_->CanRedo(), redoEnabled_);
+    // The items name the step they would take back or make again.
+    const auto name = [this](int id, const std::string& step, std::string& shown) {
+        if (step == shown) return;
+        shown = step;
+        GetMenuBar()->SetLabel(id, StepItemLabel(id == ID_UNDO, step));
+    };
+    name(ID_UNDO, session_->UndoName(), undoName_);
+    name(ID_REDO, session_->RedoName(), redoName_);
     // Set only when they change: the redraw cycle brings an idle event every 20 ms.
     if (std::string title = WindowTitle(kProgramTitle, session_->Path(), session_->HasUnsavedEdits()); title != title_) {
         title_ = std::move(title);
@@ -541,14 +555,16 @@ void EditorFrame::OnAbout(wxCommandEvent&) {
 
 void EditorFrame::OnPlay(wxCommandEvent& event) {
     if (!session_ || !session_->Usable()) return;
+    const int from = event.GetId() == ID_PLAY_FROM_LEVEL ? session_->Level() : 0;
     // Through the session's message box, which also writes it to standard error.
-    emulators_.Play(
+    const bool started = emulators_.Play(
         *session_, settings_.EmulatorCommand(),
         [this](const std::string& text) {
             if (session_) session_->document().cart.ShowMessageBox("Error", text.c_str());
             FocusPanel();
         },
-        event.GetId() == ID_PLAY_FROM_LEVEL ? session_->Level() : 0);
+        from);
+    if (started) session_->SetNotice(PlayNotice(from));
     FocusPanel();
 }
 

@@ -111,6 +111,7 @@ private:
     std::optional<bool> gridShown_;
     // Whether Undo and Redo are enabled in the menu, once set; changed only when that changes.
     std::optional<bool> undoEnabled_, redoEnabled_;
+    std::string undoName_, redoName_;  // the steps the Edit menu's items name
     // Modal dialogs take the keyboard focus; the cursor keys must reach the panel again.
     void FocusPanel();
     // The Save-as dialog and command; true when the file was written.

@@ -95,6 +95,12 @@ public:
     bool Redo();
     bool CanUndo() const;
     bool CanRedo() const;
+    // What undo or redo would take back or make again, as the Edit menu names it ("pędzel
+    // (14 pól)"); empty when there is nothing to do. After either, the notice names the step.
+    std::string UndoName() const;
+    std::string RedoName() const;
+    // A notice from the front end (a Play started), shown until the next command's.
+    void SetNotice(std::string text) { notice_ = std::move(text); }
     // True when the bytes differ from what the last Open or Save as left in a file.
     bool HasUnsavedEdits() const { return doc_.journal.HasUnsavedEdits(); }
     // Save and Save as write: a usable cartridge, or edits made before damage was met in a later
@@ -190,6 +196,8 @@ private:
     // False, with a notice, when the picker's selection lies beyond the squares the level offers.
     bool SelectedSquareOffered();
     void PaintStroke(Cell to);
+    // Names the drag step a release ends: a brush stroke, an object moved or a range stretched.
+    void NameDragStep();
     void PlaceStamp(Cell topLeft);
     void Fill(Cell cell);
     void DrawToolMarks();  // the rectangle, and a stamp under the pointer

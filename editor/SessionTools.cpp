@@ -81,6 +81,7 @@ void EditorSession::Fill(Cell cell) {
         for (const Cell c : cells) WriteCell(c, st_.picker.selected);
     }
     notice_ = "Wypełniono " + CellCount(long(cells.size())) + " kwadratem " + std::to_string(st_.picker.selected);
+    doc_.journal.NameStep("wypełnienie (" + CellCount(long(cells.size())) + ")");
 }
 
 void EditorSession::PlaceStamp(Cell topLeft) {
@@ -94,6 +95,7 @@ void EditorSession::PlaceStamp(Cell topLeft) {
     notice_ = "Położono blok " + CellsText(block.width, block.height) + " w polu " + std::to_string(topLeft.x) + ", " +
               std::to_string(topLeft.y);
     if (placed.cut) notice_ += "; część poza mapą pominięto";
+    doc_.journal.NameStep("blok " + CellsText(block.width, block.height));
 }
 
 void EditorSession::PointerRightPress(int x, int y) {
@@ -173,6 +175,8 @@ int EditorSession::ReplaceSquare() {
             }
         }
     }
+    doc_.journal.NameStep("zamiana kwadratu " + std::to_string(from) + " na " + std::to_string(to) + " (" +
+                          CellCount(count) + ")");
     doc_.EndStep();
     notice_ = "Zamieniono kwadrat " + std::to_string(from) + " na " + std::to_string(to) + " w " + std::to_string(count) +
               (count == 1 ? " polu" : " polach");
