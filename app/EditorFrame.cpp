@@ -198,17 +198,30 @@ bool EditorFrame::MayDropEdits(const char* question) {
     if (!session_ || !session_->HasUnsavedEdits()) return true;
     wxMessageDialog box(this, wxString::FromUTF8("Plansze mają niezapisane zmiany.\n\n") + wxString::FromUTF8(question),
                              wxString::FromUTF8("Niezapisane zmiany"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    // With a file open the edits can go back into it, as File > Save does.
+    const bool overFile = !session_->Path().empty() && session_->Savable();
+    if (overFile) {
+        box.SetMessageDialogStyle(box.GetMessageDialogStyle() | wxHELP);
+        box.SetHelpLabel(wxString::FromUTF8("Zapi&sz"));
+    }
     box.SetYesNoCancelLabels(wxString::FromUTF8("&Zapisz jako..."), wxString::FromUTF8("&Porzuć zmiany"),
                              wxString::FromUTF8("&Anuluj"));
     const int answer = box.ShowModal();
     FocusPanel();
+    if (answer == wxID_HELP) return SaveOver();
     if (answer == wxID_YES) return SaveAs();
     return answer == wxID_NO;
 }
 
 void EditorFrame::OnOpen(wxCommandEvent&) {
     if (!MayDropEdits("Zapisać je przed otwarciem innego pliku?")) return;
-    const wxString folder = session_ && session_->Path().empty() ? settings_.LastFolder() : wxString();
+    // The folder of the file last opened or saved: the open one's, else the one kept between runs.
+    wxString folder = settings_.LastFolder();
+    if (session_ && !session_->Path().empty()) {
+        wxFileName open(NameText(session_->Path()));
+        open.MakeAbsolute();
+        folder = open.GetPath();
+    }
     wxString path = wxFileSelector("Choose a file to open", folder, wxEmptyString, wxEmptyString,
                                    kWildcard, wxFD_OPEN);
     FocusPanel();
@@ -281,24 +294,25 @@ void EditorFrame::SaveSettings() {
     settings_.Save();
 }
 
-void EditorFrame::OnSave(wxCommandEvent&) {
-    if (!session_) return;
+void EditorFrame::OnSave(wxCommandEvent&) { SaveOver(); }
+
+bool EditorFrame::SaveOver() {
+    if (!session_) return false;
     // Another program wrote the file since: it is replaced only when the user says so.
     EditorSession::SaveOver over = EditorSession::SaveOver::Unchanged;
     if (session_->Savable() && session_->ChangedOnDisk()) {
         const ChangedFileAnswer answer = AskAboutChangedFile(this, session_->Path());
-        if (answer == ChangedFileAnswer::SaveAs) {
-            SaveAs();
-            return;
-        }
+        if (answer == ChangedFileAnswer::SaveAs) return SaveAs();
         if (answer == ChangedFileAnswer::Cancel) {
             FocusPanel();
-            return;
+            return false;
         }
         over = EditorSession::SaveOver::Changed;
     }
-    if (session_->Save(over)) KeepRecent(session_->Path());
+    const bool saved = session_->Save(over);
+    if (saved) KeepRecent(session_->Path());
     FocusPanel();
+    return saved;
 }
 
 void EditorFrame::OnSaveAs(wxCommandEvent&) { SaveAs(); }
@@ -311,7 +325,9 @@ bool EditorFrame::SaveAs() {
     // no folder starts elsewhere (Windows: the last folder any program used).
     if (!session_->Path().empty()) open.MakeAbsolute();
     const wxString folder = session_->Path().empty() ? settings_.LastFolder() : open.GetPath();
-    wxString path = wxFileSelector("Save As", folder, open.GetFullName(), wxEmptyString, kWildcard, wxFD_SAVE);
+    // The toolkit asks before a file the dialog names is replaced.
+    wxString path = wxFileSelector("Save As", folder, open.GetFullName(), wxEmptyString, kWildcard,
+                                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     FocusPanel();
     if (path.empty()) return false;
     settings_.SetLastFolder(wxFileName(path).GetPath());

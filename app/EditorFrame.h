@@ -116,6 +116,8 @@ private:
     void FocusPanel();
     // The Save-as dialog and command; true when the file was written.
     bool SaveAs();
+    // File > Save over the open file, asking first when another program changed it; true when saved.
+    bool SaveOver();
     // Asks about unsaved edits before they would be dropped; true when the command may go on.
     bool MayDropEdits(const char* question);
     // The client size at 1x: the smallest the window may be.

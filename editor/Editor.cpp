@@ -36,6 +36,7 @@ std::string FileNameOf(const std::string& path) {
 
 const char* const kWildcardNameCaption = "Niepoprawna nazwa pliku";
 const char* const kWildcardNameText = "Nazwa pliku nie może zawierać znaków * ani ?.\n\nNic nie zostało zapisane.";
+const char* const kUnreadableFileText = "Nie można odczytać pliku.";
 
 int NextLevel(int level, int direction) {
     int n = level + (direction < 0 ? -1 : 1);

@@ -39,6 +39,8 @@ bool NameHasWildcard(const std::string& path);
 // Save over a file another program changed meanwhile: the status bar's notice when Save refuses,
 // and the question the window asks first (the file's name, shortened where needed, goes in it).
 extern const char* const kChangedOnDiskNotice;
+// The "Error" box's first line when Open cannot read a file (its path and the system's reason follow).
+extern const char* const kUnreadableFileText;
 extern const char* const kChangedOnDiskCaption;
 std::string ChangedOnDiskQuestion(const std::string& fileName);
 
