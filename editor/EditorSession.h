@@ -152,7 +152,8 @@ public:
     // The right button: drops a stamp; otherwise over a map cell, the eyedropper: the cell's square
     // becomes the picker's selected one (the picker scrolls to it), and nothing else changes.
     void PointerRightPress(int x, int y);
-    // Escape: drops a stamp, else clears the rectangle.
+    // Escape: ends an object drag with the object put back and no step; else drops a stamp, else
+    // clears the rectangle.
     void Escape();
     // The rectangle's squares (without one, the selected cell's) as clipboard text; empty without
     // a usable cartridge.

@@ -116,6 +116,14 @@ void EditorSession::PointerRightPress(int x, int y) {
 
 void EditorSession::Escape() {
     ToolState& t = st_.tools;
+    // An object drag let go: the object goes back where the press found it, and no step stays.
+    if (st_.objects.grab.dragging && doc_.journal.StepOpen() && !ChangeOpen()) {
+        st_.objects.grab.dragging = 0;
+        const std::vector<ByteChange> changes = doc_.journal.DropStep();
+        doc_.ApplyStep(JournalStep{Level(), changes, {}}, true);
+        notice_ = "Przeciąganie przerwane";
+        return;
+    }
     if (t.stamp) {
         t.stamp.reset();
         notice_.clear();
