@@ -5,9 +5,13 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #endif
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include <wx/dcscreen.h>
+#include <wx/settings.h>
 
 #include "app/EditorFrame.h"
 #include "editor/Editor.h"
@@ -20,11 +24,24 @@ wxIMPLEMENT_CLASS(EditorApp, wxApp);
 
 namespace {
 
+// How many characters of the box's font a line may hold for the box to fit on the screen, beside
+// its icon and margins.
+size_t ScreenLineChars() {
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const wxString sample = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const int average = std::max(1, dc.GetTextExtent(sample).x / int(sample.length()));
+    const int room = wxGetDisplaySize().x - 160;
+    return size_t(std::clamp(room / average, 30, int(kBoxLineChars)));
+}
+
 // Also on standard error, where a terminal or a log keeps what the box said.
 void ShowErrorBox(const char* caption, const char* text) {
     std::fprintf(stderr, "tamloedit: %s: %s\n", caption, text);
-    // A file name in the text may hold any bytes: those that are no UTF-8 show as escapes.
-    wxMessageBox(wxString::FromUTF8(ShortenLines(ReadableText(text))), wxString::FromUTF8(caption), wxOK | wxICON_ERROR);
+    // A file name in the text may hold any bytes: those that are no UTF-8 show as escapes. Long
+    // lines are broken at blanks first, so only an unbreakable word is ever cut.
+    wxMessageBox(wxString::FromUTF8(WrapLines(ReadableText(text), ScreenLineChars())), wxString::FromUTF8(caption),
+                 wxOK | wxICON_ERROR);
 }
 
 // SDL turns SIGINT and SIGTERM into quit events that this program never reads; with the previous

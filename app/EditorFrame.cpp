@@ -61,6 +61,12 @@ namespace {
 const char* const kWildcard = "NES files (*.nes)|*.nes|All files|*.*";
 const char* const kProgramTitle = "TamloEdit ver. alpha alpha alpha";
 
+// Edit > Undo and Redo, with the step they would apply when there is one.
+wxString StepItemLabel(bool undo, const std::string& step) {
+    if (step.empty()) return undo ? "&Undo\tCtrl+Z" : "&Redo\tCtrl+Y";
+    return wxString::Format(undo ? "&Undo: %s\tCtrl+Z" : "&Redo: %s\tCtrl+Y", wxString::FromUTF8(step));
+}
+
 // The program's icon in every size found beside the program: the build folder's copies, or the
 // installed ones under ../share.
 wxIconBundle ProgramIcons() {
@@ -109,8 +115,8 @@ EditorFrame::EditorFrame() {
     file->Append(ID_EXIT, "E&xit\tCtrl+Q", wxEmptyString);
     bar->Append(file, "&File");
     auto* edit = new wxMenu(wxEmptyString, 0);
-    edit->Append(ID_UNDO, "&Undo\tCtrl+Z", wxEmptyString);
-    edit->Append(ID_REDO, "&Redo\tCtrl+Y", wxEmptyString);
+    edit->Append(ID_UNDO, StepItemLabel(true, {}), wxEmptyString);
+    edit->Append(ID_REDO, StepItemLabel(false, {}), wxEmptyString);
     edit->AppendSeparator();
     edit->Append(ID_COPY, "&Copy\tCtrl+C", wxEmptyString);
     edit->Append(ID_PASTE, "&Paste\tCtrl+V", wxEmptyString);
@@ -212,17 +218,30 @@ bool EditorFrame::MayDropEdits(const char* question) {
     if (!session_ || !session_->HasUnsavedEdits()) return true;
     wxMessageDialog box(this, wxString::FromUTF8("Plansze mają niezapisane zmiany.\n\n") + wxString::FromUTF8(question),
                              wxString::FromUTF8("Niezapisane zmiany"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    // With a file open the edits can go back into it, as File > Save does.
+    const bool overFile = !session_->Path().empty() && session_->Savable();
+    if (overFile) {
+        box.SetMessageDialogStyle(box.GetMessageDialogStyle() | wxHELP);
+        box.SetHelpLabel(wxString::FromUTF8("Zapi&sz"));
+    }
     box.SetYesNoCancelLabels(wxString::FromUTF8("&Zapisz jako..."), wxString::FromUTF8("&Porzuć zmiany"),
                              wxString::FromUTF8("&Anuluj"));
     const int answer = box.ShowModal();
     FocusPanel();
+    if (answer == wxID_HELP) return SaveOver();
     if (answer == wxID_YES) return SaveAs();
     return answer == wxID_NO;
 }
 
 void EditorFrame::OnOpen(wxCommandEvent&) {
     if (!MayDropEdits("Zapisać je przed otwarciem innego pliku?")) return;
-    const wxString folder = session_ && session_->Path().empty() ? settings_.LastFolder() : wxString();
+    // The folder of the file last opened or saved: the open one's, else the one kept between runs.
+    wxString folder = settings_.LastFolder();
+    if (session_ && !session_->Path().empty()) {
+        wxFileName open(NameText(session_->Path()));
+        open.MakeAbsolute();
+        folder = open.GetPath();
+    }
     wxString path = wxFileSelector("Choose a file to open", folder, wxEmptyString, wxEmptyString,
                                    kWildcard, wxFD_OPEN);
     FocusPanel();
@@ -294,29 +313,30 @@ void EditorFrame::SaveSettings() {
     settings_.Save();
 }
 
-void EditorFrame::OnSave(wxCommandEvent&) {
-    if (!session_) return;
+void EditorFrame::OnSave(wxCommandEvent&) { SaveOver(); }
+
+bool EditorFrame::SaveOver() {
+    if (!session_) return false;
     // Another program wrote the file since: it is replaced only when the user says so.
     EditorSession::SaveOver over = EditorSession::SaveOver::Unchanged;
     if (session_->Savable() && session_->ChangedOnDisk()) {
         const ChangedFileAnswer answer = AskAboutChangedFile(this, session_->Path());
-        if (answer == ChangedFileAnswer::SaveAs) {
-            SaveAs();
-            return;
-        }
+        if (answer == ChangedFileAnswer::SaveAs) return SaveAs();
         if (answer == ChangedFileAnswer::Cancel) {
             FocusPanel();
-            return;
+            return false;
         }
         over = EditorSession::SaveOver::Changed;
     }
     const std::string path = session_->Path();
     BeforeSave(path);
-    if (session_->Save(over)) {
+    const bool saved = session_->Save(over);
+    if (saved) {
         KeepRecent(session_->Path());
         AfterSave(path);
     }
     FocusPanel();
+    return saved;
 }
 
 void EditorFrame::OnSaveAs(wxCommandEvent&) { SaveAs(); }
@@ -329,7 +349,9 @@ bool EditorFrame::SaveAs() {
     // no folder starts elsewhere (Windows: the last folder any program used).
     if (!session_->Path().empty()) open.MakeAbsolute();
     const wxString folder = session_->Path().empty() ? settings_.LastFolder() : open.GetPath();
-    wxString path = wxFileSelector("Save As", folder, open.GetFullName(), wxEmptyString, kWildcard, wxFD_SAVE);
+    // The toolkit asks before a file the dialog names is replaced.
+    wxString path = wxFileSelector("Save As", folder, open.GetFullName(), wxEmptyString, kWildcard,
+                                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     FocusPanel();
     if (path.empty()) return false;
     settings_.SetLastFolder(wxFileName(path).GetPath());
@@ -407,6 +429,14 @@ void EditorFrame::ShowState() {
     };
     enable(ID_UNDO, session_->CanUndo(), undoEnabled_);
     enable(ID_REDO, session_->CanRedo(), redoEnabled_);
+    // The items name the step they would take back or make again.
+    const auto name = [this](int id, const std::string& step, std::string& shown) {
+        if (step == shown) return;
+        shown = step;
+        GetMenuBar()->SetLabel(id, StepItemLabel(id == ID_UNDO, step));
+    };
+    name(ID_UNDO, session_->UndoName(), undoName_);
+    name(ID_REDO, session_->RedoName(), redoName_);
     // Set only when they change: a notice comes with every move of the pointer.
     if (std::string title = WindowTitle(kProgramTitle, session_->Path(), session_->HasUnsavedEdits()); title != title_) {
         title_ = std::move(title);
@@ -571,14 +601,16 @@ void EditorFrame::OnAbout(wxCommandEvent&) {
 
 void EditorFrame::OnPlay(wxCommandEvent& event) {
     if (!session_ || !session_->Usable()) return;
+    const int from = event.GetId() == ID_PLAY_FROM_LEVEL ? session_->Level() : 0;
     // Through the session's message box, which also writes it to standard error.
-    emulators_.Play(
+    const bool started = emulators_.Play(
         *session_, settings_.EmulatorCommand(),
         [this](const std::string& text) {
             if (session_) session_->document().cart.ShowMessageBox("Error", text.c_str());
             FocusPanel();
         },
-        event.GetId() == ID_PLAY_FROM_LEVEL ? session_->Level() : 0);
+        from);
+    if (started) session_->SetNotice(PlayNotice(from));
     FocusPanel();
 }
 

@@ -131,10 +131,13 @@ private:
     std::optional<bool> gridShown_;
     // Whether Undo and Redo are enabled in the menu, once set; changed only when that changes.
     std::optional<bool> undoEnabled_, redoEnabled_;
+    std::string undoName_, redoName_;  // the steps the Edit menu's items name
     // Modal dialogs take the keyboard focus; the cursor keys must reach the panel again.
     void FocusPanel();
     // The Save-as dialog and command; true when the file was written.
     bool SaveAs();
+    // File > Save over the open file, asking first when another program changed it; true when saved.
+    bool SaveOver();
     // Asks about unsaved edits before they would be dropped; true when the command may go on.
     bool MayDropEdits(const char* question);
     // The client size at 1x: the smallest the window may be.

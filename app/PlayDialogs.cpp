@@ -23,14 +23,15 @@ std::string EmulatorCommandOrDefault(const wxString& kept) {
     return command.empty() ? DefaultEmulatorCommand(EmulatorSearchPath()) : command;
 }
 
-void EmulatorRunner::Play(const EditorSession& session, const wxString& command, Report report, int startLevel) {
+bool EmulatorRunner::Play(const EditorSession& session, const wxString& command, Report report, int startLevel) {
     report_ = std::move(report);
     std::string error;
     if (player_.Play(session, EmulatorCommandOrDefault(command), EmulatorPlayer::Clock::now(), error, startLevel)) {
         if (!IsRunning()) Start(kPollMilliseconds);
-    } else if (!error.empty()) {
-        report_(error);
+        return true;
     }
+    if (!error.empty()) report_(error);
+    return false;
 }
 
 void EmulatorRunner::Notify() {

@@ -24,7 +24,8 @@ public:
 
     // The session's cartridge in the emulator the command (empty: the default) leads to; with a
     // start level, the copy in which the game starts there.
-    void Play(const EditorSession& session, const wxString& command, Report report, int startLevel = 0);
+    // True when the emulator was started.
+    bool Play(const EditorSession& session, const wxString& command, Report report, int startLevel = 0);
 
 private:
     void Notify() override;

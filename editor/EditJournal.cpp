@@ -14,6 +14,7 @@ void EditJournal::BeginStep(int level) {
     if (open_) EndStep();
     open_ = true;
     openLevel_ = level;
+    openName_.clear();
     pending_.clear();
     pendingIndex_.clear();
 }
@@ -52,15 +53,24 @@ void EditJournal::EndStep() {
         steps_.resize(position_);
         if (saved_ > position_) saved_ = kUnreachable;
     }
-    steps_.push_back({openLevel_, uint32_t(changes_.size())});
+    steps_.push_back({openLevel_, uint32_t(changes_.size()), std::move(openName_)});
     changes_.insert(changes_.end(), pending_.begin(), pending_.end());
     pending_.clear();
     ++position_;
     ++revision_;
 }
 
+void EditJournal::NameStep(std::string name) {
+    if (open_) openName_ = std::move(name);
+}
+
+size_t EditJournal::OpenStepChanges() const {
+    return size_t(std::count_if(pending_.begin(), pending_.end(), [](const ByteChange& c) { return c.before != c.after; }));
+}
+
 std::vector<ByteChange> EditJournal::DropStep() {
     open_ = false;
+    openName_.clear();
     pendingIndex_.clear();
     return std::exchange(pending_, {});
 }
@@ -68,10 +78,13 @@ std::vector<ByteChange> EditJournal::DropStep() {
 JournalStep EditJournal::Step(size_t index) const {
     const size_t first = steps_[index].first;
     const size_t end = index + 1 < steps_.size() ? steps_[index + 1].first : changes_.size();
-    return {steps_[index].level, std::span<const ByteChange>(changes_).subspan(first, end - first)};
+    return {steps_[index].level, std::span<const ByteChange>(changes_).subspan(first, end - first), steps_[index].name};
 }
 
 size_t EditJournal::MemoryBytes() const {
+    size_t names = 0;
+    for (const StepStart& step : steps_) names += step.name.capacity() > 15 ? step.name.capacity() : 0;
     return sizeof *this + changes_.capacity() * sizeof(ByteChange) + steps_.capacity() * sizeof(StepStart) +
+           names +
            pending_.capacity() * sizeof(ByteChange);
 }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +24,7 @@ struct ByteChange {
 struct JournalStep {
     int32_t level;  // the level shown when the step began
     std::span<const ByteChange> changes;
+    std::string_view name;  // what the step did, for the user ("pędzel (14 pól)"); may be empty
 };
 
 class EditJournal {
@@ -32,6 +35,10 @@ public:
     void BeginStep(int level);
     void Record(size_t bank, size_t offset, uint8_t before, uint8_t after);
     void EndStep();
+    // Names the open step for the Edit menu and the notices; the last name given stays.
+    void NameStep(std::string name);
+    // How many bytes the open step has changed so far.
+    size_t OpenStepChanges() const;
     // Closes the open step without keeping it, as if it never began; returns its bytes, which the
     // caller puts back.
     std::vector<ByteChange> DropStep();
@@ -61,6 +68,7 @@ private:
     struct StepStart {
         int32_t level;
         uint32_t first;  // index of its first change; it runs to the next step's first
+        std::string name;
     };
     JournalStep Step(size_t index) const;
 
@@ -75,5 +83,6 @@ private:
     bool open_ = false;
     int32_t openLevel_ = 0;
     uint64_t revision_ = 0;
+    std::string openName_;
 };
 

@@ -36,6 +36,7 @@ std::string FileNameOf(const std::string& path) {
 
 const char* const kWildcardNameCaption = "Niepoprawna nazwa pliku";
 const char* const kWildcardNameText = "Nazwa pliku nie może zawierać znaków * ani ?.\n\nNic nie zostało zapisane.";
+const char* const kUnreadableFileText = "Nie można odczytać pliku.";
 
 int NextLevel(int level, int direction) {
     int n = level + (direction < 0 ? -1 : 1);
@@ -69,6 +70,40 @@ std::string SaveAsPath(const std::string& chosen, bool& replacesOther) {
     const std::string path = chosen + ".nes";
     replacesOther = exists(PathFromUtf8(path));
     return path;
+}
+
+std::string WrapLines(const std::string& text, size_t maxChars) {
+    if (maxChars == 0) return text;
+    const auto isLead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        // Words go onto the line while they fit; a blank where the line breaks is dropped.
+        size_t lineChars = 0;
+        size_t at = start;
+        while (at < end) {
+            size_t wordEnd = text.find(' ', at);
+            if (wordEnd == std::string::npos || wordEnd > end) wordEnd = end;
+            size_t wordChars = 0;
+            for (size_t i = at; i < wordEnd; ++i) wordChars += isLead(text[i]);
+            if (lineChars > 0 && lineChars + 1 + wordChars > maxChars) {
+                out += '\n';
+                lineChars = 0;
+            } else if (lineChars > 0 || at > start) {
+                out += ' ';
+                ++lineChars;
+            }
+            out += ShortenLines(text.substr(at, wordEnd - at), maxChars);
+            lineChars += std::min(wordChars, maxChars);
+            at = wordEnd + 1;
+        }
+        if (end == text.size()) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
 }
 
 std::string ShortenLines(const std::string& text, size_t maxChars) {

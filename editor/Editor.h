@@ -30,12 +30,17 @@ constexpr size_t kBoxLineChars = 90;
 // `text` with each line longer than `maxChars` characters (UTF-8) cut in its middle to that many,
 // "…" standing for what was left out: a message box never grows wider than the screen.
 std::string ShortenLines(const std::string& text, size_t maxChars = kBoxLineChars);
+// `text` with each line longer than `maxChars` characters broken at blanks into lines that fit;
+// only a word longer than a line is then cut as ShortenLines cuts it, so advice is seen whole.
+std::string WrapLines(const std::string& text, size_t maxChars = kBoxLineChars);
 // Whether the file name (the path's last part) holds * or ?: a pattern left in the name field of a
 // file dialog, never meant as a name.
 bool NameHasWildcard(const std::string& path);
 // Save over a file another program changed meanwhile: the status bar's notice when Save refuses,
 // and the question the window asks first (the file's name, shortened where needed, goes in it).
 extern const char* const kChangedOnDiskNotice;
+// The "Error" box's first line when Open cannot read a file (its path and the system's reason follow).
+extern const char* const kUnreadableFileText;
 extern const char* const kChangedOnDiskCaption;
 std::string ChangedOnDiskQuestion(const std::string& fileName);
 

@@ -104,6 +104,12 @@ public:
     bool Redo();
     bool CanUndo() const;
     bool CanRedo() const;
+    // What undo or redo would take back or make again, as the Edit menu names it ("pędzel
+    // (14 pól)"); empty when there is nothing to do. After either, the notice names the step.
+    std::string UndoName() const;
+    std::string RedoName() const;
+    // A notice from the front end (a Play started), shown until the next command's.
+    void SetNotice(std::string text);
     // True when the bytes differ from what the last Open or Save as left in a file.
     bool HasUnsavedEdits() const { return doc_.journal.HasUnsavedEdits(); }
     // Save and Save as write: a usable cartridge, or edits made before damage was met in a later
@@ -155,7 +161,8 @@ public:
     // The right button: drops a stamp; otherwise over a map cell, the eyedropper: the cell's square
     // becomes the picker's selected one (the picker scrolls to it), and nothing else changes.
     void PointerRightPress(int x, int y);
-    // Escape: drops a stamp, else clears the rectangle.
+    // Escape: ends an object drag with the object put back and no step; else drops a stamp, else
+    // clears the rectangle.
     void Escape();
     // The rectangle's squares (without one, the selected cell's) as clipboard text; empty without
     // a usable cartridge.
@@ -199,6 +206,8 @@ private:
     // False, with a notice, when the picker's selection lies beyond the squares the level offers.
     bool SelectedSquareOffered();
     void PaintStroke(Cell to);
+    // Names the drag step a release ends: a brush stroke, an object moved or a range stretched.
+    void NameDragStep();
     void PlaceStamp(Cell topLeft);
     void Fill(Cell cell);
     void DrawToolMarks();  // the rectangle, and a stamp under the pointer
@@ -216,7 +225,6 @@ private:
     void Heard(const DocumentNotice& notice);
     // The pointer applied to a grabbed object: it follows, or the grab ends with the button.
     void ApplyDrag();
-    void SetNotice(std::string text);
     // What an input command may have changed is announced as it ends, however it ends.
     struct AfterPointer {
         EditorSession& session;

@@ -145,7 +145,7 @@ bool EmulatorArguments(const std::string& command, const std::string& file, std:
     }
     if (inWord) words.push_back(std::move(word));
     if (words.empty()) {
-        error = "Polecenie emulatora jest puste. Wpisz je w Plik > Preferencje, np. „fceux %f”.";
+        error = "Polecenie emulatora jest puste. Wpisz je w File > Preferences, np. „fceux %f”.";
         return false;
     }
 
@@ -201,10 +201,10 @@ std::string EndText(int waitStatus) {
 std::string NoEmulatorText(const std::string& program) {
 #ifdef _WIN32
     return std::string("Nie znaleziono emulatora „") + program +
-           "”. Zainstaluj emulator NES (np. FCEUX) i wskaż jego plik .exe w Plik > Preferencje.";
+           "”. Zainstaluj emulator NES (np. FCEUX) i wskaż jego plik .exe w File > Preferences.";
 #else
     return std::string("Nie znaleziono emulatora „") + program + "”. W Debianie zainstaluj pakiet " + kEmulatorPackage +
-           " (apt install " + kEmulatorPackage + ") albo wskaż emulator w Plik > Preferencje.";
+           " (apt install " + kEmulatorPackage + ") albo wskaż emulator w File > Preferences.";
 #endif
 }
 
@@ -358,4 +358,9 @@ std::vector<std::string> EmulatorPlayer::Poll(Clock::time_point now) {
         it = started_.erase(it);
     }
     return messages;
+}
+
+std::string PlayNotice(int startLevel) {
+    if (startLevel <= 0) return "Uruchomiono grę w emulatorze";
+    return "Uruchomiono grę w emulatorze od planszy " + std::to_string(startLevel);
 }

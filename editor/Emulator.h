@@ -39,6 +39,9 @@ std::string FindProgram(const std::string& name, const std::string& searchPath);
 // "NAME %f" for the first of kEmulatorNames found in `searchPath`; "fceux %f" when none is.
 std::string DefaultEmulatorCommand(const std::string& searchPath);
 
+// The status bar's notice once Play has started the emulator, the game starting at `startLevel`.
+std::string PlayNotice(int startLevel);
+
 // The emulator's arguments for `file`. The command is split into words as a shell splits them:
 // blanks separate words, 'single quotes' keep everything, "double quotes" keep all but a backslash
 // before $ ` " \ or a line break, and a backslash outside quotes keeps the next character. Then in

@@ -562,6 +562,7 @@ bool ImportLevelMap(EditorSession& session, int level, const LevelMap& map, bool
     Document& doc = session.document();
     session.state().objects.ClearSelection();
     doc.BeginStep(level);
+    doc.journal.NameStep("import planszy " + std::to_string(level));
     {
         // Through the address map, so the journal and the views see every byte, painted together.
         DocumentBatch batch(doc);

@@ -1,5 +1,7 @@
 // The square and palette commands of an editor session: the bytes their dialogs change, written
 // live through the address map and kept or put back as one step.
+#include <utility>
+
 #include "editor/EditorSession.h"
 #include "editor/SharedUse.h"
 
@@ -65,11 +67,19 @@ uint8_t EditorSession::PaletteByte(int index) const {
 
 void EditorSession::EndChange(bool keep) {
     if (!ChangeOpen()) return;
-    change_ = Change::None;
+    const Change ended = std::exchange(change_, Change::None);
     if (keep) {
+        const bool changed = doc_.journal.OpenStepChanges() > 0;
+        if (ended == Change::Square) {
+            doc_.journal.NameStep("kwadrat " + std::to_string(changedSquare_));
+            SetNotice(changed ? "Zmieniono kwadrat " + std::to_string(changedSquare_) : "Kwadrat " + std::to_string(changedSquare_) + " bez zmian");
+        } else {
+            doc_.journal.NameStep("paleta planszy");
+            SetNotice(changed ? "Zmieniono paletę planszy" : "Paleta planszy bez zmian");
+        }
         doc_.EndStep();
         return;
     }
     const std::vector<ByteChange> changes = doc_.journal.DropStep();
-    doc_.ApplyStep(JournalStep{Level(), changes}, true);
+    doc_.ApplyStep(JournalStep{Level(), changes, {}}, true);
 }

@@ -10,13 +10,14 @@
 #include "rom/Utf8Names.h"
 
 void EditorSession::Open(const std::string& path) {
-    doc_.cart.usable = true;
     std::string reason;
+    // A file that cannot be read is no damaged cartridge: the one open stays, edits and all.
     if (doc_.cart.rom.LoadCartridge(path, &reason) != 0) {
-        path_.clear();
-        doc_.cart.ReportOpenFailed(path, reason);
+        const std::string text = std::string(kUnreadableFileText) + "\n\n" + path + "\n" + reason;
+        doc_.cart.ShowMessageBox("Error", text.c_str());
         return;
     }
+    doc_.cart.usable = true;
     doc_.journal.Clear();
     // Damage in the first level, objects included, is the file's: the report names it.
     doc_.cart.opening = path;

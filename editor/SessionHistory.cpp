@@ -10,19 +10,33 @@ bool EditorSession::CanUndo() const { return Usable() && doc_.journal.CanUndo();
 
 bool EditorSession::CanRedo() const { return Usable() && doc_.journal.CanRedo(); }
 
+namespace {
+// Steps made before steps had names, or by a write outside any command, are still named.
+std::string StepName(const JournalStep& step) { return step.name.empty() ? "zmiana" : std::string(step.name); }
+}  // namespace
+
+std::string EditorSession::UndoName() const { return CanUndo() ? StepName(doc_.journal.UndoStep()) : std::string(); }
+
+std::string EditorSession::RedoName() const { return CanRedo() ? StepName(doc_.journal.RedoStep()) : std::string(); }
+
 bool EditorSession::Undo() {
     if (!CanUndo()) return false;
     const JournalStep step = doc_.journal.UndoStep();
+    const std::string name = StepName(step);
     doc_.journal.StepBack();
     ApplyStep(step, true);
+    // Whatever the notice said named the edit now taken back.
+    SetNotice("Cofnięto: " + name);
     return true;
 }
 
 bool EditorSession::Redo() {
     if (!CanRedo()) return false;
     const JournalStep step = doc_.journal.RedoStep();
+    const std::string name = StepName(step);
     doc_.journal.StepForward();
     ApplyStep(step, false);
+    SetNotice("Przywrócono: " + name);
     return true;
 }
 

@@ -59,10 +59,27 @@ int EditorSession::PickerClick(int x, int y) {
         RevealCell(level.selectedX, level.selectedY);
         SetNotice("Wpisano kwadrat " + std::to_string(st_.picker.selected) + " w pole " +
                   std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY));
+        doc_.journal.NameStep("kwadrat " + std::to_string(st_.picker.selected) + " w polu " +
+                              std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY));
     }
     return 0;
 }
 
+
+void EditorSession::NameDragStep() {
+    if (!doc_.journal.StepOpen()) return;
+    if (st_.tools.stroking) {
+        doc_.journal.NameStep("pędzel (" + CellCount(long(doc_.journal.OpenStepChanges())) + ")");
+        return;
+    }
+    const Grab& grab = st_.objects.grab;
+    if (!grab.dragging) return;
+    // The kind, as the status bar names the selection ("pająk: x 71, y 4–14").
+    std::string kind = st_.objects.DescribeSelection(doc_.cart.rom, st_.level.header);
+    kind = kind.substr(0, kind.find(':'));
+    const std::string what = grab.grabbedPart ? "zakres obiektu" : "przesunięcie obiektu";
+    doc_.journal.NameStep(kind.empty() ? what : what + " (" + kind + ")");
+}
 
 int EditorSession::SquareUnderPointer() const {
     const Widget* picker = view_.widgets.Find(kPickerWidget);
@@ -90,6 +107,7 @@ void EditorSession::PointerPress(int x, int y) {
 void EditorSession::PointerRelease(int x, int y) {
     const AfterPointer after(*this);
     PointerMove(x, y);
+    NameDragStep();
     st_.tools.stroking = st_.tools.marking = false;
     st_.pointer.buttonDown = 0;
     ApplyDrag();  // the button is up: the grab ends

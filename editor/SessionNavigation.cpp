@@ -83,6 +83,10 @@ void EditorSession::ShowLevel(int n) {
     if (!LoadLevel(n)) return;
     doc_.editedLevel = n;
     view_.Show();
+    // The picker keeps its place from the level shown before, which may lie past this level's
+    // squares and leave it looking empty: it comes back within them, to the selected square.
+    if (Widget* picker = view_.widgets.Find(kPickerWidget)) ScrollView(*picker, 0, 0);
+    if (st_.picker.selected <= SquaresList::MaxSquareIndex(n)) RevealSquare(st_.picker.selected);
     st_.objects.ClearSelection();
     SetNotice({});
     // Cells of one level mean nothing on another; a stamp was checked against the squares it offers.

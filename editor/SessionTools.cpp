@@ -89,6 +89,7 @@ void EditorSession::Fill(Cell cell) {
         for (const Cell c : cells) WriteCell(c, st_.picker.selected);
     }
     SetNotice("Wypełniono " + CellCount(long(cells.size())) + " kwadratem " + std::to_string(st_.picker.selected));
+    doc_.journal.NameStep("wypełnienie (" + CellCount(long(cells.size())) + ")");
 }
 
 void EditorSession::PlaceStamp(Cell topLeft) {
@@ -102,6 +103,7 @@ void EditorSession::PlaceStamp(Cell topLeft) {
     SetNotice("Położono blok " + CellsText(block.width, block.height) + " w polu " + std::to_string(topLeft.x) + ", " +
               std::to_string(topLeft.y));
     if (placed.cut) SetNotice(notice_ + "; część poza mapą pominięto");
+    doc_.journal.NameStep("blok " + CellsText(block.width, block.height));
 }
 
 void EditorSession::PointerRightPress(int x, int y) {
@@ -124,6 +126,14 @@ void EditorSession::PointerRightPress(int x, int y) {
 void EditorSession::Escape() {
     const AfterPointer after(*this);
     ToolState& t = st_.tools;
+    // An object drag let go: the object goes back where the press found it, and no step stays.
+    if (st_.objects.grab.dragging && doc_.journal.StepOpen() && !ChangeOpen()) {
+        st_.objects.grab.dragging = 0;
+        const std::vector<ByteChange> changes = doc_.journal.DropStep();
+        doc_.ApplyStep(JournalStep{Level(), changes, {}}, true);
+        SetNotice("Przeciąganie przerwane");
+        return;
+    }
     if (t.stamp) {
         t.stamp.reset();
         SetNotice({});
@@ -183,6 +193,8 @@ int EditorSession::ReplaceSquare() {
             }
         }
     }
+    doc_.journal.NameStep("zamiana kwadratu " + std::to_string(from) + " na " + std::to_string(to) + " (" +
+                          CellCount(count) + ")");
     doc_.EndStep();
     SetNotice("Zamieniono kwadrat " + std::to_string(from) + " na " + std::to_string(to) + " w " + std::to_string(count) +
               (count == 1 ? " polu" : " polach"));

@@ -365,7 +365,7 @@ Banks toolShadow;
 // Whether the journal's last step is of `level` and holds exactly the `changed` bytes that differ
 // between `before` and `banks`, with those values before and after.
 bool TopStepIsExactly(const EditJournal& journal, int level, size_t changed, const Banks& before, const Banks& banks) {
-    const JournalStep step = journal.CanUndo() ? journal.UndoStep() : JournalStep{-1, {}};
+    const JournalStep step = journal.CanUndo() ? journal.UndoStep() : JournalStep{-1, {}, {}};
     bool exact = step.level == level && step.changes.size() == changed;
     for (const ByteChange& c : step.changes) {
         exact = exact && c.bank < before.size() && c.offset < before[c.bank].size() &&

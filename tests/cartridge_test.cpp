@@ -269,20 +269,42 @@ TEST_F(CartridgeTest, ADamageReportStaysInItsOwnSession) {
     EXPECT_EQ(ScreenRGB(0, 0), 0xFFFFFFu);
 }
 
-TEST_F(CartridgeTest, OpenOfAMissingFileReportsOnceAndDisablesSaveAs) {
-    // A usable cartridge was open before: its banks stay, but it can no longer be saved.
-    Doc().cart.usable = true;
-    FillBanks(0x42);
+// A file that cannot be read is said to be so, with its path and the system's reason, never
+// called a damaged cartridge; the cartridge open before stays open, with its edits and its file.
+TEST_F(CartridgeTest, OpenOfAMissingFileReportsItAndKeepsTheCartridgeOpen) {
+    CartridgeBuilder builder = SmallCartridge();
+    ASSERT_TRUE(builder.Write(dir_.Path("game.nes"))) << builder.error;
+    S().Open(dir_.Path("game.nes"));
+    ASSERT_TRUE(S().Usable());
+    S().ShowLevel(1);
+    Rom().WriteByte(St().level.header.mapBank, unsigned(St().level.header.mapAddress), 3);
+    const std::vector<uint8_t> banks = Rom().CartridgeBytes();
+    for (const std::string& path : {dir_.Path("missing.nes"), dir_.path()}) {
+        SCOPED_TRACE(path);
+        recordedMessages.clear();
+        S().Open(path);
+        ASSERT_EQ(recordedMessages.size(), 1u);
+        EXPECT_EQ(recordedMessages[0].first, "Error");
+        const std::string& text = recordedMessages[0].second;
+        EXPECT_EQ(text.rfind(std::string(kUnreadableFileText) + "\n\n" + path + "\n", 0), 0u) << text;
+        EXPECT_EQ(text.find(kBadRomText), std::string::npos) << text;
+        EXPECT_TRUE(S().Usable());
+        EXPECT_EQ(S().Path(), dir_.Path("game.nes"));
+        EXPECT_EQ(S().Level(), 1);
+        EXPECT_TRUE(S().HasUnsavedEdits());
+        EXPECT_TRUE(S().CanUndo());
+        EXPECT_TRUE(Rom().CartridgeBytes() == banks);
+    }
+    EXPECT_NE(recordedMessages[0].second.find("not a regular file"), std::string::npos);
     S().Open(dir_.Path("missing.nes"));
-    EXPECT_FALSE(Doc().cart.usable);
-    ASSERT_EQ(recordedMessages.size(), 1u);
-    EXPECT_EQ(recordedMessages[0].second,
-              std::string(kBadRomText) + "\n\n" + dir_.Path("missing.nes") + "\nNo such file or directory");
-    EXPECT_EQ(Rom().banks[9][100], 0x42);
+    EXPECT_NE(recordedMessages[1].second.find("\nNo such file or directory"), std::string::npos);
 
+    // Without a cartridge open before there is still none.
+    ResetCore(true);
+    S().Open(dir_.Path("missing.nes"));
+    EXPECT_FALSE(S().Usable());
     EXPECT_FALSE(S().SaveAs(dir_.Path("out.nes")));
     EXPECT_FALSE(fs::exists(dir_.Path("out.nes")));
-    EXPECT_EQ(recordedMessages.size(), 1u);
 }
 
 TEST_F(CartridgeTest, SaveAsBeforeAnyOpenDoesNothing) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "editor/Editor.h"
 #include "editor/EditorSession.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
@@ -90,7 +91,7 @@ TEST_F(DamagedTest, APressOnALongObjectRunIsReportedOnce) {
     FAIL() << "no long object run among the damaged cartridges";
 }
 
-TEST_F(DamagedTest, AnUnreadableFileKeepsTheBanksOfTheCartridgeBefore) {
+TEST_F(DamagedTest, AnUnreadableFileIsNoDamageAndKeepsTheCartridgeBefore) {
     const CartridgeBuilder good = SmallCartridge(20);
     ASSERT_TRUE(good.Write(dir_.Path("before.nes")));
     S().Open(dir_.Path("before.nes"));
@@ -103,9 +104,13 @@ TEST_F(DamagedTest, AnUnreadableFileKeepsTheBanksOfTheCartridgeBefore) {
         SCOPED_TRACE(path);
         recordedMessages.clear();
         S().Open(path);
-        ExpectDamagedState(banks, path, reason);
-        std::filesystem::remove(dir_.Path("saved.nes"));
-        S().Open(dir_.Path("before.nes"));
+        ASSERT_EQ(recordedMessages.size(), 1u);
+        EXPECT_EQ(recordedMessages[0].second, std::string(kUnreadableFileText) + "\n\n" + path + "\n" + reason);
+        EXPECT_TRUE(Doc().cart.usable);
+        EXPECT_EQ(BankBytes(), banks);
+        S().DrawFrame();
+        EXPECT_FALSE(ScreenIsBlack());
+        EXPECT_TRUE(S().SaveAs(dir_.Path("saved.nes")));
     }
 }
 

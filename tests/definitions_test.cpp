@@ -106,9 +106,29 @@ TEST_F(DefinitionsTest, ASquareChangeShowsLiveAndIsKeptAsOneStepOrPutBack) {
     S().EndChange(true);
     ASSERT_TRUE(S().CanUndo());
     EXPECT_EQ(S().SquareByte(1, 5), 1);
+    EXPECT_EQ(S().Status().notice, "Zmieniono kwadrat 1");
+    EXPECT_EQ(S().UndoName(), "kwadrat 1");
     ASSERT_TRUE(S().Undo());
     EXPECT_FALSE(S().CanUndo());
     EXPECT_TRUE(Banks() == opened);
+}
+
+// A square or palette kept says so, or that nothing changed; each is named for undo.
+TEST_F(DefinitionsTest, KeptChangesLeaveANotice) {
+    ASSERT_TRUE(S().BeginSquareChange(2));
+    S().EndChange(true);
+    EXPECT_EQ(S().Status().notice, "Kwadrat 2 bez zmian");
+    EXPECT_FALSE(S().CanUndo());
+    ASSERT_TRUE(S().BeginPaletteChange());
+    S().EndChange(true);
+    EXPECT_EQ(S().Status().notice, "Paleta planszy bez zmian");
+    ASSERT_TRUE(S().BeginPaletteChange());
+    S().SetPaletteByte(1, uint8_t(S().PaletteByte(1) ^ 1));
+    S().EndChange(true);
+    EXPECT_EQ(S().Status().notice, "Zmieniono paletę planszy");
+    EXPECT_EQ(S().UndoName(), "paleta planszy");
+    ASSERT_TRUE(S().Undo());
+    EXPECT_EQ(S().Status().notice, "Cofnięto: paleta planszy");
 }
 
 TEST_F(DefinitionsTest, APaletteChangeReachesTheDrawingAndIsPutBackOnCancel) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/Editor.h"
 #include "editor/Emulator.h"
 #include "editor/StartCopy.h"
 #include "tests/support/TestSupport.h"
@@ -71,9 +73,9 @@ TEST(EmulatorArgumentsTest, RefusesAnEmptyCommandAndAnOpenQuote) {
         const char* command;
         const char* message;
     } cases[] = {
-        {"", "Polecenie emulatora jest puste. Wpisz je w Plik > Preferencje, np. „fceux %f”."},
-        {" \t\n", "Polecenie emulatora jest puste. Wpisz je w Plik > Preferencje, np. „fceux %f”."},
-        {"\\\n", "Polecenie emulatora jest puste. Wpisz je w Plik > Preferencje, np. „fceux %f”."},
+        {"", "Polecenie emulatora jest puste. Wpisz je w File > Preferences, np. „fceux %f”."},
+        {" \t\n", "Polecenie emulatora jest puste. Wpisz je w File > Preferences, np. „fceux %f”."},
+        {"\\\n", "Polecenie emulatora jest puste. Wpisz je w File > Preferences, np. „fceux %f”."},
         {"emu 'my file %f", "W poleceniu emulatora brakuje zamykającego apostrofu (')."},
         {"emu \"it's %f", "W poleceniu emulatora brakuje zamykającego cudzysłowu (\")."},
         {"emu \"a\\\" %f", "W poleceniu emulatora brakuje zamykającego cudzysłowu (\")."},
@@ -99,10 +101,30 @@ TEST(EmulatorArgumentsTest, CommandLineTextQuotesWhatAShellWouldSplit) {
     EXPECT_EQ(back, args);
 }
 
+// The Play error on a 1024-pixel screen: the box's lines hold about 100 characters, fewer with a
+// large font. Wrapped, no word of the advice is cut; only an unbreakable word ever is.
+TEST(EmulatorMessagesTest, ThePlayErrorIsWrappedWholeIntoABox) {
+    const std::string text = NoEmulatorText("/opt/emulators/" + std::string(70, 'e') + "/bin/fceux-qt");
+    for (const size_t width : {size_t(40), size_t(60), size_t(90)}) {
+        SCOPED_TRACE(width);
+        const std::string wrapped = WrapLines(text, width);
+        std::string joined = wrapped;
+        std::replace(joined.begin(), joined.end(), '\n', ' ');
+        const std::string advice = text.substr(text.find(". ") + 2);
+        EXPECT_EQ(joined.substr(joined.size() - advice.size()), advice) << "the advice is cut:\n" << wrapped;
+        std::istringstream lines(wrapped);
+        for (std::string line; std::getline(lines, line);) EXPECT_EQ(ShortenLines(line, width), line) << "too long";
+    }
+    EXPECT_EQ(WrapLines("ab cd ef", 5), "ab cd\nef");
+    EXPECT_EQ(WrapLines("first\nab cd ef", 5), "first\nab cd\nef") << "lines kept, each wrapped";
+    EXPECT_EQ(WrapLines("zażółć gęś jaźń", 10), "zażółć gęś\njaźń") << "characters, not bytes";
+    EXPECT_EQ(WrapLines(std::string(10, 'x') + " y", 5), "xx…xx\ny");
+}
+
 TEST(EmulatorMessagesTest, NameTheProgramThePackageAndHowItEnded) {
     EXPECT_EQ(NoEmulatorText("fceux"),
               "Nie znaleziono emulatora „fceux”. W Debianie zainstaluj pakiet fceux (apt install fceux) albo wskaż "
-              "emulator w Plik > Preferencje.");
+              "emulator w File > Preferences.");
     EXPECT_EQ(EndText(3 << 8), "kod wyjścia 3");
     EXPECT_EQ(EndText(9).rfind("sygnał 9 (", 0), 0u) << EndText(9);
     EXPECT_EQ(EndedEarlyText({"my emu", "a.nes"}, 1 << 8),
@@ -348,7 +370,7 @@ TEST_F(EmulatorPlayTest, WhatCannotBeStartedIsReportedAndLeavesNoCopy) {
         {"'" + badFormat + "' %f", "Nie udało się uruchomić emulatora.\n'" + badFormat + "' " + tmp_.path() +
                                        "/tamloedit-play-@/tamlo-play.nes\nExec format error"},
         {"emu 'unclosed", "W poleceniu emulatora brakuje zamykającego apostrofu (')."},
-        {"   ", "Polecenie emulatora jest puste. Wpisz je w Plik > Preferencje, np. „fceux %f”."},
+        {"   ", "Polecenie emulatora jest puste. Wpisz je w File > Preferences, np. „fceux %f”."},
     };
     for (const auto& c : cases) {
         EmulatorPlayer player;

@@ -199,6 +199,10 @@ TEST_F(JournalTest, LongDragsAreOneStepAndUndoExactly) {
         const PressAt at = c.grab(object.record);
         Drag(at.x, at.y, c.dx, c.dy, 60);
         ASSERT_EQ(Doc().journal.StepCount(), steps + 1) << c.what;
+        // Named by what the drag did to which kind: "przesunięcie obiektu (kryształ)".
+        const bool whole = std::string(c.what).find("whole") != std::string::npos;
+        EXPECT_EQ(S().UndoName().rfind(whole ? "przesunięcie obiektu (" : "zakres obiektu (", 0), 0u)
+            << c.what << ": " << S().UndoName();
         const JournalStep step = Doc().journal.UndoStep();
         const unsigned size = unsigned(KindRowForCode(c.code)->recordSize);
         EXPECT_LE(step.changes.size(), size) << c.what;
@@ -230,6 +234,35 @@ TEST_F(JournalTest, DragBackToWhereItBeganLeavesNoStep) {
     EXPECT_FALSE(S().CanUndo());
     EXPECT_FALSE(S().HasUnsavedEdits());
     EXPECT_EQ(Rom().banks, loaded_);
+}
+
+// Escape while dragging puts the object back where the press found it and leaves no step; the
+// rest of the drag moves nothing.
+TEST_F(JournalTest, EscapeDuringADragPutsTheObjectBack) {
+    const ObjectAt crystal = ShowLevelWith(12);
+    ASSERT_NE(crystal.code, -1);
+    const Banks before = Rom().banks;
+    const int x = Word(crystal.record) + 4, y = Byte(crystal.record + 2);
+    Reveal(x);
+    S().PointerPress(ScreenX(x), ScreenY(y));
+    for (int dx : {10, 30, 50}) {
+        S().PointerMove(ScreenX(x) + dx, ScreenY(y));
+        S().DrawFrame();
+    }
+    ASSERT_NE(Rom().banks, before) << "the drag moved nothing";
+    S().Escape();
+    EXPECT_EQ(Rom().banks, before);
+    S().PointerMove(ScreenX(x) + 70, ScreenY(y));
+    S().DrawFrame();
+    S().PointerRelease(ScreenX(x) + 70, ScreenY(y));
+    S().DrawFrame();
+    EXPECT_EQ(Rom().banks, before);
+    EXPECT_FALSE(S().CanUndo());
+    EXPECT_FALSE(S().HasUnsavedEdits());
+    EXPECT_EQ(S().Status().notice, "Przeciąganie przerwane");
+    // The next drag is an ordinary one again.
+    Drag(x, y, 40, 0);
+    EXPECT_TRUE(S().CanUndo());
 }
 
 TEST_F(JournalTest, UndoOfAnotherLevelsStepShowsThatLevelFirst) {

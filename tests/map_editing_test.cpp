@@ -294,4 +294,56 @@ TEST_F(MapEditingTest, ASquareTheLevelDoesNotOfferIsNeverWritten) {
     }
 }
 
+// The Edit menu names the step undo or redo would apply, and afterwards the notice says what was
+// taken back or made again, never the edit that was taken back.
+TEST_F(MapEditingTest, UndoAndRedoNameTheirStep) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::string step;
+    };
+    const Case cases[] = {
+        {"brush", [this] { S().SetTool(Tool::Brush); St().picker.SetSelected(3); Drag({0, 0}, {9, 0}); }, "pędzel (10 pól)"},
+        {"fill", [this] { S().SetTool(Tool::Fill); St().picker.SetSelected(1); Click(0, 5); }, "wypełnienie (40 pól)"},
+        {"replace", [this] { Click(0, 5); St().picker.SetSelected(3); S().ReplaceSquare(); }, "zamiana kwadratu 2 na 3 (40 pól)"},
+        {"block", [this] { ASSERT_TRUE(S().Paste("TamloEdit block 2x1\n3 3\n")); Click(4, 0); }, "blok 2 × 1"},
+        {"square into the cell", [this] {
+             Click(2, 1);
+             const Widget& picker = *Widgets().Find(kPickerWidget);
+             const int x = picker.x + St().picker.Pitch() * (3 % St().picker.columns) + 8 - picker.scrollX;
+             const int y = picker.y + St().picker.Pitch() * (3 / St().picker.columns) + 8 - picker.scrollY;
+             S().PointerPress(x, y);  // square 3 chosen and written into the cell
+             S().PointerRelease(x, y);
+         }, "kwadrat 3 w polu 2, 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(S().UndoName(), "");
+        c.act();
+        ASSERT_TRUE(S().CanUndo());
+        EXPECT_EQ(S().UndoName(), c.step);
+        EXPECT_EQ(S().RedoName(), "");
+        ASSERT_TRUE(S().Undo());
+        EXPECT_EQ(S().Status().notice, "Cofnięto: " + c.step);
+        EXPECT_EQ(S().RedoName(), c.step);
+        ASSERT_TRUE(S().Redo());
+        EXPECT_EQ(S().Status().notice, "Przywrócono: " + c.step);
+        ASSERT_TRUE(S().Undo());
+        EXPECT_TRUE(Banks() == opened_);
+        S().SetTool(Tool::Select);
+        S().Escape();
+    }
+    // Every step of a row is named, the latest first.
+    Click(2, 1);
+    St().picker.SetSelected(3);
+    S().SetTool(Tool::Fill);
+    Click(0, 5);
+    S().SetTool(Tool::Brush);
+    Drag({0, 0}, {1, 0});
+    EXPECT_EQ(S().UndoName(), "pędzel (2 pola)");
+    S().Undo();
+    EXPECT_EQ(S().UndoName(), "wypełnienie (40 pól)");
+    EXPECT_EQ(S().RedoName(), "pędzel (2 pola)");
+}
+
 }  // namespace

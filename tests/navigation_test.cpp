@@ -54,6 +54,36 @@ TEST_F(NavigationTest, JumpKeysShowTheLevelAsTheCursorKeysDo) {
     EXPECT_EQ(Map().scrollX, 0);
 }
 
+// A picker scrolled down a level with many squares came back past the end of a level with few
+// and looked empty; now showing a level brings it within the squares, to the selected one.
+TEST_F(NavigationTest, ShowingALevelBringsThePickerBackToItsSquares) {
+    const auto squareRow = [&](int square) { return (square / St().picker.columns) * St().picker.Pitch(); };
+    const auto showsSquare = [&](int square) {
+        const int y = squareRow(square);
+        return y >= Picker().scrollY && y + 16 <= Picker().scrollY + Picker().viewHeight;
+    };
+    ASSERT_GT(SquaresList::MaxSquareIndex(8), 200);
+    ASSERT_LT(SquaresList::MaxSquareIndex(37), 40);
+    S().ShowLevel(8);
+    S().PointerWheel(100, 300, -1000, false);
+    const int deepEnd = Picker().scrollY;
+    ASSERT_GT(deepEnd, 0);
+
+    St().picker.SetSelected(10);  // offered by both levels
+    S().ShowLevel(37);
+    EXPECT_LE(Picker().scrollY, std::max(Picker().contentHeight - Picker().viewHeight, 0));
+    EXPECT_TRUE(showsSquare(10)) << Picker().scrollY;
+
+    S().ShowLevel(8);
+    St().picker.SetSelected(200);
+    S().PointerWheel(100, 300, 1000, false);
+    S().ShowLevel(9);  // many squares too: the picker goes down to the selected one
+    EXPECT_TRUE(showsSquare(200)) << Picker().scrollY;
+    S().PointerWheel(100, 300, -1000, false);
+    S().ShowLevel(37);  // the selected square is not offered: within the content is all it can do
+    EXPECT_LE(Picker().scrollY, std::max(Picker().contentHeight - Picker().viewHeight, 0));
+}
+
 // Wheel notches scroll by one square (the picker's squares keep a 2-pixel gap), clamped at both ends.
 TEST_F(NavigationTest, WheelScrollsTheWidgetUnderThePointerBySquares) {
     const int mapEnd = Map().contentWidth - Map().viewWidth;

@@ -108,7 +108,8 @@ TEST_F(SaveTest, NothingToSaveWithoutAFileOrAUsableCartridge) {
         for (const auto& entry : fs::directory_iterator(dir_.path())) names.push_back(entry.path().filename().string());
         return names;
     };
-    S().Open(dir_.Path("missing.nes"));  // a failed Open leaves no file to save to
+    ResetCore(true);
+    S().Open(dir_.Path("missing.nes"));  // a failed Open as the first leaves no file to save to
     recordedMessages.clear();
     EXPECT_EQ(S().Path(), "");
     EXPECT_FALSE(S().Save());
@@ -199,6 +200,7 @@ TEST_F(SaveTest, StatusFieldsNameTheLevelWithItsRange) {
 }
 
 TEST_F(SaveTest, LevelKeysDoNothingWithoutAUsableCartridge) {
+    ResetCore(true);
     S().Open(dir_.Path("missing.nes"));
     ASSERT_EQ(recordedMessages.size(), 1u);
     for (int direction : {1, -1}) S().StepLevel(direction);

@@ -62,24 +62,50 @@ menu_save
 wait_until 15 "File > Save did not write square 6 into demo.nes" cell_holds 6
 cmp "$demo.bak" "$work/original.nes" || fail "the second save replaced the backup"
 
-step "Save as starts at the open file: Return there saves over it"
+step "Save as starts at the open file: Return there asks, and Replace saves over it"
 click_panel $((sx + 68)) $sy
 menu_save_as
 wait_until 15 "no Save As dialog appeared" window_shown '^Save As$'
 sleep 0.5  # the dialog fills its name field after it shows
 xdotool key Return
+sleep 1  # the toolkit's question about replacing the file, inside the dialog
+cell_holds 6 || fail "Save as replaced demo.nes without asking"
+xdotool key alt+r
 wait_until 15 "the Save As dialog did not close" window_gone '^Save As$'
 wait_until 15 "Save as did not write square 7 into demo.nes" cell_holds 7
 [ -z "$(find "$work" -name '*[*?]*')" ] || fail "a file with a wildcard in its name was written"
 
-step "Open of a missing file: the box names it and the reason"
+step "Open of a missing file: the box names it and the reason; the open cartridge stays"
 open_file "$work/carts/missing.nes"
 close_box Error
 grep -q "^$work/carts/missing.nes\$" "$work/stderr" && grep -q '^No such file or directory$' "$work/stderr" ||
     fail "the box does not name the file and the reason: $(cat "$work/stderr")"
-wait_until 10 "the title is \"$(title)\" after the failed Open" title_is "$program"
+grep -q "Skopany" "$work/stderr" && fail "a missing file is called a damaged cartridge"
+wait_until 10 "the title is \"$(title)\" after the failed Open" title_is "$program - demo.nes"
+
+step "the Open dialog starts in the open file's folder: a bare name is found there"
+cp "$work/original.nes" "$work/carts/second.nes"
+open_file second.nes
+wait_until 10 "the title is \"$(title)\": second.nes was not opened from the folder" title_is "$program - second.nes"
+
+step "unsaved edits before Open: Zapisz saves over the open file, then the Open dialog comes"
+click_panel $px $py
+click_panel $sx $sy
+wait_until 10 "the title is \"$(title)\", without the unsaved mark" title_is "$program - *second.nes"
+menu_open
+wait_until 10 "no question about the unsaved edit" window_shown '^Niezapisane zmiany$'
+xdotool key alt+s
+wait_until 15 "Zapisz did not save second.nes" eval '! cmp -s "$work/carts/second.nes" "$work/original.nes"'
+[ -f "$work/carts/second.nes.bak" ] || fail "Zapisz kept no backup, unlike File > Save"
+wait_until 15 "no Open dialog after Zapisz" window_shown '^Choose a file to open$'
+xdotool key Escape
+wait_until 15 "the Open dialog did not close" window_gone '^Choose a file to open$'
+wait_until 10 "the title is \"$(title)\" after saving" title_is "$program - second.nes"
+exit_app
 
 step "the level keys and Go to do nothing without a cartridge"
+start_app "$work/carts/missing.nes"
+close_box Error
 xdotool windowfocus --sync "$frame"
 for key in Right Left Home End Prior Next ctrl+g; do press_key $key; done
 sleep 1  # a box would appear within this time; nothing else to poll for

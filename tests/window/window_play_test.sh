@@ -75,6 +75,10 @@ expect_panel right "$demo" "${edit[@]}" right
 step "Preferences: a command not on PATH brings the box naming it"
 set_emulator "tamlo-no-such-emulator --rom %f"
 play
+wait_until 10 "no \"Error\" box appeared" window_shown '^Error$'
+# The advice's long line is wrapped, so the box fits on this 1024-pixel screen.
+box_width=$(xdotool getwindowgeometry "$(window_by_name '^Error$')" | awk '/Geometry:/ { split($2, g, "x"); print g[1] }')
+[ "$box_width" -le 1024 ] || fail "the Play error box is $box_width pixels wide"
 close_box Error
 grep -q "Nie znaleziono emulatora „tamlo-no-such-emulator”. W Debianie zainstaluj pakiet fceux" "$work/stderr" ||
     fail "the box does not name the command and the package: $(cat "$work/stderr")"
