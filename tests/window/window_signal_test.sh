@@ -34,6 +34,8 @@ for signal in INT TERM HUP; do
     xdotool key ctrl+a
     xdotool type --delay 20 "$target"
     xdotool key Return
+    sleep 1  # the toolkit's question about replacing the file, inside the dialog
+    xdotool key alt+r
     wait_until 15 "no temporary file appeared beside $target" temp_exists
     kill -s "$signal" "$app_pid"
     wait_app_end
