@@ -13,13 +13,14 @@
 #include <memory>
 
 #include "editor/Document.h"
+#include "editor/MapTool.h"
 #include "editor/ViewState.h"
 #include "level/LevelView.h"
 #include "rom/FileStamp.h"
 #include "rom/Cartridge.h"
 #include "widgets/Surface.h"
 
-class EditorSession {
+class EditorSession : private ToolHost {
 public:
     // Whether the session makes its screen surface itself (headless front ends) or the front
     // end has made one and lends it (the window's panel, with SetScreen).
@@ -205,11 +206,16 @@ private:
     // The tools' parts of a press, a move and a redraw cycle.
     // False, with a notice, when the picker's selection lies beyond the squares the level offers.
     bool SelectedSquareOffered();
-    void PaintStroke(Cell to);
+    // What the map tools reach of the view (ToolHost).
+    ToolState& Tools() override { return st_.tools; }
+    bool SquareOffered() override { return SelectedSquareOffered(); }
+    void PaintStroke(Cell to) override;
+    void FillFrom(Cell cell) override;
+    // The tool in use's class, or null for Select.
+    const MapTool* ToolInUse() const;
     // Names the drag step a release ends: a brush stroke, an object moved or a range stretched.
     void NameDragStep();
     void PlaceStamp(Cell topLeft);
-    void Fill(Cell cell);
     void DrawToolMarks();  // the rectangle, and a stamp under the pointer
     // The map cell under the pointer, when the pointer is over the map's view; the picker's square
     // under it, or -1.

@@ -5,6 +5,7 @@
 
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
+#include "editor/ToolRegistry.h"
 #include "level/ScreenLayout.h"
 #include "widgets/ScrollBar.h"
 
@@ -14,22 +15,13 @@ int EditorSession::MapClick(int x, int y) {
     const bool onCell = x >= 0 && y >= 0 && x / kSquareSize < st_.level.header.width &&
                         y / kSquareSize < st_.level.header.height;
     const Cell at{x / kSquareSize, y / kSquareSize};
-    if (t.stamp || t.tool != Tool::Select) {
+    // A stamp is dropped whatever the tool; otherwise the tool in use takes the press.
+    if (const MapTool* tool = ToolInUse(); t.stamp || tool) {
         if (!Usable() || !onCell) return 0;
         if (t.stamp) {
             PlaceStamp(at);
-        } else if (t.tool != Tool::Rectangle && !SelectedSquareOffered()) {
-            return 0;
-        } else if (t.tool == Tool::Brush) {
-            t.stroking = true;
-            t.last = at;
-            PaintStroke(at);
-        } else if (t.tool == Tool::Rectangle) {
-            t.marking = true;
-            t.anchor = at;
-            t.rect = CellRect{at.x, at.y, 1, 1};
         } else {
-            Fill(at);
+            tool->Press(*this, at);
         }
         return 0;
     }
@@ -108,6 +100,7 @@ void EditorSession::PointerRelease(int x, int y) {
     const AfterPointer after(*this);
     PointerMove(x, y);
     NameDragStep();
+    if (const MapTool* tool = ToolInUse()) tool->Release(*this);
     st_.tools.stroking = st_.tools.marking = false;
     st_.pointer.buttonDown = 0;
     ApplyDrag();  // the button is up: the grab ends
@@ -138,11 +131,7 @@ void EditorSession::PointerMove(int x, int y) {
     const LevelHeader& h = st_.level.header;
     const Cell at{std::clamp(px < 0 ? -1 : px / kSquareSize, 0, std::max(h.width - 1, 0)),
                   std::clamp(py < 0 ? -1 : py / kSquareSize, 0, std::max(h.height - 1, 0))};
-    if (t.stroking) {
-        PaintStroke(at);
-    } else {
-        t.rect = RectBetween(t.anchor, at);
-    }
+    if (const MapTool* tool = ToolInUse()) tool->Drag(*this, at);
 }
 
 void EditorSession::PointerWheel(int x, int y, int steps, bool sideways) {

@@ -52,6 +52,9 @@ EditorSession::StatusFields EditorSession::Status() {
         PlaceBlock(*st_.tools.stamp, *at, level.header.width, level.header.height).cut) {
         text += " | blok wystaje poza mapę: ta część zostanie pominięta";
     }
+    if (const MapTool* tool = ToolInUse()) {
+        if (const std::string own = tool->StatusText(st_.tools); !own.empty()) text += " | " + own;
+    }
     if (const std::string object = st_.objects.DescribeSelection(doc_.cart.rom, level.header); !object.empty()) {
         text += " | " + object;
     }

@@ -5,6 +5,7 @@
 
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
+#include "editor/ToolRegistry.h"
 #include "level/ScreenLayout.h"
 
 namespace {
@@ -72,7 +73,9 @@ void EditorSession::PaintStroke(Cell to) {
     t.last = to;
 }
 
-void EditorSession::Fill(Cell cell) {
+const MapTool* EditorSession::ToolInUse() const { return ToolEntryFor(st_.tools.tool).behaviour; }
+
+void EditorSession::FillFrom(Cell cell) {
     const LevelHeader& h = st_.level.header;
     const ToolState& t = st_.tools;
     std::vector<Cell> cells;
@@ -204,6 +207,7 @@ int EditorSession::ReplaceSquare() {
 void EditorSession::DrawToolMarks() {
     const ToolState& t = st_.tools;
     if (t.rect) view_.DrawCellsFrame(t.rect->x, t.rect->y, t.rect->width, t.rect->height);
+    if (const MapTool* tool = ToolInUse()) tool->Preview(*this);
     if (!t.stamp) return;
     const std::optional<Cell> at = CellUnderPointer();
     if (!at) return;

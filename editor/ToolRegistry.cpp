@@ -2,12 +2,18 @@
 
 #include <array>
 
+#include "editor/MapToolKinds.h"
+
 namespace {
-constexpr std::array<ToolEntry, 4> kTools = {{
-    {Tool::Select, "Zaznaczanie", 'S', "&Select\tS", "Zaznaczanie (S): pole, kwadrat, obiekt", 0},
-    {Tool::Brush, "Pędzel", 'B', "&Brush\tB", "Pędzel (B): maluje kwadratem z listy", 1},
-    {Tool::Rectangle, "Prostokąt", 'R', "R&ectangle select\tR", "Zaznaczanie prostokąta (R): Ctrl+C kopiuje, Ctrl+V wkleja", 2},
-    {Tool::Fill, "Wypełnianie", 'F', "&Fill\tF", "Wypełnianie (F): obszar takich samych kwadratów albo prostokąt", 3},
+const BrushTool brush;
+const RectangleTool rectangle;
+const FillTool fill;
+
+const std::array<ToolEntry, 4> kTools = {{
+    {Tool::Select, "Zaznaczanie", 'S', "&Select\tS", "Zaznaczanie (S): pole, kwadrat, obiekt", 0, nullptr},
+    {Tool::Brush, "Pędzel", 'B', "&Brush\tB", "Pędzel (B): maluje kwadratem z listy", 1, &brush},
+    {Tool::Rectangle, "Prostokąt", 'R', "R&ectangle select\tR", "Zaznaczanie prostokąta (R): Ctrl+C kopiuje, Ctrl+V wkleja", 2, &rectangle},
+    {Tool::Fill, "Wypełnianie", 'F', "&Fill\tF", "Wypełnianie (F): obszar takich samych kwadratów albo prostokąt", 3, &fill},
 }};
 }  // namespace
 

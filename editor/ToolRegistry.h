@@ -1,10 +1,12 @@
 // The map tools, each registered once: its name in the status bar, its key, its menu item, the
-// tool strip's tip and which icon the strip draws. The menus, the tool strip, the keys and the
-// status bar all read this table.
+// tool strip's tip, which icon the strip draws, and the class that does its work. The menus, the
+// tool strip, the keys, the status bar and the view's input all read this table. A new tool is
+// a MapTool class and one row here.
 #pragma once
 
 #include <span>
 
+#include "editor/MapTool.h"
 #include "editor/ViewState.h"
 
 struct ToolEntry {
@@ -14,6 +16,7 @@ struct ToolEntry {
     const char* menuText;  // Edit menu item, with its mnemonic and key
     const char* tip;       // the tool strip's tip
     int icon;              // the tool strip's icon, in the order of the entries
+    const MapTool* behaviour;  // null for Select, which the view handles itself
 };
 
 std::span<const ToolEntry> MapToolEntries();
