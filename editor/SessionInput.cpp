@@ -141,6 +141,8 @@ void EditorSession::PointerWheel(int x, int y, int steps, bool sideways) {
         // One square a notch: the map's squares, or the picker's squares with their gap.
         const int64_t square = w.name == kMapWidget ? kSquareSize : st_.picker.Pitch();
         const int64_t delta = -int64_t(steps) * square;
+        // A map no higher than its view has only one way to go: the plain wheel takes it sideways.
+        if (w.name == kMapWidget && w.contentHeight <= w.viewHeight) sideways = true;
         ScrollView(w, sideways ? delta : 0, sideways ? 0 : delta);
         return;
     }

@@ -98,8 +98,12 @@ TEST_F(NavigationTest, WheelScrollsTheWidgetUnderThePointerBySquares) {
     EXPECT_EQ(Map().scrollX, 0);
     S().PointerWheel(100, 100, -100, true);
     EXPECT_EQ(Map().scrollX, mapEnd);
+    // The map is exactly as high as its view: the plain wheel scrolls it sideways.
+    S().PointerWheel(100, 100, 3, false);
+    EXPECT_EQ(Map().scrollX, mapEnd - 96);
     S().PointerWheel(100, 100, -3, false);
-    EXPECT_EQ(Map().scrollY, 0) << "the map is exactly as high as its view";
+    EXPECT_EQ(Map().scrollX, mapEnd);
+    EXPECT_EQ(Map().scrollY, 0);
 
     S().PointerWheel(100, 300, -2, false);
     EXPECT_EQ(Picker().scrollY, 68);
