@@ -189,6 +189,14 @@ void RunSquareDialog(wxWindow* parent, EditorSession& session) {
             tile = x / 16 + 16 * (y / 16);
             tiles->Refresh(false);
         });
+    // Each tile's number, as the square's bytes name it.
+    tiles->Bind(wxEVT_MOTION, [&tiles](wxMouseEvent& e) {
+        const int x = e.GetX(), y = e.GetY();
+        const int n = x >= 0 && y >= 0 && x < 256 && y < 256 ? x / 16 + 16 * (y / 16) : -1;
+        const wxString tip = n >= 0 ? Text("Kafelek ") + wxString::Format("%d (%s)", n, Hex(n)) : wxString();
+        if (tiles->GetToolTipText() != tip) tiles->SetToolTip(tip);
+        e.Skip();
+    });
     for (int q = 0; q < 4; ++q) {
         const int y = kQuarterRowsAt + 28 * q;
         new wxStaticText(&box, wxID_ANY, Text(kQuarterNames[q]), wxPoint(12, y + 3));
