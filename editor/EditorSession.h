@@ -231,6 +231,10 @@ private:
     void Heard(const DocumentNotice& notice);
     // The pointer applied to a grabbed object: it follows, or the grab ends with the button.
     void ApplyDrag();
+    // A drag (an object, a brush stroke, a rectangle) past the map view's side scrolls the view.
+    void ScrollAlongDrag();
+    // The drag under way (an object, a stroke, a rectangle) taken to where the pointer is.
+    void FollowPointer();
     // What an input command may have changed is announced as it ends, however it ends.
     struct AfterPointer {
         EditorSession& session;

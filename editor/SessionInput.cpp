@@ -98,7 +98,9 @@ void EditorSession::PointerPress(int x, int y) {
 
 void EditorSession::PointerRelease(int x, int y) {
     const AfterPointer after(*this);
-    PointerMove(x, y);
+    st_.pointer.x = x;
+    st_.pointer.y = y;
+    FollowPointer();
     NameDragStep();
     if (const MapTool* tool = ToolInUse()) tool->Release(*this);
     st_.tools.stroking = st_.tools.marking = false;
@@ -117,19 +119,37 @@ void EditorSession::ApplyDrag() {
     st_.objects.ApplyPointer(doc_.cart.rom, st_.level.header, st_.pointer.buttonDown != 0, px, py);
 }
 
+void EditorSession::ScrollAlongDrag() {
+    const bool dragging = st_.objects.grab.dragging || st_.tools.stroking || st_.tools.marking;
+    Widget* map = view_.widgets.Find(kMapWidget);
+    if (!st_.pointer.buttonDown || !dragging || !map) return;
+    // Past the view's left or right edge the view follows, at most a square a move.
+    const int64_t left = map->x, right = int64_t(map->x) + map->viewWidth, px = st_.pointer.x;
+    if (px < left) ScrollView(*map, -std::min<int64_t>(left - px, kSquareSize), 0);
+    if (px >= right) ScrollView(*map, std::min<int64_t>(px - right + 1, kSquareSize), 0);
+}
+
 void EditorSession::PointerMove(int x, int y) {
     const AfterPointer after(*this);
     st_.pointer.x = x;
     st_.pointer.y = y;
+    ScrollAlongDrag();
+    FollowPointer();
+}
+
+void EditorSession::FollowPointer() {
     // A grabbed object follows the pointer as it moves, in the step its press began.
     ApplyDrag();
     ToolState& t = st_.tools;
-    if (!st_.pointer.buttonDown || !(t.stroking || t.marking) || !Usable()) return;
-    // The cell under the pointer, held within the map: a drag past its edge goes on along it.
+    const Widget* map = view_.widgets.Find(kMapWidget);
+    if (!st_.pointer.buttonDown || !(t.stroking || t.marking) || !Usable() || !map) return;
+    // The cell under the pointer, held within the map and the columns the view shows: a drag past
+    // the view's side goes on along it as the view scrolls.
     int px, py;
     view_.widgets.GetPointerInWidget(kMapWidget, st_.pointer, px, py);
     const LevelHeader& h = st_.level.header;
-    const Cell at{std::clamp(px < 0 ? -1 : px / kSquareSize, 0, std::max(h.width - 1, 0)),
+    px = std::clamp(px, map->scrollX, map->scrollX + std::max(map->viewWidth - 1, 0));
+    const Cell at{std::clamp(px / kSquareSize, 0, std::max(h.width - 1, 0)),
                   std::clamp(py < 0 ? -1 : py / kSquareSize, 0, std::max(h.height - 1, 0))};
     if (const MapTool* tool = ToolInUse()) tool->Drag(*this, at);
 }

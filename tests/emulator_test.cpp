@@ -310,7 +310,7 @@ TEST_F(EmulatorPlayTest, ALauncherFindsTheCopyAndNoFileNameRunsACommand) {
     const std::string got = dir_.Path("got.nes");
     EmulatorPlayer player;
     std::string error;
-    ASSERT_TRUE(player.Play(S(), "sh -c '(sleep 0.3; cp \"%f\" \"$0\") & exit 0' '" + got + "'", t0_, error)) << error;
+    ASSERT_TRUE(player.Play(S(), "sh -c '(sleep 0.3; cp \"%f\" \"$0.part\" && mv \"$0.part\" \"$0\") & exit 0' '" + got + "'", t0_, error)) << error;
     EXPECT_EQ(PollToEnd(player, t0_), std::vector<std::string>{});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // against a hang only
     while (!fs::exists(got) && std::chrono::steady_clock::now() < deadline) {
@@ -444,7 +444,9 @@ TEST_F(EmulatorPlayTest, TheEmulatorRunsApartFromTheEditor) {
     const std::string script = "read -r pid comm state ppid pgrp rest < /proc/$$/stat; "
                                "[ \"$pgrp\" = $$ ] && echo own-group; "
                                "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && echo inherited; "
-                               "grep -E \"^Sig(Ign|Blk)\" /proc/$$/status";
+                               // Read by the process itself, after exec: the shell blocks signals
+                               // around its own forks, which a child reading the shell's status may see.
+                               "exec grep -E \"^Sig(Ign|Blk)\" /proc/self/status";
     EmulatorPlayer player;
     std::string error;
     sigset_t blocked, old;

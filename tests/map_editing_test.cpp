@@ -95,10 +95,12 @@ TEST_F(MapEditingTest, ABrushPaintsOnlyWhatTheViewShows) {
     S().SetTool(Tool::Brush);
     St().picker.SetSelected(3);
     const Widget& map = *Widgets().Find(kMapWidget);
-    const int lastShown = (map.scrollX + map.viewWidth - 1) / 32;
     S().PointerPress(ScreenX(8), ScreenY(0));
     S().PointerMove(map.x + map.viewWidth + 300, ScreenY(0));  // far right of the view
     S().PointerRelease(map.x + map.viewWidth + 300, ScreenY(0));
+    // The move scrolled the view by one square; nothing beyond what it then showed is painted.
+    EXPECT_EQ(map.scrollX, 32);
+    const int lastShown = (map.scrollX + map.viewWidth - 1) / 32;
     for (int x = 0; x < kWidth; ++x) EXPECT_EQ(CellAt(x, 0), x >= 8 && x <= lastShown ? 3 : 0) << x;
 }
 

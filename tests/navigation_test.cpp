@@ -192,4 +192,29 @@ TEST_F(NavigationTest, StatusLineSaysWhereTheUserIs) {
     EXPECT_EQ(S().StatusText(), "Brak otwartego pliku");
 }
 
+// A brush stroke, a rectangle or an object dragged past the map view's side scrolls the view, a
+// square a move at most; the stroke paints on into what comes into view.
+TEST_F(NavigationTest, DragsPastTheMapViewsSideScrollIt) {
+    const int right = Map().x + Map().viewWidth, y = Map().y + 40;
+    S().SetTool(Tool::Brush);
+    St().picker.SetSelected(1);
+    S().PointerPress(right - 10, y);
+    for (int k = 0; k < 4; ++k) S().PointerMove(right + 50, y);
+    EXPECT_EQ(Map().scrollX, 4 * 32);
+    S().PointerRelease(right + 50, y);
+    EXPECT_EQ(Map().scrollX, 4 * 32) << "the release scrolled";
+    const LevelHeader& h = St().level.header;
+    const int lastColumn = (Map().scrollX + Map().viewWidth - 1) / 32;
+    EXPECT_EQ(Rom().ReadByte(h.mapBank, unsigned(h.mapAddress + lastColumn + h.width)), 1)
+        << "the stroke did not reach the column scrolled into view";
+    // Back to the left, and moves without a button scroll nothing.
+    S().SetTool(Tool::Rectangle);
+    S().PointerPress(Map().x + 10, y);
+    S().PointerMove(Map().x - 5, y);
+    EXPECT_EQ(Map().scrollX, 4 * 32 - 5);
+    S().PointerRelease(Map().x - 5, y);
+    S().PointerMove(Map().x - 100, y);
+    EXPECT_EQ(Map().scrollX, 4 * 32 - 5);
+}
+
 }  // namespace
