@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/EditorFrame.h"
+#include "app/Translate.h"
 #include "app/FileNames.h"
 #include "editor/EditorSession.h"
 #include "editor/Recovery.h"
@@ -140,7 +141,7 @@ EditorFrame::Offered EditorFrame::OfferJournal(const FoundJournal& journal) {
     }
     question += "\n\nPrzywrócić je? Wrócą jako niezapisane zmiany, które można cofnąć.";
     wxMessageDialog box(this, Text(question), caption, wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION);
-    box.SetYesNoLabels(wxString::FromUTF8("&Przywróć"), wxString::FromUTF8("&Odłóż"));
+    box.SetYesNoLabels(Tr("&Przywróć"), Tr("&Odłóż"));
     const int answer = box.ShowModal();
     FocusPanel();
     if (answer != wxID_YES) {
@@ -181,9 +182,9 @@ void EditorFrame::AfterSave(const std::string& path) {
 void EditorFrame::OnHistory(wxCommandEvent&) {
     if (!session_ || !recovery_) return;
     const std::string path = session_->Path();
-    const wxString caption = wxString::FromUTF8("Historia zapisów");
+    const wxString caption = Tr("Historia zapisów");
     if (path.empty() || !session_->Usable()) {
-        wxMessageBox(wxString::FromUTF8("Najpierw otwórz plik: historia zapisów należy do pliku."), caption,
+        wxMessageBox(Tr("Najpierw otwórz plik: historia zapisów należy do pliku."), caption,
                      wxOK | wxICON_INFORMATION, this);
         FocusPanel();
         return;
@@ -209,8 +210,8 @@ void EditorFrame::OnHistory(wxCommandEvent&) {
     sizer->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* buttons = dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
-    if (auto* ok = dialog.FindWindow(wxID_OK)) ok->SetLabel(wxString::FromUTF8("&Otwórz jako zmiany"));
-    if (auto* cancel = dialog.FindWindow(wxID_CANCEL)) cancel->SetLabel(wxString::FromUTF8("&Zamknij"));
+    if (auto* ok = dialog.FindWindow(wxID_OK)) ok->SetLabel(Tr("&Otwórz jako zmiany"));
+    if (auto* cancel = dialog.FindWindow(wxID_CANCEL)) cancel->SetLabel(Tr("&Zamknij"));
     dialog.SetSizerAndFit(sizer);
     const int answer = dialog.ShowModal();
     FocusPanel();
@@ -227,7 +228,7 @@ void EditorFrame::OnHistory(wxCommandEvent&) {
     }
     // One undoable step; nothing is written to a file.
     if (!BringBytesAsStep(session_->document(), version, session_->Level())) {
-        wxMessageBox(wxString::FromUTF8("Ta wersja nie jest kartridżem tego samego układu; nic nie zmieniono."), caption,
+        wxMessageBox(Tr("Ta wersja nie jest kartridżem tego samego układu; nic nie zmieniono."), caption,
                      wxOK | wxICON_ERROR, this);
     } else {
         session_->ShowLevel(session_->Level());

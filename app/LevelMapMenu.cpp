@@ -1,4 +1,5 @@
 #include "app/LevelMapMenu.h"
+#include "app/Translate.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -17,7 +18,7 @@ namespace {
 const char kMapWildcard[] = "Mapy Tiled (*.tmx;*.tmj)|*.tmx;*.tmj|Wszystkie pliki (*)|*";
 
 void ShowError(wxWindow* parent, const std::string& lead, const std::string& reason) {
-    wxMessageBox(wxString::FromUTF8(ShortenLines(lead + "\n\n" + reason)), wxString::FromUTF8("Błąd"),
+    wxMessageBox(wxString::FromUTF8(ShortenLines(lead + "\n\n" + reason)), Tr("Błąd"),
                  wxOK | wxICON_ERROR, parent);
 }
 
@@ -38,7 +39,7 @@ wxString ExportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxS
     if (!session.Usable()) return {};
     char name[32];
     std::snprintf(name, sizeof name, "level-%02d.tmx", session.Level());
-    const wxString chosen = wxFileSelector(wxString::FromUTF8("Eksportuj poziom"), folder, name, "tmx",
+    const wxString chosen = wxFileSelector(Tr("Eksportuj poziom"), folder, name, "tmx",
                                            wxString::FromUTF8(kMapWildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, parent);
     if (chosen.empty()) return {};
     std::string path = NameBytes(chosen);
@@ -63,7 +64,7 @@ wxString ExportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxS
 
 wxString ImportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxString& folder) {
     if (!session.Usable()) return {};
-    const wxString chosen = wxFileSelector(wxString::FromUTF8("Importuj poziom"), folder, wxEmptyString, wxEmptyString,
+    const wxString chosen = wxFileSelector(Tr("Importuj poziom"), folder, wxEmptyString, wxEmptyString,
                                            wxString::FromUTF8(kMapWildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST, parent);
     if (chosen.empty()) return {};
     const std::string path = NameBytes(chosen);
@@ -73,8 +74,8 @@ wxString ImportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxS
         wxMessageDialog box(parent,
                             wxString::FromUTF8(ShortenLines("Mapa pochodzi z innego pliku gry albo z innego poziomu:\n" +
                                                             error + "\n\nZaimportować ją mimo to?")),
-                            wxString::FromUTF8("Importuj poziom"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-        box.SetYesNoLabels(wxString::FromUTF8("&Importuj"), wxString::FromUTF8("&Anuluj"));
+                            Tr("Importuj poziom"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        box.SetYesNoLabels(Tr("&Importuj"), Tr("&Anuluj"));
         if (box.ShowModal() != wxID_YES) return wxFileName(chosen).GetPath();
         error.clear();
         ImportLevelFile(session, path, true, error);
