@@ -111,7 +111,7 @@ int ChooseColour(wxWindow* parent, int current) {
         });
     grid->Bind(wxEVT_MOTION, [grid, at](wxMouseEvent& e) {
         const int n = at(e.GetX(), e.GetY());
-        const wxString tip = n == 0x0D ? Text(kColour0DWarning) : n >= 0 ? Hex(n) : wxString();
+        const wxString tip = n == 0x0D ? Tr(kColour0DWarning) : n >= 0 ? Hex(n) : wxString();
         if (grid->GetToolTipText() != tip) grid->SetToolTip(tip);
         e.Skip();
     });
@@ -139,7 +139,7 @@ void RunSquareDialog(wxWindow* parent, EditorSession& session) {
                                                 session.Level(), square);
     if (!session.BeginSquareChange(square)) return;
     const PatternTables& tables = session.state().tables;
-    wxDialog box(parent, wxID_ANY, Text("Kwadrat " + std::to_string(square)));
+    wxDialog box(parent, wxID_ANY, wxString::Format(Tr("Kwadrat %d"), square));
     int tile = session.SquareByte(square, 0), quarter = 0;
     std::array<Canvas*, 4> rows{};
     Canvas* tiles = nullptr;
@@ -200,7 +200,7 @@ void RunSquareDialog(wxWindow* parent, EditorSession& session) {
     });
     for (int q = 0; q < 4; ++q) {
         const int y = kQuarterRowsAt + 28 * q;
-        new wxStaticText(&box, wxID_ANY, Text(kQuarterNames[q]), wxPoint(12, y + 3));
+        new wxStaticText(&box, wxID_ANY, Tr(kQuarterNames[q]), wxPoint(12, y + 3));
         rows[size_t(q)] = new Canvas(
             &box, wxPoint(kChoicesX, y), wxSize(4 * 68, 22),
             [&, q](wxDC& dc) {
@@ -239,10 +239,10 @@ void RunSquareDialog(wxWindow* parent, EditorSession& session) {
 void RunPaletteDialog(wxWindow* parent, EditorSession& session) {
     const std::string note = DescribePaletteUsers(PaletteUsers(session.document().cart.rom, session.Level()));
     if (!session.BeginPaletteChange()) return;
-    wxDialog box(parent, wxID_ANY, Text("Paleta planszy " + std::to_string(session.Level())));
+    wxDialog box(parent, wxID_ANY, wxString::Format(Tr("Paleta planszy %d"), session.Level()));
     for (int row = 0; row < 5; ++row) {
         const int y = kSwatchRowsAt + 44 * row;
-        new wxStaticText(&box, wxID_ANY, row == 0 ? Tr("Tło") : Text("Podpaleta " + std::to_string(row - 1)),
+        new wxStaticText(&box, wxID_ANY, row == 0 ? Tr("Tło") : wxString::Format(Tr("Podpaleta %d"), row - 1),
                          wxPoint(12, y + 10));
         for (int c = 0; c < (row == 0 ? 1 : 3); ++c) {
             const int index = row == 0 ? 0 : 1 + 3 * (row - 1) + c;
@@ -270,13 +270,11 @@ void RunUsesDialog(wxWindow* parent, EditorSession& session) {
     if (!session.Usable()) return;
     const int square = session.state().picker.selected;
     const std::vector<SquareUse> uses = SquareUses(session.document().cart.rom, session.Level(), square);
-    wxDialog box(parent, wxID_ANY, Text("Użycia kwadratu " + std::to_string(square) + " (plansza " +
-                                        std::to_string(session.Level()) + ")"),
+    wxDialog box(parent, wxID_ANY, wxString::Format(Tr("Użycia kwadratu %d (plansza %d)"), square, session.Level()),
                  wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     wxArrayString lines;
     for (const SquareUse& use : uses) {
-        lines.Add(Text("Plansza " + std::to_string(use.level) + ": kwadrat " + std::to_string(use.square) + ", " +
-                       CellCount(use.cells)));
+        lines.Add(wxString::Format(Tr("Plansza %d: kwadrat %d, %s"), use.level, use.square, Text(CellCount(use.cells))));
     }
     auto* list = new wxListBox(&box, wxID_ANY, wxDefaultPosition, wxSize(360, 300), lines, wxLB_SINGLE);
     list->Bind(wxEVT_LISTBOX, [&](wxCommandEvent& e) {

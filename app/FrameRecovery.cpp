@@ -64,7 +64,7 @@ void EditorFrame::ShowRecoveryWarning() {
     wxMessageBox(Text("Nie można zapisywać dziennika odzyskiwania:\n" + why +
                       "\n\nOdzyskiwanie niezapisanych zmian po awarii jest wyłączone; edytor działa dalej. "
                       "Zapisuj zmiany częściej."),
-                 wxString::FromUTF8(kRecoveryCaption), wxOK | wxICON_WARNING, this);
+                 Tr(kRecoveryCaption), wxOK | wxICON_WARNING, this);
     FocusPanel();
 }
 
@@ -106,7 +106,7 @@ void EditorFrame::OfferRecoveryOf(const std::string& path) {
 EditorFrame::Offered EditorFrame::OfferJournal(const FoundJournal& journal) {
     const recovery::Header& header = journal.contents.header;
     const auto& records = journal.contents.records;
-    const wxString caption = wxString::FromUTF8(kRecoveryCaption);
+    const wxString caption = Tr(kRecoveryCaption);
     FileBytes bytes;
     std::string error;
     if (!ReadWholeFile(header.path, bytes, error, kReadLimit)) {

@@ -8,7 +8,8 @@ source "$(dirname "$0")/lib.sh"
 
 demo=$work/demo.nes
 "$build/tools/tamlo-make-demo" "$demo" >/dev/null || fail "tamlo-make-demo could not write the demo"
-locale -a 2>/dev/null | grep -qi '^pl_PL\.utf-\?8$' || fail "no pl_PL.UTF-8 locale (Debian: locales-all)"
+# Read whole: grep -q ending the pipe early would fail it under pipefail.
+grep -qix 'pl_PL\.utf-\?8' <<<"$(locale -a 2>/dev/null)" || fail "no pl_PL.UTF-8 locale (Debian: locales-all)"
 export TAMLO_REPORT_TEXTS=1
 settings=$XDG_CONFIG_HOME/tamloedit/settings.ini
 tab=$'\t'
