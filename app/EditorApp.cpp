@@ -165,7 +165,11 @@ wxString ChosenLanguage(const wxString& kept) {
 // A language chosen in Preferences reaches GTK's own dialogs through LANGUAGE.
 void StartTranslations() {
     const wxString kept = Settings::KeptLanguage();
+#ifdef _WIN32
+    if (!kept.empty()) _putenv_s("LANGUAGE", kept.utf8_str());
+#else
     if (!kept.empty()) setenv("LANGUAGE", kept.utf8_str(), 1);
+#endif
     const wxString language = ChosenLanguage(kept);
     if (language.empty()) return;
     const wxString dir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
