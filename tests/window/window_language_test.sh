@@ -17,13 +17,13 @@ tab=$'\t'
 reported() { grep -qxF "$1" "$work/stderr"; }
 level_status() { grep -q "^status: $1 [0-9]" "$work/stderr"; }
 # The editor under `locale` (LANG), `language` (LANGUAGE, "-" for none) and the kept language
-# ("-" for none) shows the File menu, its first item, the level's status text and the two boxes'
+# ("-" for none, "=" for the settings file as it is) shows the File menu, its first item, the level's status text and the two boxes'
 # titles as given.
 check_language() {
     local lang=$1 language=$2 kept=$3 file_menu=$4 open_item=$5 level=$6 go_to=$7 help=$8
     step "LANG=$lang LANGUAGE=$language kept=$kept"
-    rm -f "$settings"
-    if [ "$kept" != - ]; then
+    [ "$kept" = "=" ] || rm -f "$settings"
+    if [ "$kept" != - ] && [ "$kept" != "=" ]; then
         mkdir -p "$(dirname "$settings")"
         printf '[view]\nlanguage=%s\n' "$kept" >"$settings"
     fi
@@ -57,4 +57,23 @@ check_language pl_PL.UTF-8    -        -     "&Plik"    "&Otwórz${tab}Ctrl+O"  
 check_language pl_PL.UTF-8    en       -     "&File"    "&Open${tab}Ctrl+O"        Level    "Go to level"     Help
 check_language C              -        -     "&File"    "&Open${tab}Ctrl+O"        Plansza  "Idź do planszy"  Help
 check_language en_US.UTF-8    -        pl    "&Plik"    "&Otwórz${tab}Ctrl+O"      Plansza  "Idź do planszy"  Pomoc
+
+step "File > Preferences: English chosen under C is kept and shown from the next start on"
+unset LC_ALL LC_MESSAGES LANGUAGE
+export LANG=C
+rm -f "$settings"
+start_app "$demo"
+choose_menu $file_menu_x -2  # Preferences, just above E&xit
+wait_until 10 "no Preferences dialog" window_shown '^Preferencje$'
+# From the command field to the language, two entries down to the third, then to OK.
+xdotool windowfocus --sync "$(window_by_name '^Preferencje$')"
+xdotool key --delay 200 Tab Down Down Tab Return
+wait_until 10 "the Preferences dialog did not close" window_gone '^Preferencje$'
+# Still today's texts until the next start.
+reported "menu: &File" && ! grep -q '^status: Level ' "$work/stderr" || fail "the language changed before the next start"
+xdotool windowfocus --sync "$frame"
+xdotool key ctrl+q
+wait_app_end
+grep -qx 'language=en' "$settings" || fail "English is not kept in the settings: $(cat "$settings")"
+check_language C              -        =     "&File"    "&Open${tab}Ctrl+O"        Level    "Go to level"     Help
 echo "PASS"
