@@ -61,9 +61,9 @@ void EditorFrame::ShowRecoveryWarning() {
     if (!recovery_) return;
     const std::string why = recovery_->TakeWarning();
     if (why.empty()) return;
-    wxMessageBox(Text("Nie można zapisywać dziennika odzyskiwania:\n" + why +
-                      "\n\nOdzyskiwanie niezapisanych zmian po awarii jest wyłączone; edytor działa dalej. "
-                      "Zapisuj zmiany częściej."),
+    wxMessageBox(wxString::Format(Tr("Nie można zapisywać dziennika odzyskiwania:\n%s\n\nOdzyskiwanie niezapisanych zmian po awarii "
+                                    "jest wyłączone; edytor działa dalej. Zapisuj zmiany częściej."),
+                                 Text(why)),
                  Tr(kRecoveryCaption), wxOK | wxICON_WARNING, this);
     FocusPanel();
 }
@@ -191,14 +191,14 @@ void EditorFrame::OnHistory(wxCommandEvent&) {
     }
     const std::vector<RecoveryJournal::Version> versions = recovery_->History(path);
     if (versions.empty()) {
-        wxMessageBox(Text("Plik " + path + " nie ma jeszcze historii zapisów: każdy zapis zachowa wersję, którą zastępuje."),
+        wxMessageBox(wxString::Format(Tr("Plik %s nie ma jeszcze historii zapisów: każdy zapis zachowa wersję, którą zastępuje."), Text(path)),
                      caption, wxOK | wxICON_INFORMATION, this);
         FocusPanel();
         return;
     }
     wxDialog dialog(this, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     auto* sizer = new wxBoxSizer(wxVERTICAL);  // wx child objects: owned by the dialog
-    sizer->Add(new wxStaticText(&dialog, wxID_ANY, Text("Wersje pliku " + path + " sprzed kolejnych zapisów:")), 0,
+    sizer->Add(new wxStaticText(&dialog, wxID_ANY, wxString::Format(Tr("Wersje pliku %s sprzed kolejnych zapisów:"), Text(path))), 0,
                wxALL, 8);
     wxArrayString lines;
     for (const RecoveryJournal::Version& v : versions) {
@@ -222,7 +222,7 @@ void EditorFrame::OnHistory(wxCommandEvent&) {
     std::vector<uint8_t> version;
     if (!ReadWholeFile(path, current, error, kReadLimit) ||
         !recovery_->VersionBytes(path, current, size_t(chosen), version, error)) {
-        wxMessageBox(Text("Nie udało się odtworzyć tej wersji:\n" + error), caption, wxOK | wxICON_ERROR, this);
+        wxMessageBox(wxString::Format(Tr("Nie udało się odtworzyć tej wersji:\n%s"), Text(error)), caption, wxOK | wxICON_ERROR, this);
         FocusPanel();
         return;
     }

@@ -48,7 +48,7 @@ wxString ExportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxS
     std::string text, tilesetPath, error;
     TilesetPicture tileset;
     std::vector<uint8_t> png;
-    const std::string lead = "Nie udało się wyeksportować poziomu " + std::to_string(session.Level()) + ".";
+    const std::string lead = wxString::Format(Tr("Nie udało się wyeksportować poziomu %d."), session.Level()).utf8_string();
     if (!ExportShownLevel(session, path, text, tilesetPath, tileset, error)) {
         ShowError(parent, lead, error);
     } else if (!PngOf(tileset, png)) {
@@ -80,6 +80,6 @@ wxString ImportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxS
         error.clear();
         ImportLevelFile(session, path, true, error);
     }
-    if (!error.empty()) ShowError(parent, "Nie zaimportowano mapy; nic się nie zmieniło.", error);
+    if (!error.empty()) ShowError(parent, Tr("Nie zaimportowano mapy; nic się nie zmieniło.").utf8_string(), error);
     return wxFileName(chosen).GetPath();
 }
