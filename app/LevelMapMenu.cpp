@@ -40,7 +40,7 @@ wxString ExportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxS
     char name[32];
     std::snprintf(name, sizeof name, "level-%02d.tmx", session.Level());
     const wxString chosen = wxFileSelector(Tr("Eksportuj poziom"), folder, name, "tmx",
-                                           wxString::FromUTF8(kMapWildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, parent);
+                                           Tr(kMapWildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, parent);
     if (chosen.empty()) return {};
     std::string path = NameBytes(chosen);
     // A name without an extension is meant as TMX.
@@ -65,7 +65,7 @@ wxString ExportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxS
 wxString ImportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxString& folder) {
     if (!session.Usable()) return {};
     const wxString chosen = wxFileSelector(Tr("Importuj poziom"), folder, wxEmptyString, wxEmptyString,
-                                           wxString::FromUTF8(kMapWildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST, parent);
+                                           Tr(kMapWildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST, parent);
     if (chosen.empty()) return {};
     const std::string path = NameBytes(chosen);
     std::string error;
