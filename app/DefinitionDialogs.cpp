@@ -1,4 +1,5 @@
 #include "app/DefinitionDialogs.h"
+#include "app/Translate.h"
 
 #include <wx/dcbuffer.h>
 
@@ -85,7 +86,7 @@ void DrawSwatch(wxDC& dc, const wxRect& r, int value) {
 
 // The 64 NES colours; returns the one chosen, or -1.
 int ChooseColour(wxWindow* parent, int current) {
-    wxDialog box(parent, wxID_ANY, Text("Kolory NES"));
+    wxDialog box(parent, wxID_ANY, Tr("Kolory NES"));
     int chosen = -1;
     const auto at = [](int x, int y) {
         const int c = x / 30, r = y / 30;
@@ -110,11 +111,11 @@ int ChooseColour(wxWindow* parent, int current) {
         });
     grid->Bind(wxEVT_MOTION, [grid, at](wxMouseEvent& e) {
         const int n = at(e.GetX(), e.GetY());
-        const wxString tip = n == 0x0D ? Text(kColour0DWarning) : n >= 0 ? Hex(n) : wxString();
+        const wxString tip = n == 0x0D ? Tr(kColour0DWarning) : n >= 0 ? Hex(n) : wxString();
         if (grid->GetToolTipText() != tip) grid->SetToolTip(tip);
         e.Skip();
     });
-    new wxButton(&box, wxID_CANCEL, Text("Anuluj"), wxPoint(16 * 30 + 12 - 90, 4 * 30 + 24), wxSize(90, -1));
+    new wxButton(&box, wxID_CANCEL, Tr("Anuluj"), wxPoint(16 * 30 + 12 - 90, 4 * 30 + 24), wxSize(90, -1));
     box.SetClientSize(16 * 30 + 24, 4 * 30 + 72);
     return box.ShowModal() == wxID_OK ? chosen : -1;
 }
@@ -122,7 +123,7 @@ int ChooseColour(wxWindow* parent, int current) {
 // The bottom right buttons of a change dialog.
 void AddButtons(wxDialog& box, wxSize client) {
     auto* ok = new wxButton(&box, wxID_OK, "OK", wxPoint(client.x - 192, client.y - 42), wxSize(86, -1));
-    new wxButton(&box, wxID_CANCEL, Text("Anuluj"), wxPoint(client.x - 98, client.y - 42), wxSize(86, -1));
+    new wxButton(&box, wxID_CANCEL, Tr("Anuluj"), wxPoint(client.x - 98, client.y - 42), wxSize(86, -1));
     ok->SetDefault();
     box.SetClientSize(client);
 }
@@ -138,7 +139,7 @@ void RunSquareDialog(wxWindow* parent, EditorSession& session) {
                                                 session.Level(), square);
     if (!session.BeginSquareChange(square)) return;
     const PatternTables& tables = session.state().tables;
-    wxDialog box(parent, wxID_ANY, Text("Kwadrat " + std::to_string(square)));
+    wxDialog box(parent, wxID_ANY, wxString::Format(Tr("Kwadrat %d"), square));
     int tile = session.SquareByte(square, 0), quarter = 0;
     std::array<Canvas*, 4> rows{};
     Canvas* tiles = nullptr;
@@ -193,13 +194,13 @@ void RunSquareDialog(wxWindow* parent, EditorSession& session) {
     tiles->Bind(wxEVT_MOTION, [&tiles](wxMouseEvent& e) {
         const int x = e.GetX(), y = e.GetY();
         const int n = x >= 0 && y >= 0 && x < 256 && y < 256 ? x / 16 + 16 * (y / 16) : -1;
-        const wxString tip = n >= 0 ? Text("Kafelek ") + wxString::Format("%d (%s)", n, Hex(n)) : wxString();
+        const wxString tip = n >= 0 ? Tr("Kafelek ") + wxString::Format("%d (%s)", n, Hex(n)) : wxString();
         if (tiles->GetToolTipText() != tip) tiles->SetToolTip(tip);
         e.Skip();
     });
     for (int q = 0; q < 4; ++q) {
         const int y = kQuarterRowsAt + 28 * q;
-        new wxStaticText(&box, wxID_ANY, Text(kQuarterNames[q]), wxPoint(12, y + 3));
+        new wxStaticText(&box, wxID_ANY, Tr(kQuarterNames[q]), wxPoint(12, y + 3));
         rows[size_t(q)] = new Canvas(
             &box, wxPoint(kChoicesX, y), wxSize(4 * 68, 22),
             [&, q](wxDC& dc) {
@@ -238,10 +239,10 @@ void RunSquareDialog(wxWindow* parent, EditorSession& session) {
 void RunPaletteDialog(wxWindow* parent, EditorSession& session) {
     const std::string note = DescribePaletteUsers(PaletteUsers(session.document().cart.rom, session.Level()));
     if (!session.BeginPaletteChange()) return;
-    wxDialog box(parent, wxID_ANY, Text("Paleta planszy " + std::to_string(session.Level())));
+    wxDialog box(parent, wxID_ANY, wxString::Format(Tr("Paleta planszy %d"), session.Level()));
     for (int row = 0; row < 5; ++row) {
         const int y = kSwatchRowsAt + 44 * row;
-        new wxStaticText(&box, wxID_ANY, row == 0 ? Text("Tło") : Text("Podpaleta " + std::to_string(row - 1)),
+        new wxStaticText(&box, wxID_ANY, row == 0 ? Tr("Tło") : wxString::Format(Tr("Podpaleta %d"), row - 1),
                          wxPoint(12, y + 10));
         for (int c = 0; c < (row == 0 ? 1 : 3); ++c) {
             const int index = row == 0 ? 0 : 1 + 3 * (row - 1) + c;
@@ -256,7 +257,7 @@ void RunPaletteDialog(wxWindow* parent, EditorSession& session) {
                     session.SetPaletteByte(index, uint8_t(colour));
                     box.Refresh();
                 });
-            if (index == 0) swatch->SetToolTip(Text("Kolor tła: wspólny dla czterech podpalet"));
+            if (index == 0) swatch->SetToolTip(Tr("Kolor tła: wspólny dla czterech podpalet"));
         }
     }
     auto* users = new wxStaticText(&box, wxID_ANY, Text(note), wxPoint(12, kSwatchRowsAt + 5 * 44 + 6));
@@ -269,13 +270,11 @@ void RunUsesDialog(wxWindow* parent, EditorSession& session) {
     if (!session.Usable()) return;
     const int square = session.state().picker.selected;
     const std::vector<SquareUse> uses = SquareUses(session.document().cart.rom, session.Level(), square);
-    wxDialog box(parent, wxID_ANY, Text("Użycia kwadratu " + std::to_string(square) + " (plansza " +
-                                        std::to_string(session.Level()) + ")"),
+    wxDialog box(parent, wxID_ANY, wxString::Format(Tr("Użycia kwadratu %d (plansza %d)"), square, session.Level()),
                  wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     wxArrayString lines;
     for (const SquareUse& use : uses) {
-        lines.Add(Text("Plansza " + std::to_string(use.level) + ": kwadrat " + std::to_string(use.square) + ", " +
-                       CellCount(use.cells)));
+        lines.Add(wxString::Format(Tr("Plansza %d: kwadrat %d, %s"), use.level, use.square, Text(CellCount(use.cells))));
     }
     auto* list = new wxListBox(&box, wxID_ANY, wxDefaultPosition, wxSize(360, 300), lines, wxLB_SINGLE);
     list->Bind(wxEVT_LISTBOX, [&](wxCommandEvent& e) {
@@ -285,9 +284,9 @@ void RunUsesDialog(wxWindow* parent, EditorSession& session) {
         }
     });
     auto* sizer = new wxBoxSizer(wxVERTICAL);  // wx owns sizers once set
-    sizer->Add(new wxStaticText(&box, wxID_ANY, Text("Kliknij wiersz, by pokazać tę planszę.")), 0, wxALL, 8);
+    sizer->Add(new wxStaticText(&box, wxID_ANY, Tr("Kliknij wiersz, by pokazać tę planszę.")), 0, wxALL, 8);
     sizer->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
-    sizer->Add(new wxButton(&box, wxID_CANCEL, Text("Zamknij")), 0, wxALIGN_RIGHT | wxALL, 8);
+    sizer->Add(new wxButton(&box, wxID_CANCEL, Tr("Zamknij")), 0, wxALIGN_RIGHT | wxALL, 8);
     box.SetSizerAndFit(sizer);
     box.ShowModal();
 }

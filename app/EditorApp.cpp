@@ -11,11 +11,17 @@
 #include <cstdlib>
 
 #include <wx/dcscreen.h>
+#include <wx/filename.h>
 #include <wx/settings.h>
+#include <wx/stdpaths.h>
+#include <wx/translation.h>
 
 #include "app/EditorFrame.h"
 #include "editor/Editor.h"
 #include "app/ScreenPanel.h"
+#include "app/Settings.h"
+#include "app/Translate.h"
+#include "editor/Translate.h"
 #include "rom/Utf8Names.h"
 #include "widgets/Surface.h"
 
@@ -40,7 +46,7 @@ void ShowErrorBox(const char* caption, const char* text) {
     std::fprintf(stderr, "tamloedit: %s: %s\n", caption, text);
     // A file name in the text may hold any bytes: those that are no UTF-8 show as escapes. Long
     // lines are broken at blanks first, so only an unbreakable word is ever cut.
-    wxMessageBox(wxString::FromUTF8(WrapLines(ReadableText(text), ScreenLineChars())), wxString::FromUTF8(caption),
+    wxMessageBox(wxString::FromUTF8(WrapLines(ReadableText(wxGetTranslation(wxString::FromUTF8(text)).utf8_string()), ScreenLineChars())), Tr(caption),
                  wxOK | wxICON_ERROR);
 }
 
@@ -130,6 +136,53 @@ void SkipFrameSyncWithoutManager([[maybe_unused]] wxWindow* frame) {
 #endif
 }
 
+// The catalog's language: the one chosen in Preferences, else the first of LANGUAGE, LC_ALL,
+// LC_MESSAGES and LANG that is set, as gettext reads them ("" for C, POSIX or none of ours, which
+// keeps the texts as written). LANGUAGE counts only under a locale other than C, as in gettext.
+wxString ChosenLanguage(const wxString& kept) {
+    if (!kept.empty()) return kept;
+    wxString locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* value = std::getenv(name); value && *value) {
+            locale = value;
+            break;
+        }
+    }
+    const auto ours = [](wxString name) {
+        name = name.BeforeFirst('_').BeforeFirst('.').BeforeFirst('@');
+        return name == "pl" || name == "en" ? name : wxString();
+    };
+    if (locale.empty() || locale == "C" || locale == "POSIX" || locale.StartsWith("C.")) return wxString();
+    if (const char* list = std::getenv("LANGUAGE"); list && *list) {
+        for (const wxString& name : wxSplit(list, ':')) {
+            if (const wxString code = ours(name); !code.empty()) return code;
+        }
+    }
+    return ours(locale);
+}
+
+// The window's catalogs, found beside the program (the build folder) or under ../share/locale.
+// A language chosen in Preferences reaches GTK's own dialogs through LANGUAGE.
+void StartTranslations() {
+    const wxString kept = Settings::KeptLanguage();
+#ifdef _WIN32
+    if (!kept.empty()) _putenv_s("LANGUAGE", kept.utf8_str());
+#else
+    if (!kept.empty()) setenv("LANGUAGE", kept.utf8_str(), 1);
+#endif
+    const wxString language = ChosenLanguage(kept);
+    if (language.empty()) return;
+    const wxString dir = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(dir + "/locale");
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(dir + "/../share/locale");
+    auto* translations = new wxTranslations();  // wx owns it once set
+    wxTranslations::Set(translations);
+    translations->SetLanguage(language);
+    // The source texts are in no one language: the catalog is loaded for English too.
+    translations->AddCatalog("tamloedit", wxLANGUAGE_UNKNOWN);
+    SetTranslator([](const char* text) { return wxGetTranslation(wxString::FromUTF8(text)).utf8_string(); });
+}
+
 }  // namespace
 
 EditorApp::EditorApp() {
@@ -141,6 +194,7 @@ EditorApp::EditorApp() {
 }
 
 bool EditorApp::OnInit() {
+    StartTranslations();
     wxImage::AddHandler(new wxPNGHandler);  // wx owns its image handlers; the icons are PNG
     // No window asks for update-UI events: the frame enables Undo and Redo itself when they change.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);

@@ -14,10 +14,13 @@
 #endif
 #include "app/ToolIcons.h"
 #include "app/ToolStrip.h"
+#include "app/Translate.h"
 #include "editor/ToolRegistry.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <wx/clipbrd.h>
 #include <wx/filename.h>
 #include <wx/iconbndl.h>
@@ -61,9 +64,17 @@ namespace {
 const char* const kWildcard = "NES files (*.nes)|*.nes|All files|*.*";
 const char* const kProgramTitle = "TamloEdit ver. alpha alpha alpha";
 
+// With TAMLO_REPORT_TEXTS set, the menus' labels and every status text shown also go to standard
+// error: the language test reads them there, as GTK's menus and status bar give no text to X.
+const bool kReportTexts = std::getenv("TAMLO_REPORT_TEXTS") != nullptr;
+
+void ReportText(const char* what, const wxString& text) {
+    if (kReportTexts) std::fprintf(stderr, "%s: %s\n", what, text.utf8_str().data());
+}
+
 // Edit > Undo and Redo, with the step they would apply when there is one.
 wxString StepItemLabel(bool undo, const std::string& step) {
-    if (step.empty()) return undo ? "&Undo\tCtrl+Z" : "&Redo\tCtrl+Y";
+    if (step.empty()) return undo ? Tr("&Undo\tCtrl+Z") : Tr("&Redo\tCtrl+Y");
     return wxString::Format(undo ? "&Undo: %s\tCtrl+Z" : "&Redo: %s\tCtrl+Y", wxString::FromUTF8(step));
 }
 
@@ -97,50 +108,56 @@ EditorFrame::EditorFrame() {
     auto* bar = new wxMenuBar(0);  // wx child objects: owned by the frame
     auto* file = new wxMenu(wxEmptyString, 0);
     // The text after the tab is the shortcut GTK shows beside the label.
-    file->Append(ID_OPEN, "&Open\tCtrl+O", wxEmptyString);
+    file->Append(ID_OPEN, Tr("&Open\tCtrl+O"), wxEmptyString);
     auto* recent = new wxMenu(wxEmptyString, 0);  // owned by the File menu; its items are the history's
-    file->AppendSubMenu(recent, "Open &Recent");
+    file->AppendSubMenu(recent, Tr("Open &Recent"));
     settings_.Recent().UseMenu(recent);
-    file->Append(ID_SAVE, "Sa&ve\tCtrl+S", wxEmptyString);
-    file->Append(ID_SAVE_AS, "&Save as\tCtrl+Shift+S", wxEmptyString);
-    file->Append(ID_PLAY, "&Play\tF5", wxEmptyString);
-    file->Append(ID_PLAY_FROM_LEVEL, wxString::FromUTF8("Zagraj od tego poziomu\tShift+F5"), wxEmptyString);
+    file->Append(ID_SAVE, Tr("Sa&ve\tCtrl+S"), wxEmptyString);
+    file->Append(ID_SAVE_AS, Tr("&Save as\tCtrl+Shift+S"), wxEmptyString);
+    file->Append(ID_PLAY, Tr("&Play\tF5"), wxEmptyString);
+    file->Append(ID_PLAY_FROM_LEVEL, Tr("Zagraj od tego poziomu\tShift+F5"), wxEmptyString);
 #ifdef TAMLO_LEVEL_MAPS
-    file->Append(ID_EXPORT_LEVEL, wxString::FromUTF8("Eksport&uj poziom..."), wxEmptyString);
-    file->Append(ID_IMPORT_LEVEL, wxString::FromUTF8("&Importuj poziom..."), wxEmptyString);
+    file->Append(ID_EXPORT_LEVEL, Tr("Eksport&uj poziom..."), wxEmptyString);
+    file->Append(ID_IMPORT_LEVEL, Tr("&Importuj poziom..."), wxEmptyString);
 #endif
-    file->Append(ID_HISTORY, "&History...", wxEmptyString);
-    file->Append(ID_PREFERENCES, "Pr&eferences...", wxEmptyString);
+    file->Append(ID_HISTORY, Tr("&History..."), wxEmptyString);
+    file->Append(ID_PREFERENCES, Tr("Pr&eferences..."), wxEmptyString);
     file->AppendSeparator();
-    file->Append(ID_EXIT, "E&xit\tCtrl+Q", wxEmptyString);
-    bar->Append(file, "&File");
+    file->Append(ID_EXIT, Tr("E&xit\tCtrl+Q"), wxEmptyString);
+    bar->Append(file, Tr("&File"));
     auto* edit = new wxMenu(wxEmptyString, 0);
     edit->Append(ID_UNDO, StepItemLabel(true, {}), wxEmptyString);
     edit->Append(ID_REDO, StepItemLabel(false, {}), wxEmptyString);
     edit->AppendSeparator();
-    edit->Append(ID_COPY, "&Copy\tCtrl+C", wxEmptyString);
-    edit->Append(ID_PASTE, "&Paste\tCtrl+V", wxEmptyString);
-    edit->Append(ID_REPLACE, "Replace s&quare\tCtrl+H", wxEmptyString);
-    edit->Append(ID_SQUARE, "Squ&are...\tCtrl+E", wxEmptyString);
-    edit->Append(ID_PALETTE, "Pa&lette...\tCtrl+P", wxEmptyString);
-    edit->Append(ID_FIND_USES, "Fi&nd square uses\tCtrl+U", wxEmptyString);
+    edit->Append(ID_COPY, Tr("&Copy\tCtrl+C"), wxEmptyString);
+    edit->Append(ID_PASTE, Tr("&Paste\tCtrl+V"), wxEmptyString);
+    edit->Append(ID_REPLACE, Tr("Replace s&quare\tCtrl+H"), wxEmptyString);
+    edit->Append(ID_SQUARE, Tr("Squ&are...\tCtrl+E"), wxEmptyString);
+    edit->Append(ID_PALETTE, Tr("Pa&lette...\tCtrl+P"), wxEmptyString);
+    edit->Append(ID_FIND_USES, Tr("Fi&nd square uses\tCtrl+U"), wxEmptyString);
     edit->AppendSeparator();
-    for (const ToolEntry& tool : MapToolEntries()) edit->AppendRadioItem(ID_TOOL_SELECT + int(tool.tool), wxString::FromUTF8(tool.menuText));
-    bar->Append(edit, "&Edit");
+    for (const ToolEntry& tool : MapToolEntries()) edit->AppendRadioItem(ID_TOOL_SELECT + int(tool.tool), Tr(tool.menuText));
+    bar->Append(edit, Tr("&Edit"));
     auto* view = new wxMenu(wxEmptyString, 0);
-    view->Append(ID_ZOOM_IN, "Zoom &In\tCtrl++", wxEmptyString);
-    view->Append(ID_ZOOM_OUT, "Zoom &Out\tCtrl+-", wxEmptyString);
-    view->Append(ID_ZOOM_ACTUAL, "&Actual Size\tCtrl+0", wxEmptyString);
+    view->Append(ID_ZOOM_IN, Tr("Zoom &In\tCtrl++"), wxEmptyString);
+    view->Append(ID_ZOOM_OUT, Tr("Zoom &Out\tCtrl+-"), wxEmptyString);
+    view->Append(ID_ZOOM_ACTUAL, Tr("&Actual Size\tCtrl+0"), wxEmptyString);
     view->AppendSeparator();
-    view->AppendCheckItem(ID_OVERVIEW, "O&verview\tCtrl+M");
-    view->AppendCheckItem(ID_GRID, "&Grid\tG");
-    bar->Append(view, "&View");
+    view->AppendCheckItem(ID_OVERVIEW, Tr("O&verview\tCtrl+M"));
+    view->AppendCheckItem(ID_GRID, Tr("&Grid\tG"));
+    bar->Append(view, Tr("&View"));
     auto* help = new wxMenu(wxEmptyString, 0);
-    help->Append(ID_HELP, "Pomocy!\tF1", wxEmptyString);
+    help->Append(ID_HELP, Tr("Pomocy!\tF1"), wxEmptyString);
     help->AppendSeparator();
-    help->Append(ID_ABOUT, "About", wxEmptyString);
-    bar->Append(help, "&Help");
+    help->Append(ID_ABOUT, Tr("About"), wxEmptyString);
+    bar->Append(help, Tr("&Help"));
     SetMenuBar(bar);
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+        ReportText("menu", bar->GetMenuLabel(i));
+        for (const wxMenuItem* item : bar->GetMenu(i)->GetMenuItems()) {
+            if (!item->IsSeparator()) ReportText("item", item->GetItemLabel());
+        }
+    }
 
     if (const wxIconBundle icons = ProgramIcons(); !icons.IsEmpty()) SetIcons(icons);
     // The tools under the menu bar, the picture below them.
@@ -154,16 +171,16 @@ EditorFrame::EditorFrame() {
     // off; the place and the notice share the rest, and GTK ends a cut text with "…" and shows it
     // whole as a tip.
     wxStatusBar* status = CreateStatusBar(5);
-    const auto widthOf = [status](std::initializer_list<const char*> texts) {
+    const auto widthOf = [status](std::initializer_list<wxString> texts) {
         int widest = 0;
-        for (const char* text : texts) widest = std::max(widest, status->GetTextExtent(wxString::FromUTF8(text)).x);
+        for (const wxString& text : texts) widest = std::max(widest, status->GetTextExtent(text).x);
         return widest + 24;  // the field's border and padding
     };
-    widths_[0] = widthOf({"Plansza 49 (0-49)", "Brak otwartego pliku"});
+    widths_[0] = widthOf({Tr("Plansza") + " 49 (0-49)", Tr("Brak otwartego pliku")});
     widths_[1] = 0;
-    for (const ToolEntry& tool : MapToolEntries()) widths_[1] = std::max(widths_[1], widthOf({tool.name}));
+    for (const ToolEntry& tool : MapToolEntries()) widths_[1] = std::max(widths_[1], widthOf({Tr(tool.name)}));
     widths_[2] = -1;
-    widths_[4] = widthOf({"niezapisane zmiany"});
+    widths_[4] = widthOf({Tr("niezapisane zmiany")});
     ShowStatusFields(*this, widths_, false);
     panel = new ScreenPanel(this);
     auto* column = new wxBoxSizer(wxVERTICAL);  // owned by the frame once set
@@ -216,16 +233,16 @@ void EditorFrame::FocusPanel() {
 
 bool EditorFrame::MayDropEdits(const char* question) {
     if (!session_ || !session_->HasUnsavedEdits()) return true;
-    wxMessageDialog box(this, wxString::FromUTF8("Plansze mają niezapisane zmiany.\n\n") + wxString::FromUTF8(question),
-                             wxString::FromUTF8("Niezapisane zmiany"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    wxMessageDialog box(this, Tr("Plansze mają niezapisane zmiany.\n\n") + Tr(question),
+                             Tr("Niezapisane zmiany"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
     // With a file open the edits can go back into it, as File > Save does.
     const bool overFile = !session_->Path().empty() && session_->Savable();
     if (overFile) {
         box.SetMessageDialogStyle(box.GetMessageDialogStyle() | wxHELP);
-        box.SetHelpLabel(wxString::FromUTF8("Zapi&sz"));
+        box.SetHelpLabel(Tr("Zapi&sz"));
     }
-    box.SetYesNoCancelLabels(wxString::FromUTF8("&Zapisz jako..."), wxString::FromUTF8("&Porzuć zmiany"),
-                             wxString::FromUTF8("&Anuluj"));
+    box.SetYesNoCancelLabels(Tr("&Zapisz jako..."), Tr("&Porzuć zmiany"),
+                             Tr("&Anuluj"));
     const int answer = box.ShowModal();
     FocusPanel();
     if (answer == wxID_HELP) return SaveOver();
@@ -242,8 +259,8 @@ void EditorFrame::OnOpen(wxCommandEvent&) {
         open.MakeAbsolute();
         folder = open.GetPath();
     }
-    wxString path = wxFileSelector("Choose a file to open", folder, wxEmptyString, wxEmptyString,
-                                   kWildcard, wxFD_OPEN);
+    wxString path = wxFileSelector(Tr("Choose a file to open"), folder, wxEmptyString, wxEmptyString,
+                                   Tr(kWildcard), wxFD_OPEN);
     FocusPanel();
     if (path.empty()) return;
     settings_.SetLastFolder(wxFileName(path).GetPath());
@@ -266,9 +283,9 @@ void EditorFrame::OnRecent(wxCommandEvent& event) {
     if (!wxFileName::Exists(path)) {
         recent.RemoveFileFromHistory(index);
         SaveSettings();
-        wxMessageBox(wxString::FromUTF8("Pliku ") + wxString::FromUTF8(ShortenLines(path.utf8_string())) +
-                         wxString::FromUTF8(" już nie ma; usunięto go z listy."),
-                     wxString::FromUTF8("Ostatnie pliki"), wxOK | wxICON_WARNING, this);
+        wxMessageBox(wxString::Format(Tr("Pliku %s już nie ma; usunięto go z listy."),
+                                      wxString::FromUTF8(ShortenLines(path.utf8_string()))),
+                     Tr("Ostatnie pliki"), wxOK | wxICON_WARNING, this);
         FocusPanel();
         return;
     }
@@ -350,13 +367,13 @@ bool EditorFrame::SaveAs() {
     if (!session_->Path().empty()) open.MakeAbsolute();
     const wxString folder = session_->Path().empty() ? settings_.LastFolder() : open.GetPath();
     // The toolkit asks before a file the dialog names is replaced.
-    wxString path = wxFileSelector("Save As", folder, open.GetFullName(), wxEmptyString, kWildcard,
+    wxString path = wxFileSelector(Tr("Save As"), folder, open.GetFullName(), wxEmptyString, Tr(kWildcard),
                                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     FocusPanel();
     if (path.empty()) return false;
     settings_.SetLastFolder(wxFileName(path).GetPath());
     if (NameHasWildcard(NameBytes(path))) {
-        wxMessageBox(wxString::FromUTF8(kWildcardNameText), wxString::FromUTF8(kWildcardNameCaption),
+        wxMessageBox(Tr(kWildcardNameText), Tr(kWildcardNameCaption),
                      wxOK | wxICON_WARNING, this);
         FocusPanel();
         return false;
@@ -366,9 +383,9 @@ bool EditorFrame::SaveAs() {
     if (replacesOther) {
         // The dialog asked about the name typed, not about the file ".nes" leads to.
         const wxString name = wxString::FromUTF8(ShortenLines(wxFileName(NameText(target)).GetFullName().utf8_string()));
-        wxMessageDialog box(this, wxString::FromUTF8("Plik ") + name + wxString::FromUTF8(" już istnieje.\n\nZastąpić go?"),
-                            wxString::FromUTF8("Plik już istnieje"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-        box.SetYesNoLabels(wxString::FromUTF8("&Zastąp"), wxString::FromUTF8("&Anuluj"));
+        wxMessageDialog box(this, wxString::Format(Tr("Plik %s już istnieje.\n\nZastąpić go?"), name),
+                            Tr("Plik już istnieje"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        box.SetYesNoLabels(Tr("&Zastąp"), Tr("&Anuluj"));
         const int answer = box.ShowModal();
         FocusPanel();
         if (answer != wxID_YES) return false;
@@ -401,8 +418,8 @@ void EditorFrame::OnGoToLevel(wxCommandEvent&) {
     if (!session_ || !session_->Usable()) return;
     wxString text = wxString::Format("%d", session_->Level());
     for (;;) {
-        wxTextEntryDialog ask(this, wxString::FromUTF8("Numer planszy (0-49, bez 16):"),
-                              wxString::FromUTF8("Idź do planszy"), text);
+        wxTextEntryDialog ask(this, Tr("Numer planszy (0-49, bez 16):"),
+                              Tr("Idź do planszy"), text);
         const int answer = ask.ShowModal();
         FocusPanel();
         if (answer != wxID_OK) return;
@@ -414,7 +431,7 @@ void EditorFrame::OnGoToLevel(wxCommandEvent&) {
         }
         const char* why = n == 16 ? "Planszy 16 nie ma w grze: klawisze ją pomijają."
                                   : "Nie ma takiej planszy. Podaj liczbę od 0 do 49.";
-        wxMessageBox(wxString::FromUTF8(why), wxString::FromUTF8("Idź do planszy"), wxOK | wxICON_WARNING, this);
+        wxMessageBox(Tr(why), Tr("Idź do planszy"), wxOK | wxICON_WARNING, this);
     }
 }
 
@@ -464,7 +481,11 @@ void EditorFrame::ShowState() {
     for (int i = 0; i < 5; ++i) {
         if (*texts[i] == status_[i]) continue;
         status_[i] = std::move(*texts[i]);
-        if (const int field = StatusField(i, widths_[3] != 0); field >= 0) SetStatusText(ShownText(status_[i]), field);
+        if (const int field = StatusField(i, widths_[3] != 0); field >= 0) {
+            const wxString text = i == 3 ? wxGetTranslation(ShownText(status_[i])) : ShownText(status_[i]);
+            SetStatusText(text, field);
+            ReportText("status", text);
+        }
     }
 }
 
@@ -583,19 +604,19 @@ void EditorFrame::OnRedo(wxCommandEvent&) {
 }
 
 void EditorFrame::OnHelp(wxCommandEvent&) {
-    wxMessageBox(wxString::FromUTF8("Plansze zmienia się kursorami (prawo, lewo)."), "Help",
+    wxMessageBox(Tr("Plansze zmienia się kursorami (prawo, lewo)."), Tr("Help"),
                  wxOK | wxICON_INFORMATION);
     FocusPanel();
 }
 
 void EditorFrame::OnAbout(wxCommandEvent&) {
-    wxMessageBox(wxString::FromUTF8("TamloEdit\n"
+    wxMessageBox(Tr("TamloEdit\n"
                                     "by the TamloEdit developers\n"
                                     "2006\n"
                                     "\n"
                                     "Wszelkie błędy, etc. zgłaszać na:\n"
                                     "the TamloEdit issue tracker"),
-                 "about TamloEdit", wxOK | wxICON_INFORMATION);
+                 Tr("about TamloEdit"), wxOK | wxICON_INFORMATION);
     FocusPanel();
 }
 
@@ -616,10 +637,12 @@ void EditorFrame::OnPlay(wxCommandEvent& event) {
 
 void EditorFrame::OnPreferences(wxCommandEvent&) {
     wxString command = settings_.EmulatorCommand();
-    const bool changed = RunPreferencesDialog(this, command);
+    wxString language = settings_.Language();
+    const bool changed = RunPreferencesDialog(this, command, language);
     FocusPanel();
     if (!changed) return;
     settings_.SetEmulatorCommand(command);
+    settings_.SetLanguage(language);
     SaveSettings();
 }
 

@@ -1,4 +1,5 @@
 #include "app/FileQuestions.h"
+#include "app/Translate.h"
 
 #include <wx/msgdlg.h>
 
@@ -15,8 +16,8 @@ ChangedFileAnswer AskAboutChangedFile(wxWindow* parent, const std::string& path)
     wxMessageDialog box(parent, wxString::FromUTF8(ShortenLines(ReadableText(ChangedOnDiskQuestion(name)))),
                         wxString::FromUTF8(kChangedOnDiskCaption),
                         wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
-    box.SetYesNoCancelLabels(wxString::FromUTF8("&Zastąp"), wxString::FromUTF8("Zapisz &jako..."),
-                             wxString::FromUTF8("&Anuluj"));
+    box.SetYesNoCancelLabels(Tr("&Zastąp"), Tr("Zapisz &jako..."),
+                             Tr("&Anuluj"));
     switch (box.ShowModal()) {
     case wxID_YES: return ChangedFileAnswer::Replace;
     case wxID_NO: return ChangedFileAnswer::SaveAs;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/EditorFrame.h"
+#include "app/Translate.h"
 #include "app/FileNames.h"
 #include "editor/EditorSession.h"
 #include "editor/Recovery.h"
@@ -60,10 +61,10 @@ void EditorFrame::ShowRecoveryWarning() {
     if (!recovery_) return;
     const std::string why = recovery_->TakeWarning();
     if (why.empty()) return;
-    wxMessageBox(Text("Nie można zapisywać dziennika odzyskiwania:\n" + why +
-                      "\n\nOdzyskiwanie niezapisanych zmian po awarii jest wyłączone; edytor działa dalej. "
-                      "Zapisuj zmiany częściej."),
-                 wxString::FromUTF8(kRecoveryCaption), wxOK | wxICON_WARNING, this);
+    wxMessageBox(wxString::Format(Tr("Nie można zapisywać dziennika odzyskiwania:\n%s\n\nOdzyskiwanie niezapisanych zmian po awarii "
+                                    "jest wyłączone; edytor działa dalej. Zapisuj zmiany częściej."),
+                                 Text(why)),
+                 Tr(kRecoveryCaption), wxOK | wxICON_WARNING, this);
     FocusPanel();
 }
 
@@ -105,7 +106,7 @@ void EditorFrame::OfferRecoveryOf(const std::string& path) {
 EditorFrame::Offered EditorFrame::OfferJournal(const FoundJournal& journal) {
     const recovery::Header& header = journal.contents.header;
     const auto& records = journal.contents.records;
-    const wxString caption = wxString::FromUTF8(kRecoveryCaption);
+    const wxString caption = Tr(kRecoveryCaption);
     FileBytes bytes;
     std::string error;
     if (!ReadWholeFile(header.path, bytes, error, kReadLimit)) {
@@ -140,7 +141,7 @@ EditorFrame::Offered EditorFrame::OfferJournal(const FoundJournal& journal) {
     }
     question += "\n\nPrzywrócić je? Wrócą jako niezapisane zmiany, które można cofnąć.";
     wxMessageDialog box(this, Text(question), caption, wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION);
-    box.SetYesNoLabels(wxString::FromUTF8("&Przywróć"), wxString::FromUTF8("&Odłóż"));
+    box.SetYesNoLabels(Tr("&Przywróć"), Tr("&Odłóż"));
     const int answer = box.ShowModal();
     FocusPanel();
     if (answer != wxID_YES) {
@@ -181,23 +182,23 @@ void EditorFrame::AfterSave(const std::string& path) {
 void EditorFrame::OnHistory(wxCommandEvent&) {
     if (!session_ || !recovery_) return;
     const std::string path = session_->Path();
-    const wxString caption = wxString::FromUTF8("Historia zapisów");
+    const wxString caption = Tr("Historia zapisów");
     if (path.empty() || !session_->Usable()) {
-        wxMessageBox(wxString::FromUTF8("Najpierw otwórz plik: historia zapisów należy do pliku."), caption,
+        wxMessageBox(Tr("Najpierw otwórz plik: historia zapisów należy do pliku."), caption,
                      wxOK | wxICON_INFORMATION, this);
         FocusPanel();
         return;
     }
     const std::vector<RecoveryJournal::Version> versions = recovery_->History(path);
     if (versions.empty()) {
-        wxMessageBox(Text("Plik " + path + " nie ma jeszcze historii zapisów: każdy zapis zachowa wersję, którą zastępuje."),
+        wxMessageBox(wxString::Format(Tr("Plik %s nie ma jeszcze historii zapisów: każdy zapis zachowa wersję, którą zastępuje."), Text(path)),
                      caption, wxOK | wxICON_INFORMATION, this);
         FocusPanel();
         return;
     }
     wxDialog dialog(this, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     auto* sizer = new wxBoxSizer(wxVERTICAL);  // wx child objects: owned by the dialog
-    sizer->Add(new wxStaticText(&dialog, wxID_ANY, Text("Wersje pliku " + path + " sprzed kolejnych zapisów:")), 0,
+    sizer->Add(new wxStaticText(&dialog, wxID_ANY, wxString::Format(Tr("Wersje pliku %s sprzed kolejnych zapisów:"), Text(path))), 0,
                wxALL, 8);
     wxArrayString lines;
     for (const RecoveryJournal::Version& v : versions) {
@@ -209,8 +210,8 @@ void EditorFrame::OnHistory(wxCommandEvent&) {
     sizer->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* buttons = dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
-    if (auto* ok = dialog.FindWindow(wxID_OK)) ok->SetLabel(wxString::FromUTF8("&Otwórz jako zmiany"));
-    if (auto* cancel = dialog.FindWindow(wxID_CANCEL)) cancel->SetLabel(wxString::FromUTF8("&Zamknij"));
+    if (auto* ok = dialog.FindWindow(wxID_OK)) ok->SetLabel(Tr("&Otwórz jako zmiany"));
+    if (auto* cancel = dialog.FindWindow(wxID_CANCEL)) cancel->SetLabel(Tr("&Zamknij"));
     dialog.SetSizerAndFit(sizer);
     const int answer = dialog.ShowModal();
     FocusPanel();
@@ -221,13 +222,13 @@ void EditorFrame::OnHistory(wxCommandEvent&) {
     std::vector<uint8_t> version;
     if (!ReadWholeFile(path, current, error, kReadLimit) ||
         !recovery_->VersionBytes(path, current, size_t(chosen), version, error)) {
-        wxMessageBox(Text("Nie udało się odtworzyć tej wersji:\n" + error), caption, wxOK | wxICON_ERROR, this);
+        wxMessageBox(wxString::Format(Tr("Nie udało się odtworzyć tej wersji:\n%s"), Text(error)), caption, wxOK | wxICON_ERROR, this);
         FocusPanel();
         return;
     }
     // One undoable step; nothing is written to a file.
     if (!BringBytesAsStep(session_->document(), version, session_->Level())) {
-        wxMessageBox(wxString::FromUTF8("Ta wersja nie jest kartridżem tego samego układu; nic nie zmieniono."), caption,
+        wxMessageBox(Tr("Ta wersja nie jest kartridżem tego samego układu; nic nie zmieniono."), caption,
                      wxOK | wxICON_ERROR, this);
     } else {
         session_->ShowLevel(session_->Level());

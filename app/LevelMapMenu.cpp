@@ -1,4 +1,5 @@
 #include "app/LevelMapMenu.h"
+#include "app/Translate.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -17,7 +18,7 @@ namespace {
 const char kMapWildcard[] = "Mapy Tiled (*.tmx;*.tmj)|*.tmx;*.tmj|Wszystkie pliki (*)|*";
 
 void ShowError(wxWindow* parent, const std::string& lead, const std::string& reason) {
-    wxMessageBox(wxString::FromUTF8(ShortenLines(lead + "\n\n" + reason)), wxString::FromUTF8("Błąd"),
+    wxMessageBox(wxString::FromUTF8(ShortenLines(lead + "\n\n" + reason)), Tr("Błąd"),
                  wxOK | wxICON_ERROR, parent);
 }
 
@@ -38,8 +39,8 @@ wxString ExportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxS
     if (!session.Usable()) return {};
     char name[32];
     std::snprintf(name, sizeof name, "level-%02d.tmx", session.Level());
-    const wxString chosen = wxFileSelector(wxString::FromUTF8("Eksportuj poziom"), folder, name, "tmx",
-                                           wxString::FromUTF8(kMapWildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, parent);
+    const wxString chosen = wxFileSelector(Tr("Eksportuj poziom"), folder, name, "tmx",
+                                           Tr(kMapWildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, parent);
     if (chosen.empty()) return {};
     std::string path = NameBytes(chosen);
     // A name without an extension is meant as TMX.
@@ -47,7 +48,7 @@ wxString ExportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxS
     std::string text, tilesetPath, error;
     TilesetPicture tileset;
     std::vector<uint8_t> png;
-    const std::string lead = "Nie udało się wyeksportować poziomu " + std::to_string(session.Level()) + ".";
+    const std::string lead = wxString::Format(Tr("Nie udało się wyeksportować poziomu %d."), session.Level()).utf8_string();
     if (!ExportShownLevel(session, path, text, tilesetPath, tileset, error)) {
         ShowError(parent, lead, error);
     } else if (!PngOf(tileset, png)) {
@@ -63,8 +64,8 @@ wxString ExportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxS
 
 wxString ImportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxString& folder) {
     if (!session.Usable()) return {};
-    const wxString chosen = wxFileSelector(wxString::FromUTF8("Importuj poziom"), folder, wxEmptyString, wxEmptyString,
-                                           wxString::FromUTF8(kMapWildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST, parent);
+    const wxString chosen = wxFileSelector(Tr("Importuj poziom"), folder, wxEmptyString, wxEmptyString,
+                                           Tr(kMapWildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST, parent);
     if (chosen.empty()) return {};
     const std::string path = NameBytes(chosen);
     std::string error;
@@ -73,12 +74,12 @@ wxString ImportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxS
         wxMessageDialog box(parent,
                             wxString::FromUTF8(ShortenLines("Mapa pochodzi z innego pliku gry albo z innego poziomu:\n" +
                                                             error + "\n\nZaimportować ją mimo to?")),
-                            wxString::FromUTF8("Importuj poziom"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
-        box.SetYesNoLabels(wxString::FromUTF8("&Importuj"), wxString::FromUTF8("&Anuluj"));
+                            Tr("Importuj poziom"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        box.SetYesNoLabels(Tr("&Importuj"), Tr("&Anuluj"));
         if (box.ShowModal() != wxID_YES) return wxFileName(chosen).GetPath();
         error.clear();
         ImportLevelFile(session, path, true, error);
     }
-    if (!error.empty()) ShowError(parent, "Nie zaimportowano mapy; nic się nie zmieniło.", error);
+    if (!error.empty()) ShowError(parent, Tr("Nie zaimportowano mapy; nic się nie zmieniło.").utf8_string(), error);
     return wxFileName(chosen).GetPath();
 }

@@ -1,12 +1,15 @@
 #include "app/PlayDialogs.h"
+#include "app/Translate.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -40,23 +43,34 @@ void EmulatorRunner::Notify() {
     for (const std::string& text : messages) report_(text);
 }
 
-bool RunPreferencesDialog(wxWindow* parent, wxString& command) {
+bool RunPreferencesDialog(wxWindow* parent, wxString& command, wxString& language) {
     const std::string fallback = DefaultEmulatorCommand(EmulatorSearchPath());
-    wxDialog box(parent, wxID_ANY, Text("Preferencje"));
+    wxDialog box(parent, wxID_ANY, Tr("Preferencje"));
     auto* column = new wxBoxSizer(wxVERTICAL);  // the dialog's sizer and children: owned by the dialog
-    column->Add(new wxStaticText(&box, wxID_ANY, Text("Polecenie emulatora (%f to plik z planszami):")), 0,
+    column->Add(new wxStaticText(&box, wxID_ANY, Tr("Polecenie emulatora (%f to plik z planszami):")), 0,
                 wxLEFT | wxRIGHT | wxTOP, 12);
     auto* field = new wxTextCtrl(&box, wxID_ANY, command.empty() ? Text(fallback) : command, wxDefaultPosition,
                                  wxSize(440, -1), wxTE_PROCESS_ENTER);
     column->Add(field, 0, wxEXPAND | wxALL, 12);
-    column->Add(new wxStaticText(&box, wxID_ANY, Text("Puste pole: polecenie domyślne, " + fallback + ".")), 0,
+    column->Add(new wxStaticText(&box, wxID_ANY, wxString::Format(Tr("Puste pole: polecenie domyślne, %s."), Text(fallback))), 0,
                 wxLEFT | wxRIGHT, 12);
     // The command runs without a shell; one started by the user (sh -c) splits an unquoted %f.
-    column->Add(new wxStaticText(&box, wxID_ANY, Text(kShellQuoteWarning)), 0, wxLEFT | wxRIGHT | wxTOP, 12);
+    column->Add(new wxStaticText(&box, wxID_ANY, Tr(kShellQuoteWarning)), 0, wxLEFT | wxRIGHT | wxTOP, 12);
+    // The catalogs are read once, at the start: the change waits for the next one.
+    static const char* const kLanguages[] = {"", "pl", "en"};
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(&box, wxID_ANY, Tr("Język:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    const wxString names[] = {Tr("Automatyczny"), "Polski", "English"};
+    auto* languages = new wxChoice(&box, wxID_ANY, wxDefaultPosition, wxDefaultSize, 3, names);
+    languages->SetSelection(language == "pl" ? 1 : language == "en" ? 2 : 0);
+    row->Add(languages, 0);
+    column->Add(row, 0, wxLEFT | wxRIGHT | wxTOP, 12);
+    column->Add(new wxStaticText(&box, wxID_ANY, Tr("Język zmieni się przy następnym uruchomieniu edytora.")), 0,
+                wxLEFT | wxRIGHT | wxTOP, 12);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
     buttons->Add(new wxButton(&box, wxID_OK, "OK"), 0, wxRIGHT, 8);
-    buttons->Add(new wxButton(&box, wxID_CANCEL, Text("Anuluj")), 0);
+    buttons->Add(new wxButton(&box, wxID_CANCEL, Tr("Anuluj")), 0);
     column->Add(buttons, 0, wxEXPAND | wxALL, 12);
     box.SetSizerAndFit(column);
     box.SetDefaultItem(box.FindWindow(wxID_OK));
@@ -73,9 +87,10 @@ bool RunPreferencesDialog(wxWindow* parent, wxString& command) {
         std::string error;
         if (text.empty() || EmulatorArguments(text, "x.nes", args, error)) {
             command = text == fallback ? wxString() : typed;
+            language = kLanguages[std::max(0, languages->GetSelection())];
             return true;
         }
-        wxMessageBox(Text(error), Text("Preferencje"), wxOK | wxICON_WARNING, &box);
+        wxMessageBox(Text(error), Tr("Preferencje"), wxOK | wxICON_WARNING, &box);
         field->SetFocus();
     }
 }

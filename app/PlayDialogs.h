@@ -36,7 +36,8 @@ private:
 // The command Play uses: the kept one, or DefaultEmulatorCommand when none is kept.
 std::string EmulatorCommandOrDefault(const wxString& kept);
 
-// File > Preferences: asks for the emulator's command line. `command` is the kept one (empty for
-// the default, which the field then shows). False when cancelled; otherwise `command` is what was
-// typed, or empty when that is the default or nothing.
-bool RunPreferencesDialog(wxWindow* parent, wxString& command);
+// File > Preferences: asks for the emulator's command line and the window's language. `command` is
+// the kept one (empty for the default, which the field then shows); `language` "" (the locale's),
+// "pl" or "en". False when cancelled; otherwise `command` is what was typed, or empty when that is
+// the default or nothing, and `language` the one chosen.
+bool RunPreferencesDialog(wxWindow* parent, wxString& command, wxString& language);

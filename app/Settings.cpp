@@ -36,6 +36,9 @@ const char* const kMaximizedKey = "/window/maximized";
 // A window larger than any screen is a damaged value, not a wish.
 constexpr long kLargestWindow = 16384;
 const char* const kEmulatorKey = "/emulator/command";
+const char* const kLanguageKey = "/view/language";
+
+bool KnownLanguage(const wxString& language) { return language.empty() || language == "pl" || language == "en"; }
 
 void Note(const wxString& text) { std::fprintf(stderr, "tamloedit: settings: %s\n", text.utf8_str().data()); }
 
@@ -228,6 +231,14 @@ wxString Settings::DefaultPath() {
     return wxFileName(paths.GetUserConfigDir() + "/tamloedit", "settings.ini").GetFullPath();
 }
 
+wxString Settings::KeptLanguage(const wxString& path) {
+    std::vector<wxString> problems;
+    wxString text;
+    if (!ReadFile(path, problems)->Read(kLanguageKey, &text)) return wxString();
+    text.Trim().Trim(false);
+    return KnownLanguage(text) ? text : wxString();
+}
+
 void Settings::Load(const wxString& path) {
     path_ = path;
     std::vector<wxString> problems;
@@ -262,6 +273,14 @@ void Settings::Load(const wxString& path) {
     if (windowSize_.x <= 0 || windowSize_.y <= 0) windowSize_ = wxDefaultSize;
     ReadFlag(*read, kMaximizedKey, "maximized", maximized_, problems);
     if (read->Read(kEmulatorKey, &text)) emulatorCommand_ = text;
+    if (read->Read(kLanguageKey, &text)) {
+        text.Trim().Trim(false);
+        if (KnownLanguage(text)) {
+            language_ = text;
+        } else {
+            problems.push_back(wxString::Format("language \"%s\" is not pl or en", text));
+        }
+    }
 
     config_ = damaged ? ConfigFrom("", 0) : std::move(read);
     if (problems.empty()) return;
@@ -289,6 +308,7 @@ bool Settings::Save() {
     }
     config_->Write(kMaximizedKey, long(maximized_));
     config_->Write(kEmulatorKey, emulatorCommand_);
+    config_->Write(kLanguageKey, language_);
 
     const wxString failure = WriteOver(path_, *config_);
     if (failure.empty()) {

@@ -57,6 +57,12 @@ public:
     // The command line that starts an emulator; empty for none.
     const wxString& EmulatorCommand() const { return emulatorCommand_; }
     void SetEmulatorCommand(const wxString& command) { emulatorCommand_ = command; }
+    // The window's language: "" follows the locale, else "pl" or "en". Applied at the next start.
+    const wxString& Language() const { return language_; }
+    void SetLanguage(const wxString& language) { language_ = language; }
+    // The language kept in the file, read before the window is made; "" for none or a bad one
+    // (Load gives the note).
+    static wxString KeptLanguage(const wxString& path = DefaultPath());
 
 private:
     // The file as read, so that entries this version does not know are written back; an empty one
@@ -71,5 +77,6 @@ private:
     wxSize windowSize_ = wxDefaultSize;
     bool maximized_ = false;
     wxString emulatorCommand_;
+    wxString language_;
     wxString lastSaveFailure_;  // the note already given, so each Save does not repeat it
 };

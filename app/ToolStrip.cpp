@@ -1,4 +1,5 @@
 #include "app/ToolStrip.h"
+#include "app/Translate.h"
 
 #include <wx/dcbuffer.h>
 
@@ -41,7 +42,7 @@ ToolStrip::ToolStrip(wxWindow* parent, std::vector<Button> buttons)
         const int i = ButtonAt(e.GetX(), e.GetY());
         if (i == hovered_) return;
         hovered_ = i;
-        SetToolTip(i < 0 ? wxString() : wxString::FromUTF8(buttons_[size_t(i)].tip));
+        SetToolTip(i < 0 ? wxString() : Tr(buttons_[size_t(i)].tip));
         Refresh(false);
     });
     Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent&) {

@@ -6,6 +6,7 @@
 
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
+#include "editor/Translate.h"
 #include "rom/FileIo.h"
 #include "rom/Utf8Names.h"
 
@@ -65,7 +66,7 @@ bool EditorSession::SaveAs(const std::string& path) {
         return false;
     }
     if (!Write(path)) return false;
-    SetNotice("Zapisano: " + path);
+    SetNotice(Localized("Zapisano:") + " " + path);
     return true;
 }
 
@@ -85,7 +86,8 @@ bool EditorSession::Save(SaveOver over) {
     }
     backedUp_.insert(path);
     if (!Write(path)) return false;
-    SetNotice("Zapisano: " + path + (backup.empty() ? "" : " (poprzednia wersja: " + FileNameOf(backup) + ")"));
+    SetNotice(Localized("Zapisano:") + " " + path +
+              (backup.empty() ? "" : " (" + Localized("poprzednia wersja:") + " " + FileNameOf(backup) + ")"));
     return true;
 }
 

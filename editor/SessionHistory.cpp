@@ -5,6 +5,7 @@
 
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
+#include "editor/Translate.h"
 
 bool EditorSession::CanUndo() const { return Usable() && doc_.journal.CanUndo(); }
 
@@ -12,7 +13,7 @@ bool EditorSession::CanRedo() const { return Usable() && doc_.journal.CanRedo();
 
 namespace {
 // Steps made before steps had names, or by a write outside any command, are still named.
-std::string StepName(const JournalStep& step) { return step.name.empty() ? "zmiana" : std::string(step.name); }
+std::string StepName(const JournalStep& step) { return step.name.empty() ? Localized("zmiana") : std::string(step.name); }
 }  // namespace
 
 std::string EditorSession::UndoName() const { return CanUndo() ? StepName(doc_.journal.UndoStep()) : std::string(); }
@@ -26,7 +27,7 @@ bool EditorSession::Undo() {
     doc_.journal.StepBack();
     ApplyStep(step, true);
     // Whatever the notice said named the edit now taken back.
-    SetNotice("Cofnięto: " + name);
+    SetNotice(Localized("Cofnięto:") + " " + name);
     return true;
 }
 
@@ -36,7 +37,7 @@ bool EditorSession::Redo() {
     const std::string name = StepName(step);
     doc_.journal.StepForward();
     ApplyStep(step, false);
-    SetNotice("Przywrócono: " + name);
+    SetNotice(Localized("Przywrócono:") + " " + name);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
 #include "editor/SharedUse.h"
+#include "editor/Translate.h"
 #include "level/ScreenLayout.h"
 #include "rom/CartridgeLayout.h"
 
@@ -21,12 +22,12 @@ std::string EditorSession::StatusText() {
 }
 
 EditorSession::StatusFields EditorSession::Status() {
-    if (!Usable()) return {"Brak otwartego pliku", {}, {}, {}, {}};
+    if (!Usable()) return {Localized("Brak otwartego pliku"), {}, {}, {}, {}};
     const LevelState& level = st_.level;
     StatusFields fields;
-    fields.level = "Plansza " + std::to_string(level.level) + " (" + std::to_string(0) + "-" +
+    fields.level = Localized("Plansza") + " " + std::to_string(level.level) + " (" + std::to_string(0) + "-" +
                    std::to_string(layout::kLevelCount - 1) + ")";
-    fields.tool = ToolName(st_.tools.tool);
+    fields.tool = Localized(ToolName(st_.tools.tool));
     std::string& text = fields.place;
     int px, py;
     view_.widgets.GetPointerInWidget(kMapWidget, st_.pointer, px, py);
@@ -37,20 +38,21 @@ EditorSession::StatusFields EditorSession::Status() {
     unsigned cell;
     if (overMap && px >= 0 && py >= 0 && level.CellAddress(px / kSquareSize, py / kSquareSize, cell)) {
         const int square = doc_.cart.rom.ReadByte(level.header.mapBank, cell);
-        text += "pole " + std::to_string(px / kSquareSize) + ", " + std::to_string(py / kSquareSize) + ": kwadrat " +
+        text += Localized("pole") + " " + std::to_string(px / kSquareSize) + ", " + std::to_string(py / kSquareSize) + ": " +
+                Localized("kwadrat") + " " +
                 std::to_string(square) + " | ";
     }
-    text += "zaznaczone pole " + std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY);
+    text += Localized("zaznaczone pole") + " " + std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY);
     if (const std::optional<CellRect>& rect = st_.tools.rect) {
-        text += " | prostokąt " + std::to_string(rect->width) + " × " + std::to_string(rect->height);
+        text += " | " + Localized("prostokąt") + " " + std::to_string(rect->width) + " × " + std::to_string(rect->height);
     }
     if (const int square = SquareUnderPointer(); square >= 0) {
-        text += " | kwadrat " + std::to_string(square) + ": " + CellCount(CellsHolding(doc_.cart.rom, level.header, square)) +
-                " na tej planszy";
+        text += " | " + Localized("kwadrat") + " " + std::to_string(square) + ": " +
+                CellCount(CellsHolding(doc_.cart.rom, level.header, square)) + " " + Localized("na tej planszy");
     }
     if (const std::optional<Cell> at = CellUnderPointer(); at && st_.tools.stamp &&
         PlaceBlock(*st_.tools.stamp, *at, level.header.width, level.header.height).cut) {
-        text += " | blok wystaje poza mapę: ta część zostanie pominięta";
+        text += " | " + Localized("blok wystaje poza mapę: ta część zostanie pominięta");
     }
     if (const MapTool* tool = ToolInUse()) {
         if (const std::string own = tool->StatusText(st_.tools); !own.empty()) text += " | " + own;
@@ -59,6 +61,6 @@ EditorSession::StatusFields EditorSession::Status() {
         text += " | " + object;
     }
     fields.notice = notice_;
-    if (HasUnsavedEdits()) fields.unsaved = "niezapisane zmiany";
+    if (HasUnsavedEdits()) fields.unsaved = Localized("niezapisane zmiany");
     return fields;
 }

@@ -1,7 +1,9 @@
 // Finding one's way: the jump keys, the wheel, the scroll bars' troughs and thumb, the status line.
+#include <map>
 #include <string>
 
 #include "editor/Editor.h"
+#include "editor/Translate.h"
 #include "level/LevelState.h"
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
@@ -215,6 +217,34 @@ TEST_F(NavigationTest, DragsPastTheMapViewsSideScrollIt) {
     S().PointerRelease(Map().x - 5, y);
     S().PointerMove(Map().x - 100, y);
     EXPECT_EQ(Map().scrollX, 4 * 32 - 5);
+}
+
+// The window's translator reaches every fixed word of the status line and the undo notice; the
+// numbers and the separators stay, and without a translator the texts are as written.
+TEST_F(NavigationTest, StatusLineAndUndoNoticeGoThroughTheTranslator) {
+    const std::map<std::string, std::string> english = {
+        {"Plansza", "Level"}, {"Zaznaczanie", "Select"}, {"zaznaczone pole", "selected cell"}, {"pole", "cell"},
+        {"kwadrat", "square"}, {"niezapisane zmiany", "unsaved edits"}, {"Cofnięto:", "Undone:"},
+        {"Brak otwartego pliku", "No file open"}};
+    SetTranslator([&english](const char* text) {
+        const auto found = english.find(text);
+        return found == english.end() ? std::string(text) : found->second;
+    });
+    struct Reset {
+        ~Reset() { SetTranslator(nullptr); }
+    } reset;
+    S().PointerMove(500, 300);  // off the map
+    EXPECT_EQ(S().StatusText(), "Level 0 (0-49) | Select | selected cell 0, 0");
+    St().picker.SetSelected(1);
+    S().PickerClick(-1, -1);  // the selected square is written into the selected cell
+    EXPECT_EQ(S().Status().unsaved, "unsaved edits");
+    ASSERT_TRUE(S().Undo());
+    EXPECT_EQ(S().Status().notice.rfind("Undone: ", 0), 0u) << S().Status().notice;
+    Doc().cart.ReportBadRom();
+    EXPECT_EQ(S().StatusText(), "No file open");
+
+    SetTranslator(nullptr);
+    EXPECT_EQ(S().StatusText(), "Brak otwartego pliku");
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ dpkg-deb -x "$deb" "$work/root"
 r=$work/root/usr
 want=(bin/tamloedit bin/tamlo-export bin/tamlo-patch bin/tamlo-level bin/tamlo-diff share/applications/tamloedit.desktop
     share/icons/hicolor/scalable/apps/tamloedit.svg
-    share/doc/tamloedit/copyright share/doc/tamloedit/changelog.Debian.gz)
+    share/doc/tamloedit/copyright share/doc/tamloedit/changelog.Debian.gz
+    share/locale/pl/LC_MESSAGES/tamloedit.mo share/locale/en/LC_MESSAGES/tamloedit.mo)
 for size in 16 32 48 64 128 256; do want+=("share/icons/hicolor/${size}x${size}/apps/tamloedit.png"); done
 for page in tamloedit tamlo-export tamlo-patch tamlo-level tamlo-diff; do want+=("share/man/man1/$page.1.gz"); done
 for f in "${want[@]}"; do

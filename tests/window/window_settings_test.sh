@@ -126,13 +126,13 @@ grep '^tamloedit:' "$work/stderr" && fail "notes on standard error without damag
 # good settings at its end where it can.
 step "damaged settings files"
 head -c 4096 /dev/urandom >"$work/junk"
-printf '[view]\nzoom=9\ngrid=yes\n[recent]\nfile1=%s\n' "$work/junk" >"$work/out-of-range"
+printf '[view]\nzoom=9\ngrid=yes\nlanguage=de\n[recent]\nfile1=%s\n' "$work/junk" >"$work/out-of-range"
 printf '[recent]\nfile1=%s\nnot a setting\n[view\n' "$work/junk" >"$work/bad-lines"
 mkdir "$work/folder"
 # The file put in place, the note, the recent file kept.
 cases=(
     "junk|not a text file|"
-    "out-of-range|zoom \"9\" is not 1-4; grid \"yes\" is not 0 or 1|$work/junk"
+    "out-of-range|zoom \"9\" is not 1-4; grid \"yes\" is not 0 or 1; language \"de\" is not pl or en|$work/junk"
     "bad-lines|line 3 is not a setting (and 1 more)|$work/junk"
     "folder|a folder, not a file|"
 )
