@@ -274,12 +274,16 @@ void RunUsesDialog(wxWindow* parent, EditorSession& session) {
                  wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     wxArrayString lines;
     for (const SquareUse& use : uses) {
-        lines.Add(wxString::Format(Tr("Plansza %d: kwadrat %d, %s"), use.level, use.square, Text(CellCount(use.cells))));
+        // Level 16 is not in the game: listed as such, never shown by a click, as the keys skip it.
+        const wxString format = IsReachableLevel(use.level) ? Tr("Plansza %d: kwadrat %d, %s")
+                                                            : Tr("Plansza %d (poza grą): kwadrat %d, %s");
+        lines.Add(wxString::Format(format, use.level, use.square, Text(CellCount(use.cells))));
     }
     auto* list = new wxListBox(&box, wxID_ANY, wxDefaultPosition, wxSize(360, 300), lines, wxLB_SINGLE);
     list->Bind(wxEVT_LISTBOX, [&](wxCommandEvent& e) {
         const int n = e.GetSelection();
-        if (n >= 0 && size_t(n) < uses.size() && uses[size_t(n)].level != session.Level()) {
+        if (n >= 0 && size_t(n) < uses.size() && uses[size_t(n)].level != session.Level() &&
+            IsReachableLevel(uses[size_t(n)].level)) {
             session.ShowLevel(uses[size_t(n)].level);
         }
     });
