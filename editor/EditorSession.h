@@ -5,19 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <memory>
-
 #include "editor/Document.h"
 #include "editor/MapTool.h"
 #include "editor/ViewState.h"
 #include "level/LevelView.h"
-#include "rom/FileStamp.h"
 #include "rom/Cartridge.h"
+#include "rom/FileStamp.h"
 #include "widgets/Surface.h"
 
 class EditorSession : private ToolHost {
