@@ -87,7 +87,7 @@ int EditorSession::SquareUnderPointer() const {
 // A press is one step: a square put into the selected cell, or an object drag that lasts
 // until the release.
 void EditorSession::PointerPress(int x, int y) {
-    const AfterPointer after(*this);
+    const AfterPointer after{*this};
     doc_.BeginStep(Level());
     st_.pointer.buttonDown = 1;
     view_.widgets.DispatchMouseDown(x, y, 0);
@@ -97,7 +97,7 @@ void EditorSession::PointerPress(int x, int y) {
 }
 
 void EditorSession::PointerRelease(int x, int y) {
-    const AfterPointer after(*this);
+    const AfterPointer after{*this};
     st_.pointer.x = x;
     st_.pointer.y = y;
     FollowPointer();
@@ -130,7 +130,7 @@ void EditorSession::ScrollAlongDrag() {
 }
 
 void EditorSession::PointerMove(int x, int y) {
-    const AfterPointer after(*this);
+    const AfterPointer after{*this};
     st_.pointer.x = x;
     st_.pointer.y = y;
     ScrollAlongDrag();
@@ -155,7 +155,7 @@ void EditorSession::FollowPointer() {
 }
 
 void EditorSession::PointerWheel(int x, int y, int steps, bool sideways) {
-    const AfterPointer after(*this);
+    const AfterPointer after{*this};
     for (Widget& w : view_.widgets.widgets) {
         if (x < w.x || x > w.x + w.viewWidth || y < w.y || y > w.y + w.viewHeight) continue;
         // One square a notch: the map's squares, or the picker's squares with their gap.

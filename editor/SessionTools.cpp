@@ -110,7 +110,7 @@ void EditorSession::PlaceStamp(Cell topLeft) {
 }
 
 void EditorSession::PointerRightPress(int x, int y) {
-    const AfterPointer after(*this);
+    const AfterPointer after{*this};
     PointerMove(x, y);
     ToolState& t = st_.tools;
     if (t.stamp) {
@@ -127,7 +127,7 @@ void EditorSession::PointerRightPress(int x, int y) {
 }
 
 void EditorSession::Escape() {
-    const AfterPointer after(*this);
+    const AfterPointer after{*this};
     ToolState& t = st_.tools;
     // An object drag let go: the object goes back where the press found it, and no step stays.
     if (st_.objects.grab.dragging && doc_.journal.StepOpen() && !ChangeOpen()) {

@@ -256,14 +256,15 @@ struct ByteRange {
 // holds it with the button down; empty otherwise.
 ByteRange DragRecord() {
     const Document& doc = Doc();
-    if (doc.objects.selectedOffset < 0 || !doc.pointer.buttonDown || !doc.cart.usable) return {};
+    const ViewState& view = St();
+    if (view.objects.selectedOffset < 0 || !view.pointer.buttonDown || !doc.cart.usable) return {};
     // The object table and records are read through the bank-1 window.
     constexpr int kTableBank = 1;
     const RomImage& rom = doc.cart.rom;
-    const unsigned entry = unsigned(doc.level.Header().objectEntry) + unsigned(doc.objects.selectedOffset);
+    const unsigned entry = unsigned(view.level.Header().objectEntry) + unsigned(view.objects.selectedOffset);
     const KindRow* row = KindRowForCode(rom.ReadByte(kTableBank, entry + 1));
     ByteRange range;
-    if (row && doc.objects.grab.dragging) {
+    if (row && view.objects.grab.dragging) {
         const unsigned record = RecordAddress(*row, rom.ReadByte(kTableBank, entry + 2));
         size_t b, offset;
         if (rom.Locate(kTableBank, record, b, offset)) range = {b, offset, offset + size_t(row->recordSize)};
@@ -645,13 +646,15 @@ bool OpenFrom(FileFolder& files, int kind, Banks& loaded) {
     struct stat st;
     const bool readable = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     const Banks before = Rom().banks;
+    const bool usableBefore = S().Usable();
     S().Open(path);
     if (readable) {
         loaded = Rom().banks;
         return true;
     }
+    // A file that cannot be read keeps the cartridge that was open, as it was.
     if (Rom().banks != before) Fail("an Open that was refused changed the banks");
-    if (S().Usable()) Fail("an Open that was refused left the cartridge usable");
+    if (S().Usable() != usableBefore) Fail("an Open that was refused changed whether the cartridge is usable");
     return false;
 }
 
