@@ -334,6 +334,13 @@ bool ReadTmxLayer(const pugi::xml_node& layer, const LevelMap& map, std::vector<
     return ok;
 }
 
+// Both readers need the two layers an export writes.
+bool HasBothLayers(bool haveLayer, bool haveObjects, std::string& error) {
+    if (!haveLayer) error = "the map has no tile layer named \"map\"";
+    else if (!haveObjects) error = "the map has no object layer named \"objects\"";
+    return haveLayer && haveObjects;
+}
+
 bool ReadTmx(std::span<const uint8_t> bytes, LevelMap& map, std::string& error) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
@@ -412,15 +419,7 @@ bool ReadTmx(std::span<const uint8_t> bytes, LevelMap& map, std::string& error) 
             }
         }
     }
-    if (!haveLayer) {
-        error = "the map has no tile layer named \"map\"";
-        return false;
-    }
-    if (!haveObjects) {
-        error = "the map has no object layer named \"objects\"";
-        return false;
-    }
-    return true;
+    return HasBothLayers(haveLayer, haveObjects, error);
 }
 
 // --- JSON
@@ -657,15 +656,7 @@ bool ReadJsonMap(std::span<const uint8_t> bytes, LevelMap& map, std::string& err
             }
         }
     }
-    if (!haveLayer) {
-        error = "the map has no tile layer named \"map\"";
-        return false;
-    }
-    if (!haveObjects) {
-        error = "the map has no object layer named \"objects\"";
-        return false;
-    }
-    return true;
+    return HasBothLayers(haveLayer, haveObjects, error);
 }
 
 // --- Writing

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 
+#include "widgets/Surface.h"
+
 constexpr int kSquareSize = 32;
 constexpr int kMapRows = 6;                             // the game's maps are always six squares high
 constexpr int kMapPixelHeight = kMapRows * kSquareSize;  // 192
 
-constexpr int kStartScreenWidth = 640;
-constexpr int kStartScreenHeight = 460;
+constexpr int kStartScreenWidth = kScreenWidth;
+constexpr int kStartScreenHeight = kScreenHeight;
 
 // The map view ("Level").
 constexpr int kMapViewX = 16;
@@ -28,7 +30,6 @@ constexpr int kPickerPitch = 34;
 
 // The level name, right of the map.
 constexpr int kNameGap = 24;  // between the map view and the name
-constexpr int kNameX = kMapViewX + kMapViewWidth + kNameGap;
 constexpr int kNameY = 20;
 constexpr int kNameLineHeight = 16;
 

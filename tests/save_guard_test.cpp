@@ -181,7 +181,9 @@ TEST(FileStampTest, AgreesOnlyWithTheSameBytes) {
     EXPECT_FALSE(StampOf(dir.path(), 16)) << "a folder";
     EXPECT_FALSE(StampOf(dir.Path("missing"), 16));
     chmod(path.c_str(), 0);
-    if (geteuid() != 0) EXPECT_TRUE(ChangedSince(path, *stamp, 16)) << "a file that cannot be read any more";
+    if (geteuid() != 0) {
+        EXPECT_TRUE(ChangedSince(path, *stamp, 16)) << "a file that cannot be read any more";
+    }
 }
 
 }  // namespace
