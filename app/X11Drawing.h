@@ -1,5 +1,5 @@
 // Puts areas of the panel's picture straight on its X11 window, or on a cairo surface that lives
-// in the X server, without cairo's uploads.
+// in the X server, without cairo's uploads; zoomed, the X server scales a picture kept at 1x.
 #pragma once
 
 #include <cairo.h>
@@ -23,10 +23,21 @@ public:
     // The same onto `target`, a cairo surface of the X server; false when it is not one.
     bool DrawOnSurface(cairo_surface_t* target, cairo_surface_t* picture, const std::vector<ClipRect>& areas);
 
+    // Whether the program's display is X11 with XRender 0.6 or later, which scales pictures
+    // itself: then a zoomed picture is kept and sent at 1x, not `zoom` squared times as large.
+    static bool ServerScales();
+    // Puts these areas of `source` (a cairo surface of the X server; areas in its pixels) on
+    // `window`, each pixel an exact `zoom` x `zoom` square at `zoom` times its place; false when
+    // the server cannot scale, or `source` or `window` are not what it takes, and nothing was drawn.
+    bool ScaleOnWindow(GdkWindow* window, cairo_surface_t* source, int zoom, const std::vector<ClipRect>& areas);
+
     // An X drawable with what putting the picture's pixels on it takes.
     struct Target;
+    // The XRender format of a native window's pixels.
+    struct WindowFormat;
 
 private:
     std::unique_ptr<Target> window_;
     std::unique_ptr<Target> surface_;
+    std::unique_ptr<WindowFormat> windowFormat_;
 };
