@@ -287,6 +287,7 @@ std::vector<ClipRect> ScreenPanel::SyncPicture() {
             strips.TakeInto(changed);
         }
         if (fresh) changed.assign(1, ClipRect{0, 0, screen->w, screen->h});
+        olderPending_ = !pending_.Empty();
         for (const ClipRect& a : changed) {
             const ClipRect p{a.x * z, a.y * z, a.width * z, a.height * z};
             cairo_surface_mark_dirty_rectangle(picture_.get(), int(p.x), int(p.y), int(p.width), int(p.height));
@@ -331,15 +332,20 @@ void ScreenPanel::UpdateShown() {
 bool ScreenPanel::DrawChanges(const std::vector<ClipRect>& changed) {
     if (!picture_ || !IsShownOnScreen()) return false;
     if (serverScales_) {
-        // The 1x pixels go to the kept picture in the server, which scales them onto the window.
+        // The changed 1x pixels go to the kept picture in the server, which scales them onto the
+        // window. Areas that waited from before go first, merged as they are.
         if (!shown_) return false;
-        UpdateShown();
+        if (olderPending_) UpdateShown();
         std::vector<ClipRect> areas;
         areas.reserve(changed.size());
         for (const ClipRect& a : changed) {
             areas.push_back(ClipRect{a.x / zoom_, a.y / zoom_, a.width / zoom_, a.height / zoom_});
         }
-        if (!x11_.ScaleOnWindow(GTKGetDrawingWindow(), shown_.get(), zoom_, areas)) return false;
+        if (!x11_.ScaleOnWindow(GTKGetDrawingWindow(), shown_.get(), pending_.Empty() ? nullptr : picture_.get(),
+                                zoom_, areas)) {
+            return false;
+        }
+        pending_.Clear();
     } else if (!x11_.DrawOnWindow(GTKGetDrawingWindow(), picture_.get(), changed)) {
         return false;
     }

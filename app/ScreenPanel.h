@@ -81,6 +81,8 @@ private:
     // it that still wait for the changed pixels. Made by the first paint.
     CairoSurfacePtr shown_;
     RectList pending_;
+    // pending_ held areas before the last sync added its own.
+    bool olderPending_ = false;
     X11Drawing x11_;
 #else
     // Elsewhere the portable way: the screen as last shown, at the zoom, kept as a bitmap that

@@ -107,8 +107,8 @@ struct X11Drawing::Target {
 
     bool Usable() const { return image && gc; }
 
-    // Each area of the picture to the same place plus the offset.
-    void Put(cairo_surface_t* picture, const std::vector<ClipRect>& areas, int offsetX, int offsetY) {
+    // Each area of the picture to the same place plus the offset; sent at once unless `hold`.
+    void Put(cairo_surface_t* picture, const std::vector<ClipRect>& areas, int offsetX, int offsetY, bool hold = false) {
         cairo_surface_flush(picture);
         image->width = cairo_image_surface_get_width(picture);
         image->height = cairo_image_surface_get_height(picture);
@@ -123,7 +123,7 @@ struct X11Drawing::Target {
                       unsigned(r.width), unsigned(r.height));
         }
         image->data = nullptr;
-        XFlush(display);
+        if (!hold) XFlush(display);
     }
 };
 
@@ -161,17 +161,21 @@ bool X11Drawing::DrawOnSurface(cairo_surface_t* target, cairo_surface_t* picture
     double scaleX = 0, scaleY = 0;
     cairo_surface_get_device_scale(target, &scaleX, &scaleY);
     if (scaleX != 1 || scaleY != 1) return false;
+    if (!SurfaceTarget(target)) return false;
+    cairo_surface_flush(target);
+    surface_->Put(picture, areas, 0, 0);
+    cairo_surface_mark_dirty(target);
+    return true;
+}
+
+bool X11Drawing::SurfaceTarget(cairo_surface_t* target) {
     Display* display = cairo_xlib_surface_get_display(target);
     const Drawable drawable = cairo_xlib_surface_get_drawable(target);
     if (!surface_ || surface_->display != display || surface_->drawable != drawable) {
         surface_ = std::make_unique<Target>(display, drawable, cairo_xlib_surface_get_visual(target),
                                             cairo_xlib_surface_get_depth(target));
     }
-    if (!surface_->Usable()) return false;
-    cairo_surface_flush(target);
-    surface_->Put(picture, areas, 0, 0);
-    cairo_surface_mark_dirty(target);
-    return true;
+    return surface_->Usable();
 }
 
 bool X11Drawing::ServerScales() {
@@ -187,9 +191,11 @@ bool X11Drawing::ServerScales() {
     return scales;
 }
 
-bool X11Drawing::ScaleOnWindow(GdkWindow* window, cairo_surface_t* source, int zoom, const std::vector<ClipRect>& areas) {
+bool X11Drawing::ScaleOnWindow(GdkWindow* window, cairo_surface_t* source, cairo_surface_t* picture, int zoom,
+                               const std::vector<ClipRect>& areas) {
     if (zoom < 1 || !ServerScales() || !source || cairo_surface_status(source) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_XLIB) {
+        cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_XLIB ||
+        (picture && cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS)) {
         return false;
     }
     double scaleX = 0, scaleY = 0;
@@ -208,25 +214,32 @@ bool X11Drawing::ScaleOnWindow(GdkWindow* window, cairo_surface_t* source, int z
             display, xid, XGetWindowAttributes(display, xid, &a) ? XRenderFindVisualFormat(display, a.visual) : nullptr});
     }
     const XRenderPictFormat* sourceFormat = cairo_xlib_surface_get_xrender_format(source);
-    if (!windowFormat_->format || !sourceFormat) return false;
+    if (!windowFormat_->format || !sourceFormat || (picture && !SurfaceTarget(source))) return false;
     cairo_surface_flush(source);
-    const RenderPicture from(display, cairo_xlib_surface_get_drawable(source), sourceFormat);
-    const RenderPicture to(display, xid, windowFormat_->format);
-    if (!from.get() || !to.get()) return false;
-    // The transform maps the window's pixels to the source's; "nearest" makes each source pixel
-    // an exact square, where a smoothing filter would blend neighbours into its edges.
-    const XFixed one = XDoubleToFixed(1), part = XDoubleToFixed(1.0 / zoom);
-    XTransform shrink{{{part, 0, 0}, {0, part, 0}, {0, 0, one}}};
-    XRenderSetPictureTransform(display, from.get(), &shrink);
-    XRenderSetPictureFilter(display, from.get(), FilterNearest, nullptr, 0);
-    const int width = cairo_xlib_surface_get_width(source), height = cairo_xlib_surface_get_height(source);
-    for (const ClipRect& a : areas) {
-        const ClipRect r = ClipToSurface(a, width, height);
-        if (r.Empty()) continue;
-        const int x = int(r.x) * zoom, y = int(r.y) * zoom;
-        XRenderComposite(display, PictOpSrc, from.get(), 0, to.get(), x, y, 0, 0, offsetX + x, offsetY + y,
-                         unsigned(r.width) * unsigned(zoom), unsigned(r.height) * unsigned(zoom));
+    if (picture) {
+        surface_->Put(picture, areas, 0, 0, true);
+        cairo_surface_mark_dirty(source);
     }
+    {
+        const RenderPicture from(display, cairo_xlib_surface_get_drawable(source), sourceFormat);
+        const RenderPicture to(display, xid, windowFormat_->format);
+        if (!from.get() || !to.get()) return false;
+        // The transform maps the window's pixels to the source's; "nearest" makes each source
+        // pixel an exact square, where a smoothing filter would blend neighbours into its edges.
+        const XFixed one = XDoubleToFixed(1), part = XDoubleToFixed(1.0 / zoom);
+        XTransform shrink{{{part, 0, 0}, {0, part, 0}, {0, 0, one}}};
+        XRenderSetPictureTransform(display, from.get(), &shrink);
+        XRenderSetPictureFilter(display, from.get(), FilterNearest, nullptr, 0);
+        const int width = cairo_xlib_surface_get_width(source), height = cairo_xlib_surface_get_height(source);
+        for (const ClipRect& a : areas) {
+            const ClipRect r = ClipToSurface(a, width, height);
+            if (r.Empty()) continue;
+            const int x = int(r.x) * zoom, y = int(r.y) * zoom;
+            XRenderComposite(display, PictOpSrc, from.get(), 0, to.get(), x, y, 0, 0, offsetX + x, offsetY + y,
+                             unsigned(r.width) * unsigned(zoom), unsigned(r.height) * unsigned(zoom));
+        }
+    }
+    // The pixels, the drawing and the pictures' release in one write to the server.
     XFlush(display);
     return true;
 }

@@ -29,7 +29,9 @@ public:
     // Puts these areas of `source` (a cairo surface of the X server; areas in its pixels) on
     // `window`, each pixel an exact `zoom` x `zoom` square at `zoom` times its place; false when
     // the server cannot scale, or `source` or `window` are not what it takes, and nothing was drawn.
-    bool ScaleOnWindow(GdkWindow* window, cairo_surface_t* source, int zoom, const std::vector<ClipRect>& areas);
+    // With a `picture` (CAIRO_FORMAT_RGB24, the size of `source`), its areas go into `source` first.
+    bool ScaleOnWindow(GdkWindow* window, cairo_surface_t* source, cairo_surface_t* picture, int zoom,
+                       const std::vector<ClipRect>& areas);
 
     // An X drawable with what putting the picture's pixels on it takes.
     struct Target;
@@ -37,6 +39,9 @@ public:
     struct WindowFormat;
 
 private:
+    // surface_ made for `target` (a cairo surface of the X server) if it is not; false when unusable.
+    bool SurfaceTarget(cairo_surface_t* target);
+
     std::unique_ptr<Target> window_;
     std::unique_ptr<Target> surface_;
     std::unique_ptr<WindowFormat> windowFormat_;
