@@ -330,7 +330,8 @@ void ScreenPanel::UpdateShown() {
 }
 
 bool ScreenPanel::DrawChanges(const std::vector<ClipRect>& changed) {
-    if (!picture_ || !IsShownOnScreen()) return false;
+    // Whether the panel is on the screen at all is asked of GDK's window below.
+    if (!picture_) return false;
     if (serverScales_) {
         // The changed 1x pixels go to the kept picture in the server, which scales them onto the
         // window. Areas that waited from before go first, merged as they are.

@@ -18,6 +18,7 @@ struct Gdk {
     GdkWindow* (*parent)(GdkWindow*) = nullptr;
     void (*position)(GdkWindow*, int*, int*) = nullptr;
     XID (*xid)(GdkWindow*) = nullptr;
+    int (*viewable)(GdkWindow*) = nullptr;
 
     template <typename F>
     static void Find(F& f, const char* name) {
@@ -29,8 +30,9 @@ struct Gdk {
         Find(parent, "gdk_window_get_parent");
         Find(position, "gdk_window_get_position");
         Find(xid, "gdk_x11_window_get_xid");
+        Find(viewable, "gdk_window_is_viewable");
     }
-    bool Usable() const { return scale && hasNative && parent && position && xid; }
+    bool Usable() const { return scale && hasNative && parent && position && xid && viewable; }
 };
 
 // The picture's pixels are the drawable's own only in a 24-bit true-colour visual with the red,
@@ -40,12 +42,15 @@ bool HoldsPicturePixels(const Visual* visual, int depth) {
            visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;
 }
 
-// The native X11 window that holds `window`, and `window`'s offset in it; false when there is none
-// or its device pixels are not the picture's.
+// The native X11 window that holds `window`, and `window`'s offset in it; false when there is none,
+// `window` is not on the screen or its device pixels are not the picture's.
 bool NativeWindow(GdkWindow* window, Display*& display, XID& xid, int& offsetX, int& offsetY) {
     static const Gdk gdk;
     static const wxDisplayInfo info = wxGetDisplayInfo();  // the program's one display
     if (info.type != wxDisplayX11 || !info.dpy || !gdk.Usable() || !window) return false;
+    // GDK keeps whether the window and all its ancestors are mapped: cheaper than wx's walk up
+    // the widgets, asked on every redraw cycle.
+    if (!gdk.viewable(window)) return false;
     // A scaled window's device pixels are no longer the picture's: GTK's paint scales them.
     if (gdk.scale(window) != 1) return false;
     // A window GDK draws on the client's side lies in its nearest native ancestor, at its offset there.

@@ -18,7 +18,8 @@ public:
     X11Drawing& operator=(const X11Drawing&) = delete;
 
     // Puts these areas of `picture` (CAIRO_FORMAT_RGB24) on `window` at the same places; false
-    // when the display is not X11 or the window's pixels are not the picture's, and nothing was drawn.
+    // when the display is not X11, the window is not on the screen or its pixels are not the
+    // picture's, and nothing was drawn.
     bool DrawOnWindow(GdkWindow* window, cairo_surface_t* picture, const std::vector<ClipRect>& areas);
     // The same onto `target`, a cairo surface of the X server; false when it is not one.
     bool DrawOnSurface(cairo_surface_t* target, cairo_surface_t* picture, const std::vector<ClipRect>& areas);
