@@ -239,21 +239,23 @@ std::vector<ClipRect> ScreenPanel::SyncPicture() {
     SDL_Surface* screen = session_ ? session_->ScreenSurface() : nullptr;
     bool locked = false;
     if (!HasScreenLayout(screen) || !LockIfNeeded(screen, locked)) return {};
-    const int z = zoom_;
-    if (picture_ && (cairo_image_surface_get_width(picture_.get()) != screen->w * z ||
-                     cairo_image_surface_get_height(picture_.get()) != screen->h * z)) {
+    const int zoom = zoom_;
+    if (picture_ && (cairo_image_surface_get_width(picture_.get()) != screen->w * PictureZoom() ||
+                     cairo_image_surface_get_height(picture_.get()) != screen->h * PictureZoom())) {
         picture_.reset();
     }
     std::vector<ClipRect> areas = session_->view().widgets.screen.Take();
     const bool fresh = !picture_;
     if (!picture_) {
-        picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->w * z, screen->h * z));
+        serverScales_ = zoom > 1 && X11Drawing::ServerScales();
+        picture_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, screen->w * PictureZoom(), screen->h * PictureZoom()));
         areas.assign(1, ClipRect{0, 0, screen->w, screen->h});
         pending_.Clear();
         shown_.reset();
         // Black, as the new picture is.
-        seen_.assign(z > 1 ? size_t(screen->w) * size_t(screen->h) : 0, 0);
+        seen_.assign(PictureZoom() > 1 ? size_t(screen->w) * size_t(screen->h) : 0, 0);
     }
+    const int z = PictureZoom();
     if (cairo_surface_status(picture_.get()) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(picture_.get());
         unsigned char* data = cairo_image_surface_get_data(picture_.get());
@@ -275,7 +277,7 @@ std::vector<ClipRect> ScreenPanel::SyncPicture() {
                     if (seen[x] == pixel) continue;
                     seen[x] = pixel;
                     // Zoomed, the pixel is a z x z square of the picture.
-                    for (int row = 0; row < z; ++row) {
+                    for (int row = 0; z > 1 && row < z; ++row) {
                         uint32_t* block = reinterpret_cast<uint32_t*>(data + (y * z + row) * stride) + (a.x + x) * z;
                         std::fill_n(block, z, pixel);
                     }
@@ -285,12 +287,15 @@ std::vector<ClipRect> ScreenPanel::SyncPicture() {
             strips.TakeInto(changed);
         }
         if (fresh) changed.assign(1, ClipRect{0, 0, screen->w, screen->h});
-        for (ClipRect& a : changed) a = ClipRect{a.x * z, a.y * z, a.width * z, a.height * z};
+        olderPending_ = !pending_.Empty();
         for (const ClipRect& a : changed) {
-            cairo_surface_mark_dirty_rectangle(picture_.get(), int(a.x), int(a.y), int(a.width), int(a.height));
+            const ClipRect p{a.x * z, a.y * z, a.width * z, a.height * z};
+            cairo_surface_mark_dirty_rectangle(picture_.get(), int(p.x), int(p.y), int(p.width), int(p.height));
+            pending_.Add(p);
         }
+        // The window's areas, at the zoom.
+        for (ClipRect& a : changed) a = ClipRect{a.x * zoom, a.y * zoom, a.width * zoom, a.height * zoom};
         areas.swap(changed);
-        for (const ClipRect& a : areas) pending_.Add(a);
     } else {
         areas.clear();
     }
@@ -325,8 +330,26 @@ void ScreenPanel::UpdateShown() {
 }
 
 bool ScreenPanel::DrawChanges(const std::vector<ClipRect>& changed) {
-    if (!picture_ || !IsShownOnScreen()) return false;
-    if (!x11_.DrawOnWindow(GTKGetDrawingWindow(), picture_.get(), changed)) return false;
+    // Whether the panel is on the screen at all is asked of GDK's window below.
+    if (!picture_) return false;
+    if (serverScales_) {
+        // The changed 1x pixels go to the kept picture in the server, which scales them onto the
+        // window. Areas that waited from before go first, merged as they are.
+        if (!shown_) return false;
+        if (olderPending_) UpdateShown();
+        std::vector<ClipRect> areas;
+        areas.reserve(changed.size());
+        for (const ClipRect& a : changed) {
+            areas.push_back(ClipRect{a.x / zoom_, a.y / zoom_, a.width / zoom_, a.height / zoom_});
+        }
+        if (!x11_.ScaleOnWindow(GTKGetDrawingWindow(), shown_.get(), pending_.Empty() ? nullptr : picture_.get(),
+                                zoom_, areas)) {
+            return false;
+        }
+        pending_.Clear();
+    } else if (!x11_.DrawOnWindow(GTKGetDrawingWindow(), picture_.get(), changed)) {
+        return false;
+    }
     ++paintCount;
     return true;
 }
@@ -350,8 +373,15 @@ void ScreenPanel::OnPaint(wxPaintEvent&) {
         UpdateShown();
         // The paint's own clip limits the copy to the area that needs it.
         cairo_save(cr);
-        // Pixel for pixel (both at the window's scale): no filter, so cairo can copy on the server.
-        cairo_set_source_surface(cr, shown_.get(), 0, 0);
+        if (serverScales_) {
+            // Scaled on the server; "nearest" keeps every pixel an exact square.
+            cairo_scale(cr, zoom_, zoom_);
+            cairo_set_source_surface(cr, shown_.get(), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        } else {
+            // Pixel for pixel (both at the window's scale): no filter, so cairo can copy on the server.
+            cairo_set_source_surface(cr, shown_.get(), 0, 0);
+        }
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_restore(cr);

@@ -60,6 +60,8 @@ private:
     void UpdateShown();
     // Puts the changed areas on the window at once; false when it cannot (they wait for a paint).
     bool DrawChanges(const std::vector<ClipRect>& changed);
+    // Window pixels per pixel of the picture: the zoom, or 1 when the server scales it.
+    int PictureZoom() const { return serverScales_ ? 1 : zoom_; }
 #endif
 
     // A window position in picture pixels.
@@ -70,13 +72,17 @@ private:
     int zoom_ = 1;
 #ifdef __WXGTK__
     // The screen as last shown, at the zoom, in the display's pixel format; changed in place.
+    // Zoomed, an X server that scales pictures (serverScales_) gets it at 1x and scales it itself.
     CairoSurfacePtr picture_;
-    // When zoomed, the same pixels at 1x (empty at 1x, where the picture is itself at 1x).
+    bool serverScales_ = false;
+    // When the picture is zoomed, the same pixels at 1x (empty when the picture is at 1x).
     std::vector<uint32_t> seen_;
     // The same picture kept where the window's drawing happens (the X server), and the areas of
     // it that still wait for the changed pixels. Made by the first paint.
     CairoSurfacePtr shown_;
     RectList pending_;
+    // pending_ held areas before the last sync added its own.
+    bool olderPending_ = false;
     X11Drawing x11_;
 #else
     // Elsewhere the portable way: the screen as last shown, at the zoom, kept as a bitmap that

@@ -4,6 +4,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrender.h>
+#include <cairo-xlib-xrender.h>
 #include <cairo-xlib.h>
 #include <dlfcn.h>
 
@@ -16,6 +18,7 @@ struct Gdk {
     GdkWindow* (*parent)(GdkWindow*) = nullptr;
     void (*position)(GdkWindow*, int*, int*) = nullptr;
     XID (*xid)(GdkWindow*) = nullptr;
+    int (*viewable)(GdkWindow*) = nullptr;
 
     template <typename F>
     static void Find(F& f, const char* name) {
@@ -27,8 +30,9 @@ struct Gdk {
         Find(parent, "gdk_window_get_parent");
         Find(position, "gdk_window_get_position");
         Find(xid, "gdk_x11_window_get_xid");
+        Find(viewable, "gdk_window_is_viewable");
     }
-    bool Usable() const { return scale && hasNative && parent && position && xid; }
+    bool Usable() const { return scale && hasNative && parent && position && xid && viewable; }
 };
 
 // The picture's pixels are the drawable's own only in a 24-bit true-colour visual with the red,
@@ -37,6 +41,51 @@ bool HoldsPicturePixels(const Visual* visual, int depth) {
     return visual && depth == 24 && visual->c_class == TrueColor && visual->red_mask == 0xFF0000 &&
            visual->green_mask == 0x00FF00 && visual->blue_mask == 0x0000FF;
 }
+
+// The native X11 window that holds `window`, and `window`'s offset in it; false when there is none,
+// `window` is not on the screen or its device pixels are not the picture's.
+bool NativeWindow(GdkWindow* window, Display*& display, XID& xid, int& offsetX, int& offsetY) {
+    static const Gdk gdk;
+    static const wxDisplayInfo info = wxGetDisplayInfo();  // the program's one display
+    if (info.type != wxDisplayX11 || !info.dpy || !gdk.Usable() || !window) return false;
+    // GDK keeps whether the window and all its ancestors are mapped: cheaper than wx's walk up
+    // the widgets, asked on every redraw cycle.
+    if (!gdk.viewable(window)) return false;
+    // A scaled window's device pixels are no longer the picture's: GTK's paint scales them.
+    if (gdk.scale(window) != 1) return false;
+    // A window GDK draws on the client's side lies in its nearest native ancestor, at its offset there.
+    offsetX = offsetY = 0;
+    while (window && !gdk.hasNative(window)) {
+        int x = 0, y = 0;
+        gdk.position(window, &x, &y);
+        offsetX += x;
+        offsetY += y;
+        window = gdk.parent(window);
+    }
+    if (!window) return false;
+    display = static_cast<Display*>(info.dpy);
+    xid = gdk.xid(window);
+    return true;
+}
+
+// An XRender picture of a drawable, freed with it: made for one drawing only, so that none
+// outlives a window or pixmap that GTK or cairo destroys.
+class RenderPicture {
+public:
+    RenderPicture(Display* display, Drawable drawable, const XRenderPictFormat* format) : display_(display) {
+        if (format) picture_ = XRenderCreatePicture(display, drawable, format, 0, nullptr);
+    }
+    ~RenderPicture() {
+        if (picture_) XRenderFreePicture(display_, picture_);
+    }
+    RenderPicture(const RenderPicture&) = delete;
+    RenderPicture& operator=(const RenderPicture&) = delete;
+    Picture get() const { return picture_; }
+
+private:
+    Display* display_;
+    Picture picture_ = 0;
+};
 
 }  // namespace
 
@@ -63,8 +112,8 @@ struct X11Drawing::Target {
 
     bool Usable() const { return image && gc; }
 
-    // Each area of the picture to the same place plus the offset.
-    void Put(cairo_surface_t* picture, const std::vector<ClipRect>& areas, int offsetX, int offsetY) {
+    // Each area of the picture to the same place plus the offset; sent at once unless `hold`.
+    void Put(cairo_surface_t* picture, const std::vector<ClipRect>& areas, int offsetX, int offsetY, bool hold = false) {
         cairo_surface_flush(picture);
         image->width = cairo_image_surface_get_width(picture);
         image->height = cairo_image_surface_get_height(picture);
@@ -79,34 +128,25 @@ struct X11Drawing::Target {
                       unsigned(r.width), unsigned(r.height));
         }
         image->data = nullptr;
-        XFlush(display);
+        if (!hold) XFlush(display);
     }
+};
+
+struct X11Drawing::WindowFormat {
+    Display* display = nullptr;
+    XID window = 0;
+    const XRenderPictFormat* format = nullptr;
 };
 
 X11Drawing::X11Drawing() = default;
 X11Drawing::~X11Drawing() = default;
 
 bool X11Drawing::DrawOnWindow(GdkWindow* window, cairo_surface_t* picture, const std::vector<ClipRect>& areas) {
-    static const Gdk gdk;
-    static const wxDisplayInfo info = wxGetDisplayInfo();  // the program's one display
-    if (info.type != wxDisplayX11 || !info.dpy || !gdk.Usable() || !window || !picture ||
-        cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
-        return false;
-    }
-    // A scaled window's device pixels are no longer the picture's: GTK's paint scales them.
-    if (gdk.scale(window) != 1) return false;
-    // A window GDK draws on the client's side lies in its nearest native ancestor, at its offset there.
+    if (!picture || cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) return false;
+    Display* display = nullptr;
+    XID xid = 0;
     int offsetX = 0, offsetY = 0;
-    while (window && !gdk.hasNative(window)) {
-        int x = 0, y = 0;
-        gdk.position(window, &x, &y);
-        offsetX += x;
-        offsetY += y;
-        window = gdk.parent(window);
-    }
-    if (!window) return false;
-    auto* display = static_cast<Display*>(info.dpy);
-    const XID xid = gdk.xid(window);
+    if (!NativeWindow(window, display, xid, offsetX, offsetY)) return false;
     if (!window_ || window_->display != display || window_->drawable != xid) {
         // Asked once per native window.
         XWindowAttributes a;
@@ -126,15 +166,85 @@ bool X11Drawing::DrawOnSurface(cairo_surface_t* target, cairo_surface_t* picture
     double scaleX = 0, scaleY = 0;
     cairo_surface_get_device_scale(target, &scaleX, &scaleY);
     if (scaleX != 1 || scaleY != 1) return false;
+    if (!SurfaceTarget(target)) return false;
+    cairo_surface_flush(target);
+    surface_->Put(picture, areas, 0, 0);
+    cairo_surface_mark_dirty(target);
+    return true;
+}
+
+bool X11Drawing::SurfaceTarget(cairo_surface_t* target) {
     Display* display = cairo_xlib_surface_get_display(target);
     const Drawable drawable = cairo_xlib_surface_get_drawable(target);
     if (!surface_ || surface_->display != display || surface_->drawable != drawable) {
         surface_ = std::make_unique<Target>(display, drawable, cairo_xlib_surface_get_visual(target),
                                             cairo_xlib_surface_get_depth(target));
     }
-    if (!surface_->Usable()) return false;
-    cairo_surface_flush(target);
-    surface_->Put(picture, areas, 0, 0);
-    cairo_surface_mark_dirty(target);
+    return surface_->Usable();
+}
+
+bool X11Drawing::ServerScales() {
+    static const bool scales = [] {
+        const wxDisplayInfo info = wxGetDisplayInfo();
+        if (info.type != wxDisplayX11 || !info.dpy) return false;
+        auto* display = static_cast<Display*>(info.dpy);
+        int event = 0, error = 0, major = 0, minor = 0;
+        // Transforms and filters came with version 0.6.
+        return XRenderQueryExtension(display, &event, &error) && XRenderQueryVersion(display, &major, &minor) &&
+               (major > 0 || minor >= 6);
+    }();
+    return scales;
+}
+
+bool X11Drawing::ScaleOnWindow(GdkWindow* window, cairo_surface_t* source, cairo_surface_t* picture, int zoom,
+                               const std::vector<ClipRect>& areas) {
+    if (zoom < 1 || !ServerScales() || !source || cairo_surface_status(source) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(source) != CAIRO_SURFACE_TYPE_XLIB ||
+        (picture && cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS)) {
+        return false;
+    }
+    double scaleX = 0, scaleY = 0;
+    cairo_surface_get_device_scale(source, &scaleX, &scaleY);
+    if (scaleX != 1 || scaleY != 1) return false;
+    Display* display = nullptr;
+    XID xid = 0;
+    int offsetX = 0, offsetY = 0;
+    if (!NativeWindow(window, display, xid, offsetX, offsetY) || cairo_xlib_surface_get_display(source) != display) {
+        return false;
+    }
+    if (!windowFormat_ || windowFormat_->display != display || windowFormat_->window != xid) {
+        // Asked once per native window.
+        XWindowAttributes a;
+        windowFormat_ = std::make_unique<WindowFormat>(WindowFormat{
+            display, xid, XGetWindowAttributes(display, xid, &a) ? XRenderFindVisualFormat(display, a.visual) : nullptr});
+    }
+    const XRenderPictFormat* sourceFormat = cairo_xlib_surface_get_xrender_format(source);
+    if (!windowFormat_->format || !sourceFormat || (picture && !SurfaceTarget(source))) return false;
+    cairo_surface_flush(source);
+    if (picture) {
+        surface_->Put(picture, areas, 0, 0, true);
+        cairo_surface_mark_dirty(source);
+    }
+    {
+        const RenderPicture from(display, cairo_xlib_surface_get_drawable(source), sourceFormat);
+        const RenderPicture to(display, xid, windowFormat_->format);
+        if (!from.get() || !to.get()) return false;
+        // The transform maps the window's pixels to the source's; "nearest" makes each source
+        // pixel an exact square, where a smoothing filter would blend neighbours into its edges.
+        const XFixed one = XDoubleToFixed(1), part = XDoubleToFixed(1.0 / zoom);
+        XTransform shrink{{{part, 0, 0}, {0, part, 0}, {0, 0, one}}};
+        XRenderSetPictureTransform(display, from.get(), &shrink);
+        XRenderSetPictureFilter(display, from.get(), FilterNearest, nullptr, 0);
+        const int width = cairo_xlib_surface_get_width(source), height = cairo_xlib_surface_get_height(source);
+        for (const ClipRect& a : areas) {
+            const ClipRect r = ClipToSurface(a, width, height);
+            if (r.Empty()) continue;
+            const int x = int(r.x) * zoom, y = int(r.y) * zoom;
+            XRenderComposite(display, PictOpSrc, from.get(), 0, to.get(), x, y, 0, 0, offsetX + x, offsetY + y,
+                             unsigned(r.width) * unsigned(zoom), unsigned(r.height) * unsigned(zoom));
+        }
+    }
+    // The pixels, the drawing and the pictures' release in one write to the server.
+    XFlush(display);
     return true;
 }

@@ -4,12 +4,17 @@
 # /proc and its paint count over 10 s. Then, under the same X server and with the editor stopped,
 # it measures bench/min_repaint, a minimal wx frame repainting a small square about as often: the
 # floor. One after the other, so that neither program's painting weighs on the other's figure.
+# With a SIZE (WIDTHxHEIGHT, the screen's size for a maximized window: there is no window manager
+# to maximize it) the editor's frame is made that large, and the floor's frame too, repainting at
+# the rate the editor painted.
 # Prints "idle_percent P", "paints_per_s N", "floor_percent F" and "floor_paints_per_s M" last.
-# Usage (under an X server): bench/editor_idle.sh BUILD_DIR [SECONDS] [ZOOM]
+# Usage (under an X server): bench/editor_idle.sh BUILD_DIR [SECONDS] [ZOOM] [SIZE]
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/window/lib.sh" "$1"
 seconds=${2:-10}
 zoom=${3:-1}
+size=${4:-}
+[ -z "$size" ] || [[ "$size" =~ ^[0-9]+x[0-9]+$ ]] || fail "the size is WIDTHxHEIGHT, not $size"
 floor_pid=""
 trap '[ -z "$floor_pid" ] || kill "$floor_pid" 2>/dev/null; [ -z "${app_pid:-}" ] || kill -CONT "$app_pid" 2>/dev/null; cleanup' EXIT
 
@@ -24,6 +29,13 @@ if [ "$zoom" -gt 1 ]; then
     for ((i = 1; i < zoom; i++)); do xdotool key ctrl+plus; done
     zoomed_to "$zoom"
     expect_panel zoomed "$work/demo.nes"
+fi
+if [ -n "$size" ]; then
+    frame_size() { xdotool getwindowgeometry "$frame" | awk '/Geometry:/ { print $2 }'; }
+    size_is() { [ "$(frame_size)" = "$1" ]; }
+    xdotool windowmove "$frame" 0 0
+    xdotool windowsize "$frame" "${size%x*}" "${size#*x}"
+    wait_until 10 "the window is $(frame_size), not $size" size_is "$size"
 fi
 # A program's CPU time so far in ns, all its threads: the scheduler's own count, where the user
 # and system times of /proc/PID/stat come in whole clock ticks (a tenth of the figure per tick
@@ -62,7 +74,13 @@ measure "$app_pid" "$work/stderr" >"$work/app.measure"
 read -r app_ns app_seconds app_paints <"$work/app.measure"
 
 kill -STOP "$app_pid"
-"$build/bench/min_repaint" 2>"$work/floor.err" &
+floor_args=()
+if [ -n "$size" ]; then
+    # The editor's own rate: one paint every this many ms.
+    period=$(awk -v p="$app_paints" -v s="$app_seconds" 'BEGIN { printf "%.0f", p > 0 ? s * 1000 / p : 20 }')
+    floor_args=("$period" "$size")
+fi
+"$build/bench/min_repaint" "${floor_args[@]}" 2>"$work/floor.err" &
 floor_pid=$!
 sleep 1
 kill -0 "$floor_pid" 2>/dev/null || fail "the floor program ended at once: $(cat "$work/floor.err")"

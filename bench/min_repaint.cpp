@@ -1,7 +1,8 @@
 // The floor of the editor's idle cost: a minimal wxWidgets frame of the editor's size that, from a
 // timer, changes a 16 x 16 square and repaints just that square with a plain paint DC, about as
-// often as the editor repaints (every `period` ms; 20 by default, the redraw cycle's sleep). Runs
-// until ended; with TAMLO_REPORT_PAINTS set, SIGUSR1 writes "paints N" to standard error.
+// often as the editor repaints (every `period` ms; 20 by default, the redraw cycle's sleep). A
+// second argument WIDTHxHEIGHT makes the frame that large, as a maximized editor is. Runs until
+// ended; with TAMLO_REPORT_PAINTS set, SIGUSR1 writes "paints N" to standard error.
 #include <wx/wx.h>
 
 #include <atomic>
@@ -51,7 +52,13 @@ public:
         if (std::getenv("TAMLO_REPORT_PAINTS")) std::signal(SIGUSR1, ReportPaints);
         auto* frame = new wxFrame(nullptr, wxID_ANY, "minimal repaint");  // wx deletes top-level windows
         auto* panel = new SquarePanel(frame);  // a wx child window
-        frame->SetClientSize(640, 460);
+        long width = 0, height = 0;
+        if (argc > 2 && std::sscanf(wxString(argv[2]).utf8_str(), "%ldx%ld", &width, &height) == 2 && width > 0 &&
+            height > 0) {
+            frame->SetSize(int(width), int(height));
+        } else {
+            frame->SetClientSize(640, 460);
+        }
         frame->Show();
         timer_.Bind(wxEVT_TIMER, [panel](wxTimerEvent&) { panel->Step(); });
         timer_.Start(int(period));

@@ -2,7 +2,9 @@
 # The editor in a Wayland session: under a compositor without a screen (weston's headless
 # back end), first with no X server at all, then with one beside it as in a desktop's Wayland
 # session. Each time the compositor's screenshot must show the panel as the headless editor
-# draws it. The compositor has no input devices, so nothing is clicked.
+# draws it. The compositor has no input devices, so nothing is clicked. Last, at a zoom of 2 kept in
+# the settings, where the picture is made at the zoom in the program (no X server to scale it):
+# every panel pixel an exact 2x2 square.
 source "$(dirname "$0")/lib.sh"
 
 command -v weston >/dev/null && command -v weston-screenshooter >/dev/null ||
@@ -21,7 +23,7 @@ trap 'stop_weston; cleanup' EXIT
 
 # The screenshot tool needs --debug; without pixman the headless output draws nothing to shoot.
 env -u DISPLAY weston --backend=headless-backend.so --use-pixman --socket=$socket --debug \
-    --width=1280 --height=1024 >"$work/weston.log" 2>&1 &
+    --width=2048 --height=1536 >"$work/weston.log" 2>&1 &
 weston_pid=$!
 wait_until 10 "weston did not start" test -S "$XDG_RUNTIME_DIR/$socket"
 
@@ -31,10 +33,27 @@ shoot() {
     convert "$work"/shots/*.png -depth 8 "ppm:$work/screen.ppm" 2>/dev/null
 }
 # The panel found in the compositor's screenshot, cut out with the row above it as a window shot.
+# At a zoom the shot is brought to panel pixels first, at each offset the panel's squares may have.
 panel_shown() {
-    local at
+    local at dx dy
     shoot || return 1
-    at=$(cd "$work" && "$render" locate "$demo" "$work/screen.ppm") || return 1
+    if [ "$zoom" -gt 1 ]; then
+        local found=""
+        for ((dy = 0; dy < zoom; dy++)); do
+            for ((dx = 0; dx < zoom; dx++)); do
+                if convert "$work/screen.ppm" -crop "+$dx+$dy" +repage -depth 8 "ppm:$work/shifted.ppm" &&
+                    "$render" downscale "$zoom" "$work/shifted.ppm" "$work/small.ppm" &&
+                    at=$(cd "$work" && "$render" locate "$demo" "$work/small.ppm"); then
+                    found=1
+                    break 2
+                fi
+            done
+        done
+        [ -n "$found" ] || return 1
+        mv "$work/small.ppm" "$work/screen.ppm"
+    else
+        at=$(cd "$work" && "$render" locate "$demo" "$work/screen.ppm") || return 1
+    fi
     read -r left top <<<"$at"
     convert "$work/screen.ppm" -crop "${panel_width}x$((panel_height + 1))+$left+$((top - 1))" +repage \
         -depth 8 "ppm:$work/panel.ppm"
@@ -68,7 +87,12 @@ wait_until_quiet() {
     done
 }
 
+zoom=1
 run_case no-x -u DISPLAY GDK_BACKEND=wayland
 # GTK takes Wayland first when both are there, as in a desktop's Wayland session.
 run_case x-beside -u GDK_BACKEND
+zoom=2
+mkdir -p "$XDG_CONFIG_HOME/tamloedit"
+printf '[view]\nzoom=2\n' >"$XDG_CONFIG_HOME/tamloedit/settings.ini"
+run_case zoom-2 -u DISPLAY GDK_BACKEND=wayland
 echo "PASS"
