@@ -4,7 +4,7 @@
 # without reading it, and the window keeps answering with its memory near its usual size, also
 # when the clipboard's owner never answers (the status bar says so); a file
 # name that is not UTF-8 is shown with escapes and saves; a settings file that begins with a
-# byte-order mark is read; and GTK never complains of an invalid rectangle in the status bar.
+# byte-order mark is read, and one whose name is a link replaces the link, not its target; and GTK never complains of an invalid rectangle in the status bar.
 source "$(dirname "$0")/lib.sh"
 
 command -v xclip >/dev/null || fail "xclip is not installed (scripts/deps --test installs it)"
@@ -115,6 +115,12 @@ done
 exit_app
 
 step "a file name in Latin-1: the title shows its byte as an escape, Save writes it"
+# The settings' name is a link another program planted: the settings replace the link at exit,
+# never the file it points to.
+settings=$XDG_CONFIG_HOME/tamloedit/settings.ini
+mv "$settings" "$work/victim.ini"
+cp "$work/victim.ini" "$work/victim.old"
+ln -s "$work/victim.ini" "$settings"
 latin=$work/carts/$'gra-\xe9.nes'
 cp "$work/saved.nes" "$latin"
 start_app "$latin"
@@ -126,6 +132,9 @@ wait_until 10 "the Latin-1 file was not saved" differs "$latin" "$work/saved.nes
 same "$latin.bak" "$work/saved.nes" || fail "the backup of the Latin-1 file is not what it held"
 press_key Right
 exit_app
+cmp -s "$work/victim.ini" "$work/victim.old" || fail "the settings were written through the link at their name"
+[ -f "$settings" ] && [ ! -L "$settings" ] || fail "the settings did not replace the link at their name"
+grep -q "gra-" "$settings" || fail "the settings written in the link's place lack the recent file"
 
 grep -q "Invalid rectangle" "$work/stderr" && fail "GTK drew an invalid rectangle: $(grep "Invalid rectangle" "$work/stderr")"
 echo "PASS"
