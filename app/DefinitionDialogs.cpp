@@ -5,10 +5,12 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
+#include "editor/MapTools.h"
 #include "editor/SharedUse.h"
 #include "level/PatternTables.h"
 
@@ -60,19 +62,37 @@ public:
             dc.Clear();
             paint_(dc);
         });
-        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
-            if (press_) press_(e.GetX(), e.GetY());
-        });
+        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { Pass(e, true); });
+        // A drag that began elsewhere begins here with its first move.
         Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
-            if (press_ && e.LeftIsDown()) press_(e.GetX(), e.GetY());
+            if (e.LeftIsDown()) Pass(e, !held_);
+            e.Skip();
+        });
+        Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+            held_ = false;
             e.Skip();
         });
     }
 
+    // True while the press callback hears the button go down, false for a drag's moves.
+    bool PressBegins() const { return pressBegins_; }
+
 private:
+    void Pass(const wxMouseEvent& e, bool begins) {
+        held_ = true;
+        pressBegins_ = begins;
+        if (press_) press_(e.GetX(), e.GetY());
+        pressBegins_ = false;
+    }
+
     std::function<void(wxDC&)> paint_;
     std::function<void(int, int)> press_;
+    bool held_ = false;  // the button went down here and is not yet up
+    bool pressBegins_ = false;
 };
+
+// The place of a pixel in cells of `size` pixels, rounding down also left of or above 0.
+int PlaceOf(int pixel, int size) { return pixel >= 0 ? pixel / size : -1 - (-1 - pixel) / size; }
 
 // A colour's swatch: the colour and its number.
 void DrawSwatch(wxDC& dc, const wxRect& r, int value) {
@@ -141,6 +161,7 @@ void RunSquareDialog(wxWindow* parent, EditorSession& session) {
     const PatternTables& tables = session.state().tables;
     wxDialog box(parent, wxID_ANY, wxString::Format(Tr("Kwadrat %d"), square));
     int tile = session.SquareByte(square, 0), quarter = 0;
+    std::optional<Cell> lastPlace;  // of the picture's press or drag, in tile places
     std::array<Canvas*, 4> rows{};
     Canvas* tiles = nullptr;
     Canvas* picture = nullptr;
@@ -169,10 +190,12 @@ void RunSquareDialog(wxWindow* parent, EditorSession& session) {
             }
         },
         [&](int x, int y) {
-            if (x < 0 || y < 0 || x >= 256 || y >= 256) return;
-            const int r = y / 64, c = x / 64;
-            quarter = c / 2 + 2 * (r / 2);
-            if (session.SquareByte(square, 4 * r + c) != tile) session.SetSquareByte(4 * r + c, uint8_t(tile));
+            // A drag fills every place between the pointer's last place and this one, as the brush.
+            const Cell at{PlaceOf(x, 64), PlaceOf(y, 64)};
+            const Cell from = picture->PressBegins() || !lastPlace ? at : *lastPlace;
+            lastPlace = at;
+            if (at.x >= 0 && at.y >= 0 && at.x < 4 && at.y < 4) quarter = at.x / 2 + 2 * (at.y / 2);
+            session.PaintSquareTiles(from, at, uint8_t(tile));
             refresh();
         });
     tiles = new Canvas(

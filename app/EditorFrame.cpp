@@ -515,7 +515,12 @@ void EditorFrame::OnPaste(wxCommandEvent&) {
     if (!session_ || !session_->Usable()) return;
     // No block is longer than this, so no more is read: a huge text cannot hold up the window.
     std::string text;
-    if (ReadClipboardText(kMaxBlockTextSize, text) == ClipboardRead::ByWx) {
+    const ClipboardRead read = ReadClipboardText(kMaxBlockTextSize, text);
+    if (read == ClipboardRead::NoAnswer) {
+        session_->SetNotice(std::string(kClipboardNoAnswerText));
+        return;
+    }
+    if (read == ClipboardRead::ByWx) {
         wxTextDataObject data;
         {
             wxClipboardLocker locked;

@@ -8,7 +8,12 @@ namespace {
 constexpr size_t kUnreachable = std::numeric_limits<size_t>::max();
 }  // namespace
 
-void EditJournal::Clear() { *this = EditJournal{}; }
+// Swapped rather than assigned: a moved-from short text keeps the old one's memory, which would
+// outlive the journal it belonged to.
+void EditJournal::Clear() {
+    EditJournal fresh;
+    std::swap(*this, fresh);
+}
 
 void EditJournal::BeginStep(int level) {
     if (open_) EndStep();

@@ -146,6 +146,10 @@ public:
     // Byte `index` of the square being changed: 0-15 its tile numbers (row by row), 16 its
     // sub-palettes (two bits a quarter: top left, top right, bottom left, bottom right).
     void SetSquareByte(int index, uint8_t value);
+    // The square dialog's drag: every tile place (column, row of the square's 4 x 4) on the line
+    // from place `from` to place `to` gets `tile`, as a brush stroke covers every cell between two
+    // pointer positions, so a fast drag leaves no gap. Places outside the square are skipped.
+    void PaintSquareTiles(Cell from, Cell to, uint8_t tile);
     uint8_t SquareByte(int square, int index) const;
     // Byte `index` of the level's palette: 0 the background colour, 1 + 3p + c colour c of sub-palette p.
     void SetPaletteByte(int index, uint8_t value);

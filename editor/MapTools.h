@@ -68,6 +68,8 @@ inline constexpr std::string_view kClipboardBlockSizeText = "Blok jest za duży 
 // Followed by the number as written, at most kClipboardTokenShown characters of it.
 inline constexpr std::string_view kClipboardSquareRangeText = "Numer kwadratu spoza 0-255 w schowku: ";
 inline constexpr std::string_view kClipboardDamagedText = "Blok w schowku jest uszkodzony";
+// When the clipboard's owner gave no text in time: the paste is dropped rather than wait longer.
+inline constexpr std::string_view kClipboardNoAnswerText = "Schowek nie odpowiedział: program, który go trzyma, nie oddał tekstu";
 constexpr size_t kClipboardTokenShown = 12;
 
 // The longest clipboard text that may still be a block: BlockToText writes at most about 6 KiB,

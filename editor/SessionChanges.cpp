@@ -1,8 +1,10 @@
 // The square and palette commands of an editor session: the bytes their dialogs change, written
 // live through the address map and kept or put back as one step.
+#include <algorithm>
 #include <utility>
 
 #include "editor/EditorSession.h"
+#include "editor/MapTools.h"
 #include "editor/SharedUse.h"
 
 namespace {
@@ -47,6 +49,17 @@ void EditorSession::SetSquareByte(int index, uint8_t value) {
     if (change_ != Change::Square || index < 0 || index >= int(kSquareBytes)) return;
     const LevelHeader& h = st_.level.header;
     doc_.cart.rom.WriteByte(h.squaresBank, SquareByteAddress(h, changedSquare_, index), value);
+}
+
+void EditorSession::PaintSquareTiles(Cell from, Cell to, uint8_t tile) {
+    if (change_ != Change::Square) return;
+    // A pointer far beyond the dialog must not make a line of millions of places.
+    const auto near = [](Cell c) { return Cell{std::clamp(c.x, -256, 259), std::clamp(c.y, -256, 259)}; };
+    for (const Cell place : CellsOnLine(near(from), near(to))) {
+        if (place.x < 0 || place.y < 0 || place.x > 3 || place.y > 3) continue;
+        const int index = 4 * place.y + place.x;
+        if (SquareByte(changedSquare_, index) != tile) SetSquareByte(index, tile);
+    }
 }
 
 uint8_t EditorSession::SquareByte(int square, int index) const {

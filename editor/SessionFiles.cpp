@@ -49,8 +49,11 @@ void EditorSession::Reset() {
     st_ = ViewState{};
     st_.tables.drawnTiles = std::move(drawn);
     change_ = Change::None;
-    path_.clear();
+    // The texts' memory goes too: kept, it would outlive the session it belonged to (the fuzz
+    // targets count every allocation an input leaves behind, and check again for a leak).
+    std::string().swap(path_);
     stamp_.reset();
+    std::string().swap(notice_);
     SetNotice({});
     backedUp_.clear();
     SDL_Surface* screen = view_.widgets.screen.surface;

@@ -188,17 +188,20 @@ struct FileState {
     std::vector<uint8_t> bytes;
     bool operator==(const FileState&) const = default;
 };
-FileState ReadState(const std::string& path) {
-    FileState state;
+// Into `state`, whose buffer is kept: a cartridge's quarter megabyte taken afresh for every read
+// is faulted in page by page.
+void ReadState(const std::string& path, FileState& state) {
+    state.regular = false;
+    state.mode = 0;
+    state.bytes.clear();
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return state;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     const Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return state;
+    if (fd.get() < 0) return;
     state.regular = true;
     state.mode = st.st_mode;
     state.bytes.resize(size_t(st.st_size));
     if (read(fd.get(), state.bytes.data(), state.bytes.size()) != ssize_t(state.bytes.size())) Fail("cannot read a file back");
-    return state;
 }
 
 void ApplyPatches(Reader& in, Banks& banks) {
@@ -613,7 +616,9 @@ std::vector<std::pair<int, int>> ChangeWrites(Reader& in, int span) {
 // the same banks; neither leaves its temporary file behind.
 bool SaveTo(FileFolder& files, int kind) {
     const std::string path = files.Path(kind);
-    const FileState before = ReadState(path);
+    static FileState before, after;
+    static std::vector<uint8_t> cartridge;
+    ReadState(path, before);
     const bool refused = kind == kFolder || kind == kMissingFolder || kind == kReadOnly || kind == kFifo ||
                          kind == kSocket || kind == kFullDisk || (kind == kOthers && files.OthersOwned());
     rlimit limit{};
@@ -626,15 +631,19 @@ bool SaveTo(FileFolder& files, int kind) {
     const bool saved = S().SaveAs(path);
     if (kind == kFullDisk) setrlimit(RLIMIT_FSIZE, &limit);
     if (files.HasLeftovers()) Fail("a save left its temporary file behind");
+    ReadState(path, after);
     if (!saved) {
         if (S().Usable() && !refused) Fail("a save that nothing refuses failed");
-        if (!(ReadState(path) == before)) Fail("a save that failed changed the file");
+        if (!(after == before)) Fail("a save that failed changed the file");
         return false;
     }
     if (refused) Fail("a save the file refuses succeeded");
     if (S().HasUnsavedEdits()) Fail("edits count as unsaved right after a save");
-    if (ReadState(path).bytes != Rom().CartridgeBytes()) Fail("the saved file does not hold the cartridge");
-    if (reloaded.LoadCartridge(path) != 0) Fail("the saved file cannot be read");
+    Rom().CartridgeBytesInto(cartridge);
+    if (!after.regular) Fail("the saved file cannot be read");
+    if (after.bytes != cartridge) Fail("the saved file does not hold the cartridge");
+    // Loaded from the bytes just read from the file, as the loader reads them.
+    reloaded.LoadCartridgeBytes(after.bytes.data(), after.bytes.size());
     if (reloaded.banks != Rom().banks) Fail("a save and a load do not give the same banks");
     return true;
 }
@@ -645,7 +654,8 @@ bool OpenFrom(FileFolder& files, int kind, Banks& loaded) {
     const std::string path = files.Path(kind);
     struct stat st;
     const bool readable = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    const Banks before = Rom().banks;
+    static Banks before;
+    before = Rom().banks;
     const bool usableBefore = S().Usable();
     S().Open(path);
     if (readable) {
@@ -940,5 +950,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Redo(steps);
     if (Rom().banks != editedBanks) Fail("redoing the undone steps does not give back the edited banks");
     CheckSaveAndLoad();
+    // Its memory goes with the input: libFuzzer runs an input again, to look for a leak, whenever
+    // it leaves more allocations than it found.
+    std::string().swap(clipboard);
     return 0;
 }

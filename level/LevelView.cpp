@@ -90,9 +90,12 @@ void LevelView::RepaintSquares(const std::string& name, Widget* widget, const st
         if (writer.Usable()) {
             tables_.BeginBatch();
             using SquareTiles = std::array<const PatternTables::DrawnTile*, 16>;
-            // Each square's definition is read and its tiles looked up once for all its places.
-            std::vector<SquareTiles> tilesOf(256);
-            std::vector<bool> looked(256);
+            // Each square's definition is read and its tiles looked up once for all its places. The
+            // tables are kept from call to call: a repaint follows every edit, and 32 KiB taken and
+            // zeroed each time cost more than many a repaint.
+            static thread_local std::vector<SquareTiles> tilesOf(256);
+            static thread_local std::vector<bool> looked(256);
+            std::fill(looked.begin(), looked.end(), false);
             auto lookUp = [this](int square, SquareTiles& tiles) {
                 uint8_t definition[kSquareBytes];
                 level_.ReadDefinition(rom_, square, definition);
@@ -104,7 +107,8 @@ void LevelView::RepaintSquares(const std::string& name, Widget* widget, const st
             };
             // Where each square was first painted whole: with squares that never overlap, a square
             // met again is a copy of those pixels.
-            std::vector<std::pair<int, int>> paintedAt(disjoint ? 256 : 0, {-1, -1});
+            static thread_local std::vector<std::pair<int, int>> paintedAt(256);
+            std::fill(paintedAt.begin(), paintedAt.end(), std::pair<int, int>{-1, -1});
             // Paints one square; true when its pixels now lie whole inside, ready to be copied.
             auto paint = [&](const PlacedSquare& placed) {
                 const bool known = placed.square >= 0 && placed.square < 256;

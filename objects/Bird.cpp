@@ -1,5 +1,7 @@
 #include "objects/Bird.h"
 
+#include <algorithm>
+
 #include "level/ScreenLayout.h"
 #include "widgets/Surface.h"
 
@@ -33,16 +35,19 @@ void Bird::Draw(const ObjectRecords& records, const ObjectCanvas& canvas, int in
 bool Bird::HitTest(const ObjectRecords& records, int index, int px, int py, bool selected, Grab& grab) const {
     const BirdFields f = ReadBird(records, info, index);
     if (selected && px >= f.x1 && px <= f.x2 && py >= f.y1 && py <= f.y2) {
+        // A band is at most a third of its side: at the smallest height the top and bottom bands
+        // would otherwise cover every row, and the right and left edges could not be grabbed.
+        const int bandX = std::min(kEdgeBand, (f.x2 - f.x1) / 3), bandY = std::min(kEdgeBand, (f.y2 - f.y1) / 3);
         grab.dragging = 1;
-        grab.grabbedPart = px <= f.x1 + kEdgeBand ? 1 : 0;
-        if (px >= f.x2 - kEdgeBand) {
+        grab.grabbedPart = px <= f.x1 + bandX ? 1 : 0;
+        if (px >= f.x2 - bandX) {
             grab.grabbedPart = 2;
             grab.grabOffsetX = f.x2 - px;
         } else {
             grab.grabOffsetX = px - f.x1;
         }
-        if (py <= f.y1 + kEdgeBand) grab.grabbedPart = 3;
-        if (py >= f.y2 - kEdgeBand) {
+        if (py <= f.y1 + bandY) grab.grabbedPart = 3;
+        if (py >= f.y2 - bandY) {
             grab.grabbedPart = 4;
             grab.grabOffsetY = f.y2 - py;
         } else {

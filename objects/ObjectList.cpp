@@ -27,22 +27,35 @@ int ObjectList::ClickAt(Cartridge& cart, const LevelHeader& header, int x, int y
     // unloaded data would only end in a report of a damaged cartridge.
     if (!cart.usable) return 0;
     const ObjectRecords records{cart.rom, header};
+    // Where objects overlap, an end or edge under the pointer wins over a whole object, the
+    // selected object's first: a range shrunk to its smallest size, lying under another object,
+    // can still be stretched. Otherwise the first object in the table takes the press.
+    int found = -1, foundRank = 0;
+    Grab foundGrab;
     for (int offset = 0;; offset += 3) {
         const Entry entry = ReadEntry(cart.rom, header, offset);
-        if (entry.key != header.levelKey) {
-            selectedOffset = -1;
-            return 0;
-        }
+        if (entry.key != header.levelKey) break;
         const Enemy* kind = KindForCode(entry.code);
-        if (kind && kind->HitTest(records, entry.index, x, y, offset == selectedOffset, grab)) {
-            selectedOffset = offset;
-            return 1;
+        Grab hit;
+        if (kind && kind->HitTest(records, entry.index, x, y, offset == selectedOffset, hit)) {
+            const int rank = hit.grabbedPart == 0 ? 1 : offset == selectedOffset ? 3 : 2;
+            if (rank > foundRank) {
+                found = offset;
+                foundRank = rank;
+                foundGrab = hit;
+            }
         }
         if (offset > kLastEntryOffset) {
+            // An object already under the pointer takes the press, as before the walk went on.
+            if (found >= 0) break;
             cart.ReportBadRom(kTooManyObjects);
             return 1;
         }
     }
+    selectedOffset = found;
+    if (found < 0) return 0;
+    grab = foundGrab;
+    return 1;
 }
 
 bool ObjectList::CheckRun(Cartridge& cart, const LevelHeader& header) const {

@@ -5,6 +5,7 @@
 
 #include "rom/CartridgeLayout.h"
 #include "editor/EditorSession.h"
+#include "editor/MapTools.h"
 #include "editor/SharedUse.h"
 #include "level/LevelLoader.h"
 #include "level/LevelView.h"
@@ -111,6 +112,44 @@ TEST_F(DefinitionsTest, ASquareChangeShowsLiveAndIsKeptAsOneStepOrPutBack) {
     ASSERT_TRUE(S().Undo());
     EXPECT_FALSE(S().CanUndo());
     EXPECT_TRUE(Banks() == opened);
+}
+
+// The square dialog's drag fills every tile place between two pointer positions, as the brush
+// does between two cells; places outside the square are skipped, and nothing is written without
+// a square change open.
+TEST_F(DefinitionsTest, ADragInTheSquareDialogFillsEveryTilePlaceBetweenTwoPositions) {
+    struct Case {
+        const char* what;
+        Cell from, to;
+        std::vector<Cell> painted;
+    };
+    const Case cases[] = {
+        {"one place", {2, 2}, {2, 2}, {{2, 2}}},
+        {"along a row", {0, 1}, {3, 1}, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+        {"backwards up a column", {3, 3}, {3, 0}, {{3, 0}, {3, 1}, {3, 2}, {3, 3}}},
+        {"a diagonal leaves no gap", {0, 0}, {3, 3}, {{0, 0}, {0, 1}, {1, 1}, {1, 2}, {2, 2}, {2, 3}, {3, 3}}},
+        {"from outside the square to outside it", {-2, 0}, {5, 0}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+        {"a pointer far away", {-100000, 2}, {100000, 2}, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}},
+        {"wholly outside", {-3, -1}, {5, -1}, {}},
+    };
+    constexpr uint8_t kTile = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> before(16);
+        for (int i = 0; i < 16; ++i) before[size_t(i)] = S().SquareByte(1, i);
+        const uint8_t palettes = S().SquareByte(1, 16);
+        S().PaintSquareTiles(c.from, c.to, kTile);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(S().SquareByte(1, i), before[size_t(i)]) << "no change open";
+        ASSERT_TRUE(S().BeginSquareChange(1));
+        S().PaintSquareTiles(c.from, c.to, kTile);
+        std::vector<uint8_t> expected = before;
+        for (const Cell place : c.painted) expected[size_t(4 * place.y + place.x)] = kTile;
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(S().SquareByte(1, i), expected[size_t(i)]) << "place " << i % 4 << ", " << i / 4;
+        EXPECT_EQ(S().SquareByte(1, 16), palettes) << "the sub-palettes stay";
+        S().EndChange(true);
+        EXPECT_EQ(S().CanUndo(), !c.painted.empty()) << "the drag is one step";
+        if (S().CanUndo()) ASSERT_TRUE(S().Undo());
+    }
 }
 
 // A square or palette kept says so, or that nothing changed; each is named for undo.

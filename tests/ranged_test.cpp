@@ -261,6 +261,63 @@ TEST_F(RangedTest, DragsKeepTheirLimits) {
     }
 }
 
+// A range at its smallest size keeps its bottom and right ends within reach: a bird's top and
+// bottom bands leave rows for its side edges, and an end under the pointer wins over another
+// object lying there (an apple, first in the table), which otherwise takes the press as before.
+TEST_F(RangedTest, RangesAtTheirSmallestSizeStretchByTheirBottomOrRightEnd) {
+    constexpr RangedKind kApple = Kind(2);
+    auto apple = [](int x, int y) {
+        Bytes r(size_t(kApple.size), 0);
+        r[0] = uint8_t(x);
+        r[1] = uint8_t(x >> 8);
+        r[2] = uint8_t(y);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        int appleX, appleY;  // -1: no apple
+        const RangedKind* kind;
+        Bytes record;
+        int selectX, selectY;  // -1: no selecting press first
+        int x, y;              // the press
+        int offset, part;      // what takes it
+        int toX, toY;          // the pointer in the first drag cycle
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"smallest bird by its right edge", -1, -1, &kBird, Bird(60, 80, 30, 40), 62, 32, 78, 35, 0, 2, 120, 35,
+         Bird(60, 122, 30, 40)},
+        {"smallest bird by its left edge", -1, -1, &kBird, Bird(60, 80, 30, 40), 62, 32, 61, 35, 0, 1, 40, 35,
+         Bird(39, 80, 30, 40)},
+        {"smallest bird by its bottom edge", -1, -1, &kBird, Bird(60, 80, 30, 40), 62, 32, 70, 38, 0, 4, 70, 90,
+         Bird(60, 80, 30, 92)},
+        {"smallest bird: its bottom-right corner is the bottom", -1, -1, &kBird, Bird(60, 80, 30, 40), 62, 32, 80, 40, 0, 4,
+         80, 90, Bird(60, 80, 30, 90)},
+        {"smallest drop's bottom end under an apple", 36, 36, &kDrop, Drop(40, 20, 30), -1, -1, 44, 35, 3, 2, 44, 80,
+         Drop(40, 20, 75)},
+        {"smallest spider's bottom end under an apple", 40, 52, &kSpider, Spider(40, 20, 30), -1, -1, 48, 44, 3, 2, 48, 90,
+         Spider(40, 20, 76)},
+        {"smallest ant's right end under an apple", 78, 104, &kAnt, Ant(50, 70, 100), 60, 104, 83, 104, 3, 2, 120, 104,
+         Ant(50, 107, 100)},
+        {"a drop's whole under an apple: the apple, first in the table", 36, 36, &kDrop, Drop(40, 20, 30), -1, -1, 44, 30,
+         0, 0, 44, 30, Drop(40, 20, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        if (c.appleX >= 0) Add(kApple, apple(c.appleX, c.appleY), 1);
+        Add(*c.kind, c.record);
+        if (c.selectX >= 0) SelectWith(c.selectX, c.selectY);
+        ASSERT_EQ(Press(c.x, c.y), 1);
+        EXPECT_EQ(Objects().selectedOffset, c.offset);
+        EXPECT_EQ(Objects().grab.grabbedPart, c.part);
+        PointAt(c.toX, c.toY);
+        UpdateAndDraw();
+        EXPECT_EQ(Stored(*c.kind), c.expected);
+        if (c.appleX >= 0 && c.offset != 0) EXPECT_EQ(Stored(kApple, 1), apple(c.appleX, c.appleY));
+    }
+}
+
 // Results that do not fit their field (from conflicting limits) are stored as the nearest
 // value the field can hold, never wrapped around.
 TEST_F(RangedTest, ResultsOutsideTheirFieldAreClamped) {

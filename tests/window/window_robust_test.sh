@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What the editor promises against other programs and odd input: Save asks before replacing a file
 # another program changed and keeps that version as the backup; a 100 MB clipboard text is refused
-# without reading it, and the window keeps answering with its memory near its usual size; a file
+# without reading it, and the window keeps answering with its memory near its usual size, also
+# when the clipboard's owner never answers (the status bar says so); a file
 # name that is not UTF-8 is shown with escapes and saves; a settings file that begins with a
-# byte-order mark is read; and GTK never complains of an invalid rectangle in the status bar.
+# byte-order mark is read, and one whose name is a link replaces the link, not its target; and GTK never complains of an invalid rectangle in the status bar.
 source "$(dirname "$0")/lib.sh"
 
 command -v xclip >/dev/null || fail "xclip is not installed (scripts/deps --test installs it)"
@@ -28,6 +29,9 @@ differs() { ! cmp -s "$1" "$2"; }
 same() { cmp -s "$1" "$2"; }
 clipboard_offers_text() { xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q UTF8_STRING; }
 peak_kib() { awk '/^VmHWM:/ { print $2 }' "/proc/$app_pid/status"; }
+# The window reports its status texts on standard error, to read the clipboard's notice.
+export TAMLO_REPORT_TEXTS=1
+readonly no_answer="Schowek nie odpowiedział: program, który go trzyma, nie oddał tekstu"
 
 step "settings.ini with a byte-order mark: read, the recent file kept"
 printf '\xef\xbb\xbf[recent]\nfile1=%s\n' "$demo" >"$XDG_CONFIG_HOME/tamloedit/settings.ini"
@@ -84,9 +88,39 @@ after=$(peak_kib)
 [ $((after - before)) -lt 30000 ] || fail "the peak memory grew by $(((after - before) / 1024)) MiB with the paste"
 kill "$clip_pid" 2>/dev/null
 clip_pid=""
+
+# Both owners hold the clipboard and never send its text: one answers nothing, the other offers
+# UTF8_STRING among its targets. Without a limit on the wait, Ctrl+V held the window for 30-60 s.
+for mode in silent targets; do
+    step "a clipboard owner that never answers ($mode): Ctrl+G answers within seconds, the status bar says so"
+    "$build/tests/mute_clipboard" "$mode" >"$work/mute.out" 2>&1 &
+    clip_pid=$!
+    wait_until 10 "the mute owner did not take the clipboard" grep -q '^owner$' "$work/mute.out"
+    marked=$(wc -l <"$work/stderr")
+    xdotool windowfocus --sync "$frame"
+    press_key ctrl+v
+    started=$SECONDS
+    press_key ctrl+g
+    wait_until 15 "Ctrl+G got no answer after the paste" window_shown '^Idź do planszy$'
+    [ $((SECONDS - started)) -le 4 ] || fail "Ctrl+G answered $((SECONDS - started)) s after the paste"
+    xdotool key Escape
+    wait_until 10 "the Go to box did not close" window_gone '^Idź do planszy$'
+    wait_until 10 "the status bar did not say the clipboard gave no answer" \
+        grep -q "^status: $no_answer\$" <(tail -n +"$((marked + 1))" "$work/stderr")
+    kill "$clip_pid" 2>/dev/null
+    wait "$clip_pid" 2>/dev/null || true
+    clip_pid=""
+    press_key Right  # the notice goes with the level, so the next one is reported afresh
+done
 exit_app
 
 step "a file name in Latin-1: the title shows its byte as an escape, Save writes it"
+# The settings' name is a link another program planted: the settings replace the link at exit,
+# never the file it points to.
+settings=$XDG_CONFIG_HOME/tamloedit/settings.ini
+mv "$settings" "$work/victim.ini"
+cp "$work/victim.ini" "$work/victim.old"
+ln -s "$work/victim.ini" "$settings"
 latin=$work/carts/$'gra-\xe9.nes'
 cp "$work/saved.nes" "$latin"
 start_app "$latin"
@@ -98,6 +132,9 @@ wait_until 10 "the Latin-1 file was not saved" differs "$latin" "$work/saved.nes
 same "$latin.bak" "$work/saved.nes" || fail "the backup of the Latin-1 file is not what it held"
 press_key Right
 exit_app
+cmp -s "$work/victim.ini" "$work/victim.old" || fail "the settings were written through the link at their name"
+[ -f "$settings" ] && [ ! -L "$settings" ] || fail "the settings did not replace the link at their name"
+grep -q "gra-" "$settings" || fail "the settings written in the link's place lack the recent file"
 
 grep -q "Invalid rectangle" "$work/stderr" && fail "GTK drew an invalid rectangle: $(grep "Invalid rectangle" "$work/stderr")"
 echo "PASS"
