@@ -89,13 +89,8 @@ void LevelView::RepaintSquares(const std::string& name, Widget* widget, const st
         TileRowWriter writer(base);
         if (writer.Usable()) {
             tables_.BeginBatch();
-            using SquareTiles = std::array<const PatternTables::DrawnTile*, 16>;
-            // Each square's definition is read and its tiles looked up once for all its places. The
-            // tables are kept from call to call: a repaint follows every edit, and 32 KiB taken and
-            // zeroed each time cost more than many a repaint.
-            static thread_local std::vector<SquareTiles> tilesOf(256);
-            static thread_local std::vector<bool> looked(256);
-            std::fill(looked.begin(), looked.end(), false);
+            // Each square's definition is read and its tiles looked up once for all its places.
+            std::fill(looked_.begin(), looked_.end(), false);
             auto lookUp = [this](int square, SquareTiles& tiles) {
                 uint8_t definition[kSquareBytes];
                 level_.ReadDefinition(rom_, square, definition);
@@ -107,22 +102,21 @@ void LevelView::RepaintSquares(const std::string& name, Widget* widget, const st
             };
             // Where each square was first painted whole: with squares that never overlap, a square
             // met again is a copy of those pixels.
-            static thread_local std::vector<std::pair<int, int>> paintedAt(256);
-            std::fill(paintedAt.begin(), paintedAt.end(), std::pair<int, int>{-1, -1});
+            std::fill(paintedAt_.begin(), paintedAt_.end(), std::pair<int, int>{-1, -1});
             // Paints one square; true when its pixels now lie whole inside, ready to be copied.
             auto paint = [&](const PlacedSquare& placed) {
                 const bool known = placed.square >= 0 && placed.square < 256;
-                if (disjoint && known && paintedAt[size_t(placed.square)].first >= 0) {
-                    const auto [fromX, fromY] = paintedAt[size_t(placed.square)];
+                if (disjoint && known && paintedAt_[size_t(placed.square)].first >= 0) {
+                    const auto [fromX, fromY] = paintedAt_[size_t(placed.square)];
                     if (writer.CopyInside(fromX, fromY, placed.x, placed.y, kSquareSize, kSquareSize)) return true;
                 }
                 SquareTiles uncached;
                 const SquareTiles* tiles = &uncached;
                 if (known) {
-                    tiles = &tilesOf[size_t(placed.square)];
-                    if (!looked[size_t(placed.square)]) {
-                        lookUp(placed.square, tilesOf[size_t(placed.square)]);
-                        looked[size_t(placed.square)] = true;
+                    tiles = &tilesOf_[size_t(placed.square)];
+                    if (!looked_[size_t(placed.square)]) {
+                        lookUp(placed.square, tilesOf_[size_t(placed.square)]);
+                        looked_[size_t(placed.square)] = true;
                     }
                 } else {
                     lookUp(placed.square, uncached);
@@ -138,7 +132,7 @@ void LevelView::RepaintSquares(const std::string& name, Widget* widget, const st
                 }
                 whole = whole && placed.x >= 0 && placed.y >= 0 && int64_t(placed.x) + kSquareSize <= base->w &&
                         int64_t(placed.y) + kSquareSize <= base->h;
-                if (disjoint && known && whole) paintedAt[size_t(placed.square)] = {placed.x, placed.y};
+                if (disjoint && known && whole) paintedAt_[size_t(placed.square)] = {placed.x, placed.y};
                 return whole;
             };
             for (size_t i = 0; i < squares.size();) {

@@ -3,6 +3,7 @@
 // cartridge byte and no level state.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -83,6 +84,12 @@ private:
     ScreenLayout layout_;
     bool held_ = false;
     std::vector<std::pair<int, int>> heldCells_;  // (y, x) of the cells noted while held
+    // A repaint's tables, kept from call to call: a repaint follows every edit, and 32 KiB taken
+    // and zeroed each time cost more than many a repaint.
+    using SquareTiles = std::array<const PatternTables::DrawnTile*, 16>;
+    std::vector<SquareTiles> tilesOf_ = std::vector<SquareTiles>(256);
+    std::vector<bool> looked_ = std::vector<bool>(256);
+    std::vector<std::pair<int, int>> paintedAt_ = std::vector<std::pair<int, int>>(256);
 
     const RomImage& rom_;
     PatternTables& tables_;
