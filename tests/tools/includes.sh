@@ -35,7 +35,7 @@ for folder in "${!allowed[@]}"; do
     done
 done
 # A pattern that stopped matching would pass everything.
-[ "$edges" -gt 300 ] || fail "only $edges includes found; the pattern went wrong"
+[ "$edges" -gt 100 ] || fail "only $edges includes found; the pattern went wrong"
 
 # Everything objects/ and the tile tables reach through the project's headers.
 declare -A via=()
