@@ -22,8 +22,10 @@ constexpr int kNesColours = 64;
 const char* const kColour0DWarning = "Kolor 0x0D: na niektórych telewizorach obraz znika. Lepiej wybrać 0x0F.";
 
 wxString Text(const std::string& utf8) { return wxString::FromUTF8(utf8); }
-// NesColor gives 0x00BBGGRR, which is wxColour's own packed form.
-wxColour Nes(int colour) { return wxColour(static_cast<unsigned long>(NesColor(colour))); }
+wxColour Nes(int colour) {
+    const Rgb rgb = NesRgb(colour);
+    return wxColour(rgb.r, rgb.g, rgb.b);
+}
 wxString Hex(int value) { return wxString::Format("0x%02X", value); }
 // Black or white, whichever reads better on `back`.
 wxColour InkOn(const wxColour& back) { return back.Red() * 3 + back.Green() * 6 + back.Blue() > 1280 ? *wxBLACK : *wxWHITE; }

@@ -253,9 +253,8 @@ void LevelLoad(const char* name, int level, int before) {
 void FillWhole(const char* name) {
     OpenAt(kLargestLevel, UniformCartridge());
     session->SetTool(Tool::Fill);
-    Document& doc = session->document();
-    const LevelHeader& h = doc.level.Header();
-    doc.picker.SetSelected(kUniformSquare + 1);
+    const LevelHeader& h = session->state().level.header;
+    session->state().picker.SetSelected(kUniformSquare + 1);
     auto fill = [] {
         // Untimed: the fill before is taken back, so each timed fill writes every cell again and the
         // journal stays one step long, as a user's does, instead of growing by a fill each time.
@@ -267,7 +266,7 @@ void FillWhole(const char* name) {
     };
     fill();
     for (int i = 0; i < h.width * h.height; ++i) {
-        if (doc.cart.rom.ReadByte(h.mapBank, unsigned(h.mapAddress + i)) != kUniformSquare + 1) {
+        if (session->document().cart.rom.ReadByte(h.mapBank, unsigned(h.mapAddress + i)) != kUniformSquare + 1) {
             std::fprintf(stderr, "%s: the click did not fill every cell\n", name);
             std::exit(1);
         }

@@ -13,6 +13,7 @@
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "level/ScreenLayout.h"
+#include "level/ViewCanvas.h"
 #include "objects/Enemy.h"
 #include "objects/KindTable.h"
 #include "rom/CartridgeLayout.h"
@@ -343,8 +344,8 @@ bool DrawTileset(const RomImage& rom, ViewState& view, int count, TilesetPicture
         const int x = (s % kTilesetColumns) * kSquareSize, y = (s / kTilesetColumns) * kSquareSize;
         for (int r = 0; r < 4; ++r) {
             for (int c = 0; c < 4; ++c) {
-                view.tables.PlotTile(Background, definition[4 * r + c], SubPalette(definition[16], r, c), *widget,
-                                    x + 8 * c, y + 8 * r);
+                PlotTile(view.tables, Background, definition[4 * r + c], SubPalette(definition[16], r, c), *widget,
+                         x + 8 * c, y + 8 * r);
             }
         }
     }

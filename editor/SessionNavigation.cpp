@@ -58,8 +58,7 @@ void EditorSession::DrawFrame() {
 }
 
 void EditorSession::DrawObjects() {
-    const std::string name = kMapWidget;
-    st_.objects.Draw(doc_.cart, st_.level.header, ObjectCanvas{view_.widgets, name, st_.tables});
+    st_.objects.Draw(doc_.cart, st_.level.header, view_.MapCanvas());
 }
 
 bool EditorSession::PaintLevelPicture(int n, bool withObjects) {

@@ -13,6 +13,10 @@
 
 struct RomImage;
 
+constexpr int kSquareSize = 32;
+constexpr int kMapRows = 6;                             // the game's maps are always six squares high
+constexpr int kMapPixelHeight = kMapRows * kSquareSize;  // 192
+
 constexpr unsigned kSquareBytes = 17;
 // The bytes of the background palette block that a level load reads, from P.
 constexpr int kPaletteFirstByte = 3;

@@ -189,8 +189,8 @@ void LevelView::DrawSquare(const std::string& name, int square, int x, int y, bo
     level_.ReadDefinition(rom_, square, definition);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
-            tables_.PlotTile(Background, definition[4 * r + c], SubPalette(definition[16], r, c), *widget, x + 8 * c,
-                             y + 8 * r);
+            PlotTile(tables_, Background, definition[4 * r + c], SubPalette(definition[16], r, c), *widget, x + 8 * c,
+                     y + 8 * r);
         }
     }
     widgets.SetTransientDrawing(*widget);

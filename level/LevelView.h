@@ -13,6 +13,7 @@
 #include "level/LevelState.h"
 #include "level/ScreenLayout.h"
 #include "level/PatternTables.h"
+#include "level/ViewCanvas.h"
 #include "widgets/TextFont.h"
 #include "widgets/WidgetSet.h"
 
@@ -55,6 +56,8 @@ public:
     // cells (a rectangle selection, a stamp), and the lines between the cells the view shows.
     void DrawCellsFrame(int x, int y, int width, int height);
     void DrawGrid();
+    // Where objects draw: the map widget, in level pixels.
+    WidgetCanvas MapCanvas() { return WidgetCanvas(widgets, kMapWidget, tables_); }
 
     // While held, map cells that change are only noted; the release paints them together the way a
     // load paints the map (each square once, copied where it recurs), for edits of many cells.

@@ -4,18 +4,12 @@
 #include <cstring>
 
 #include "rom/RomImage.h"
-#include "widgets/Surface.h"
-#include "widgets/WidgetSet.h"
 
 namespace {
 constexpr int kTableSize = 256;
 constexpr int kTileBytes = 16;
 constexpr int kPaletteSize = 32;
 constexpr int kSpritePaletteBase = 16;
-
-struct Rgb {
-    Uint8 r, g, b;
-};
 
 // Indexed by colour number: high digit selects the brightness row, low digit the hue.
 constexpr Rgb kNesColors[64] = {
@@ -36,15 +30,20 @@ constexpr Rgb kNesColors[64] = {
     {153, 255, 252}, {221, 221, 221}, {17, 17, 17},    {17, 17, 17},
 };
 
-// The pixel values of the sub-palette's four entries; false when the tables have not been sized yet.
-bool TileShades(const PatternTables& tables, int table, int tile, int paletteNumber, Uint32 shades[4]) {
+// The colours of the sub-palette's four entries; false when the tables have not been sized yet.
+bool TileShades(const PatternTables& tables, int table, int tile, int paletteNumber, Rgb shades[4]) {
     const bool sprite = table == Sprites;
     const auto& tiles = sprite ? tables.sprites : tables.background;
     if (size_t(tile & 0xFF) >= tiles.size() || tables.palette.size() < size_t(kPaletteSize)) return false;
     const int base = (sprite ? kSpritePaletteBase : 0) + 4 * (paletteNumber & 3);
-    const Uint32* colours = NesColorTable();
-    for (int v = 0; v < 4; ++v) shades[v] = colours[tables.palette[size_t(base + v)] & 0x3F];
+    for (int v = 0; v < 4; ++v) shades[v] = NesRgb(tables.palette[size_t(base + v)]);
     return true;
+}
+
+void StoreRgb(uint8_t* pixel, Rgb colour) {
+    pixel[0] = colour.r;
+    pixel[1] = colour.g;
+    pixel[2] = colour.b;
 }
 
 // Colour value 0-3 of pixel (r, c) of a tile.
@@ -52,25 +51,6 @@ inline int PixelValue(const std::array<uint8_t, 16>& bytes, int r, int c) {
     const int bit = 7 - c;
     return ((bytes[size_t(r)] >> bit) & 1) | (((bytes[size_t(r + 8)] >> bit) & 1) << 1);
 }
-
-// The 64 pixel colours of a tile (row by row) and the mask of pixels that are painted.
-// Returns false when the tables have not been sized yet.
-bool TilePixels(const PatternTables& tables, int table, int tile, int paletteNumber, Uint32 colours[64],
-                uint64_t& mask) {
-    Uint32 shades[4];
-    if (!TileShades(tables, table, tile, paletteNumber, shades)) return false;
-    const bool sprite = table == Sprites;
-    const auto& bytes = (sprite ? tables.sprites : tables.background)[size_t(tile & 0xFF)];
-    mask = 0;
-    for (int i = 0; i < 64; ++i) {
-        const int v = PixelValue(bytes, i / 8, i % 8);
-        if (sprite && v == 0) continue;
-        colours[i] = shades[v];
-        mask |= uint64_t(1) << i;
-    }
-    return true;
-}
-
 
 // The painted-pixel bits of a tile row (bit c: column c) from the byte whose bit 7 is column 0.
 inline unsigned ColumnBits(unsigned byte) {
@@ -81,14 +61,12 @@ inline unsigned ColumnBits(unsigned byte) {
 
 // Makes `drawn` the tile's 3-byte rows through these shades, unless it already is.
 void UpdateDrawnTile(PatternTables::DrawnTile& drawn, const std::vector<std::array<uint8_t, 16>>& tiles, int tile,
-                     bool sprite, const Uint32 shades[4]) {
+                     bool sprite, const Rgb shades[4]) {
     const auto& bytes = tiles[size_t(tile & 0xFF)];
     if (drawn.valid && drawn.bytes == bytes && std::equal(shades, shades + 4, drawn.shades)) return;
     drawn.valid = true;
     drawn.bytes = bytes;
     std::copy(shades, shades + 4, drawn.shades);
-    uint8_t shadeBytes[4][3];
-    for (int v = 0; v < 4; ++v) StorePixel(shadeBytes[v], 3, shades[v]);
     drawn.mask = 0;
     for (int i = 0; i < 64; ++i) {
         const int v = PixelValue(bytes, i / 8, i % 8);
@@ -97,16 +75,14 @@ void UpdateDrawnTile(PatternTables::DrawnTile& drawn, const std::vector<std::arr
             pixel[0] = pixel[1] = pixel[2] = 0;
             continue;
         }
-        pixel[0] = shadeBytes[v][0];
-        pixel[1] = shadeBytes[v][1];
-        pixel[2] = shadeBytes[v][2];
+        StoreRgb(pixel, shades[v]);
         drawn.mask |= uint64_t(1) << i;
     }
 }
 
 // UpdateDrawnTile through the batch's four-pixel table of the tile's sub-palette.
 void UpdateDrawnTileByQuads(PatternTables::DrawnTile& drawn, const std::array<uint8_t, 16>& bytes, bool sprite,
-                            const Uint32 shades[4], const std::array<uint8_t, 12>* quads) {
+                            const Rgb shades[4], const std::array<uint8_t, 12>* quads) {
     if (drawn.valid && drawn.bytes == bytes && std::equal(shades, shades + 4, drawn.shades)) return;
     drawn.valid = true;
     drawn.bytes = bytes;
@@ -114,8 +90,8 @@ void UpdateDrawnTileByQuads(PatternTables::DrawnTile& drawn, const std::array<ui
     drawn.mask = 0;
     for (int r = 0; r < 8; ++r) {
         const unsigned low = bytes[size_t(r)], high = bytes[size_t(r + 8)];
-        std::memcpy(drawn.rows + r * kTileRowBytes, quads[(low >> 4) << 4 | high >> 4].data(), 12);
-        std::memcpy(drawn.rows + r * kTileRowBytes + 12, quads[(low & 15) << 4 | (high & 15)].data(), 12);
+        std::memcpy(drawn.rows + r * kDrawnRowBytes, quads[(low >> 4) << 4 | high >> 4].data(), 12);
+        std::memcpy(drawn.rows + r * kDrawnRowBytes + 12, quads[(low & 15) << 4 | (high & 15)].data(), 12);
         drawn.mask |= uint64_t(sprite ? ColumnBits(low | high) : 0xFFu) << (8 * r);
     }
 }
@@ -154,37 +130,23 @@ void PatternTables::SetPaletteEntry(int index, int value) {
     palette[size_t(index)] = uint8_t(value);
 }
 
-void PatternTables::PlotTile(int table, int tile, int paletteNumber, WidgetSet& widgets, const std::string& widgetName,
-                             int x, int y) {
-    if (Widget* widget = widgets.Find(widgetName)) PlotTile(table, tile, paletteNumber, *widget, x, y);
-}
-
-void PatternTables::PlotTile(int table, int tile, int paletteNumber, Widget& widget, int x, int y) {
-    if (!widget.activeSurface || widget.activeSurface->format->BytesPerPixel != 3) {
-        Uint32 colours[64] = {};
-        uint64_t mask = 0;
-        // A tile with no painted pixel must not record a transient area either.
-        if (!TilePixels(*this, table, tile, paletteNumber, colours, mask) || mask == 0) return;
-        WidgetSet::PaintTile(widget, colours, mask, x, y);
-        return;
-    }
-    Uint32 shades[4];
-    if (!TileShades(*this, table, tile, paletteNumber, shades)) return;
+const PatternTables::DrawnTile* PatternTables::Tile(int table, int tile, int paletteNumber) {
+    Rgb shades[4];
+    if (!TileShades(*this, table, tile, paletteNumber, shades)) return nullptr;
     const bool sprite = table == Sprites;
     DrawnTile& drawn = Drawn(table, tile, paletteNumber);
     UpdateDrawnTile(drawn, sprite ? sprites : background, tile, sprite, shades);
-    WidgetSet::PaintTileRows(widget, drawn.rows, drawn.mask, x, y);
+    return &drawn;
 }
 
 void PatternTables::BeginBatch() {
     ++batch;
     batchUsable = palette.size() >= size_t(kPaletteSize);
     if (!batchUsable) return;
-    const Uint32* colours = NesColorTable();
     for (int p = 0; p < 8; ++p) {
         const int base = (p < 4 ? 0 : kSpritePaletteBase) + 4 * (p & 3);
-        Uint32 shades[4];
-        for (int v = 0; v < 4; ++v) shades[v] = colours[palette[size_t(base + v)] & 0x3F];
+        Rgb shades[4];
+        for (int v = 0; v < 4; ++v) shades[v] = NesRgb(palette[size_t(base + v)]);
         // A sub-palette's four-pixel table stays while its colours do.
         if (!std::equal(shades, shades + 4, batchShades[p])) {
             std::copy(shades, shades + 4, batchShades[p]);
@@ -204,8 +166,8 @@ const PatternTables::DrawnTile* PatternTables::BatchTile(int table, int tile, in
         std::array<uint8_t, 12>* quads = &batchQuads[size_t(p) * 256];
         if (!(batchQuadsMade >> p & 1)) {
             uint8_t shadeBytes[4][3];
-            for (int v = 0; v < 4; ++v) StorePixel(shadeBytes[v], 3, batchShades[p][v]);
-            // Sprite colour 0 is transparent: its pixels are left zero, as PlotTile leaves them.
+            for (int v = 0; v < 4; ++v) StoreRgb(shadeBytes[v], batchShades[p][v]);
+            // Sprite colour 0 is transparent: its pixels are left zero, as Tile leaves them.
             if (sprite) shadeBytes[0][0] = shadeBytes[0][1] = shadeBytes[0][2] = 0;
             for (unsigned index = 0; index < 256; ++index) {
                 for (int c = 0; c < 4; ++c) {
@@ -222,27 +184,19 @@ const PatternTables::DrawnTile* PatternTables::BatchTile(int table, int tile, in
     return &drawn;
 }
 
-void PatternTables::PlotTileByPixels(int table, int tile, int paletteNumber, WidgetSet& widgets,
-                                     const std::string& widgetName, int x, int y) {
-    Uint32 colours[64] = {};
-    uint64_t mask = 0;
-    if (!TilePixels(*this, table, tile, paletteNumber, colours, mask)) return;
+bool PatternTables::TilePixels(int table, int tile, int paletteNumber, Rgb colours[64], uint64_t& mask) const {
+    Rgb shades[4];
+    if (!TileShades(*this, table, tile, paletteNumber, shades)) return false;
+    const bool sprite = table == Sprites;
+    const auto& bytes = (sprite ? sprites : background)[size_t(tile & 0xFF)];
+    mask = 0;
     for (int i = 0; i < 64; ++i) {
-        if (mask >> i & 1) widgets.FillWidgetRect(widgetName, colours[i], x + i % 8, y + i / 8, 1, 1);
+        const int v = PixelValue(bytes, i / 8, i % 8);
+        if (sprite && v == 0) continue;
+        colours[i] = shades[v];
+        mask |= uint64_t(1) << i;
     }
+    return true;
 }
 
-Uint32 NesColor(int colour) {
-    // The console's palette memory keeps six bits, so larger numbers show their low six.
-    return NesColorTable()[colour & 0x3F];
-}
-
-const Uint32* NesColorTable() {
-    // One pixel format for every picture, so the table is made once.
-    static const std::array<Uint32, 64> table = [] {
-        std::array<Uint32, 64> made{};
-        for (int i = 0; i < 64; ++i) made[size_t(i)] = MapRGB(kNesColors[i].r, kNesColors[i].g, kNesColors[i].b);
-        return made;
-    }();
-    return table.data();
-}
+Rgb NesRgb(int colour) { return kNesColors[colour & 0x3F]; }

@@ -6,11 +6,8 @@
 
 #include <algorithm>
 
+#include "level/LevelState.h"
 #include "widgets/Surface.h"
-
-constexpr int kSquareSize = 32;
-constexpr int kMapRows = 6;                             // the game's maps are always six squares high
-constexpr int kMapPixelHeight = kMapRows * kSquareSize;  // 192
 
 constexpr int kStartScreenWidth = kScreenWidth;
 constexpr int kStartScreenHeight = kScreenHeight;

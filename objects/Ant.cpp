@@ -1,8 +1,5 @@
 #include "objects/Ant.h"
 
-#include "widgets/Surface.h"
-
-
 Ant::Ant() : Enemy(6) {}
 
 namespace {
@@ -72,7 +69,7 @@ void Ant::Drag(const ObjectRecords& records, int index, const Grab& grab, int px
 
 void Ant::DrawSelection(const ObjectRecords& records, const ObjectCanvas& canvas, int index) const {
     const AntFields f = ReadAnt(records, info, index);
-    canvas.DashedFrame(MapRGB(255, 0, 0), f.x1, f.y, f.x2 - f.x1 + 16, 8);
+    canvas.DashedFrame(Rgb{255, 0, 0}, f.x1, f.y, f.x2 - f.x1 + 16, 8);
 }
 
 std::string Ant::Describe(const ObjectRecords& records, int index) const {

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "level/ScreenLayout.h"
-#include "widgets/Surface.h"
-
+#include "level/LevelState.h"
 
 Bird::Bird() : Enemy(8) {}
 
@@ -90,7 +88,7 @@ void Bird::Drag(const ObjectRecords& records, int index, const Grab& grab, int p
 
 void Bird::DrawSelection(const ObjectRecords& records, const ObjectCanvas& canvas, int index) const {
     const BirdFields f = ReadBird(records, info, index);
-    canvas.DashedFrame(MapRGB(255, 0, 0), f.x1, f.y1, f.x2 - f.x1, f.y2 - f.y1);
+    canvas.DashedFrame(Rgb{255, 0, 0}, f.x1, f.y1, f.x2 - f.x1, f.y2 - f.y1);
 }
 
 std::string Bird::Describe(const ObjectRecords& records, int index) const {

@@ -1,11 +1,10 @@
 #include "objects/Drop.h"
 
-#include "level/ScreenLayout.h"
-#include "widgets/Surface.h"
+#include "level/LevelState.h"
 
 namespace {
 void DrawDrop(const ObjectCanvas& canvas, int tile, int x, int top, int bottom) {
-    const Uint32 magenta = MapRGB(255, 0, 255);
+    constexpr Rgb magenta{255, 0, 255};
     canvas.Fill(magenta, x, top, 8, 1);
     canvas.Fill(magenta, x, top, 1, bottom - top + 8);
     canvas.Fill(magenta, x + 8, top, 1, bottom - top + 8);
@@ -13,7 +12,6 @@ void DrawDrop(const ObjectCanvas& canvas, int tile, int x, int top, int bottom) 
     canvas.SpriteTile(tile, 2, x, top);
 }
 }  // namespace
-
 
 Drop::Drop()
     : VerticalRange(5, {.spriteSize = 8,

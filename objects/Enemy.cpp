@@ -4,11 +4,8 @@
 #include <cstdint>
 
 #include "level/LevelState.h"
-#include "level/PatternTables.h"
-#include "level/ScreenLayout.h"
 #include "rom/CartridgeLayout.h"
 #include "rom/RomImage.h"
-#include "widgets/WidgetSet.h"
 
 namespace {
 constexpr int kRecordBank = layout::kHeaderBank;
@@ -39,18 +36,6 @@ void ObjectRecords::WriteWord(unsigned address, int value) const {
 int ObjectRecords::LevelPixelWidth() const { return SquaresToPixels(header.width); }
 
 int ObjectRecords::LevelPixelHeight() const { return SquaresToPixels(header.height); }
-
-void ObjectCanvas::SpriteTile(int tile, int palette, int x, int y) const {
-    tables.PlotTile(Sprites, tile, palette, widgets, widgetName, x, y);
-}
-
-void ObjectCanvas::Fill(Uint32 colour, int x, int y, int width, int height) const {
-    widgets.FillWidgetRect(widgetName, colour, x, y, width, height);
-}
-
-void ObjectCanvas::DashedFrame(Uint32 colour, int x, int y, int width, int height) const {
-    widgets.DrawDashedFrame(widgetName, colour, x, y, width, height);
-}
 
 RangeEnds MoveRange(int anchor, int span, int limit) {
     const int high = std::min(std::max(anchor, 0) + span, limit);

@@ -11,17 +11,14 @@
 // The kinds, their codes and parameter tables: objects/KindTable.h.
 #pragma once
 
-#include <SDL/SDL.h>
-
 #include <cstdint>
 #include <string>
 
+#include "level/ObjectCanvas.h"
 #include "objects/KindTable.h"
 
 struct LevelHeader;
 struct RomImage;
-struct WidgetSet;
-struct PatternTables;
 
 // How the object under a press was grabbed; kept from the press until a drag step finds the
 // button up.
@@ -45,17 +42,6 @@ struct ObjectRecords {
     // The level's size in pixels (width * 32, height * 32).
     int LevelPixelWidth() const;
     int LevelPixelHeight() const;
-};
-
-// Where a kind draws: one widget of a view, in level pixels, with the console's tiles.
-struct ObjectCanvas {
-    WidgetSet& widgets;
-    const std::string& widgetName;
-    PatternTables& tables;
-
-    void SpriteTile(int tile, int palette, int x, int y) const;
-    void Fill(Uint32 colour, int x, int y, int width, int height) const;
-    void DashedFrame(Uint32 colour, int x, int y, int width, int height) const;
 };
 
 class Enemy {

@@ -1,7 +1,6 @@
 #include "objects/Item.h"
 
-#include "level/ScreenLayout.h"
-#include "widgets/Surface.h"
+#include "level/LevelState.h"
 
 namespace {
 
@@ -49,7 +48,7 @@ void Item::Drag(const ObjectRecords& records, int index, const Grab& grab, int p
 
 void Item::DrawSelection(const ObjectRecords& records, const ObjectCanvas& canvas, int index) const {
     const ItemFields f = ReadItem(records, info, index);
-    canvas.DashedFrame(MapRGB(0, 255, 0), f.x, f.y - 8, 16, 16);
+    canvas.DashedFrame(Rgb{0, 255, 0}, f.x, f.y - 8, 16, 16);
 }
 
 std::string Item::Describe(const ObjectRecords& records, int index) const {

@@ -1,17 +1,14 @@
 #include "objects/Spider.h"
 
-#include "widgets/Surface.h"
-
 namespace {
 void DrawSpider(const ObjectCanvas& canvas, int tile, int x, int top, int bottom) {
-    canvas.Fill(NesColor(0x16), x + 7, top, 2, bottom - top);
+    canvas.Fill(NesRgb(0x16), x + 7, top, 2, bottom - top);
     canvas.SpriteTile(tile, 2, x, bottom);
     canvas.SpriteTile(tile + 1, 2, x + 8, bottom);
     canvas.SpriteTile(tile + 2, 2, x, bottom + 8);
     canvas.SpriteTile(tile + 3, 2, x + 8, bottom + 8);
 }
 }  // namespace
-
 
 Spider::Spider()
     : VerticalRange(0, {.spriteSize = 16,

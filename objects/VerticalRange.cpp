@@ -1,7 +1,5 @@
 #include "objects/VerticalRange.h"
 
-#include "widgets/Surface.h"
-
 namespace {
 constexpr int kEndBand = 5;      // rows of the top end below the top
 constexpr int kMinimumSpan = 10;
@@ -61,7 +59,7 @@ void VerticalRange::Drag(const ObjectRecords& records, int index, const Grab& gr
 void VerticalRange::DrawSelection(const ObjectRecords& records, const ObjectCanvas& canvas, int index) const {
     if (!row.selectionFrame) return;
     const RangeFields f = ReadRange(records, info, index);
-    canvas.DashedFrame(MapRGB(255, 0, 0), f.x, f.top, 16, f.bottom - f.top + 16);
+    canvas.DashedFrame(Rgb{255, 0, 0}, f.x, f.top, 16, f.bottom - f.top + 16);
 }
 
 std::string VerticalRange::Describe(const ObjectRecords& records, int index) const {

@@ -6,6 +6,7 @@
 
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
+#include "level/ViewCanvas.h"
 #include "objects/Enemy.h"
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"

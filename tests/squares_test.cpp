@@ -6,6 +6,7 @@
 #include "editor/EditorSession.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
+#include "level/ViewCanvas.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
 #include "tests/support/TestSupport.h"

@@ -7,6 +7,7 @@
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "level/PatternTables.h"
+#include "level/ViewCanvas.h"
 #include "level/ScreenLayout.h"
 #include "rom/RomImage.h"
 #include "tests/support/TestSupport.h"
@@ -163,8 +164,8 @@ TEST_F(TilesTest, PlotTileDecodesBothPlanesThroughTheSubPalette) {
     t[15] = 0x0F;
     St().tables.background[0x21] = t;
     St().tables.sprites[0x21] = t;
-    St().tables.PlotTile(Background, 0x21, 2, Widgets(), "Tiles", 3, 5);
-    St().tables.PlotTile(Sprites, 0x21, 3, Widgets(), "Tiles", 20, 5);
+    PlotTile(St().tables, Background, 0x21, 2, Widgets(), "Tiles", 3, 5);
+    PlotTile(St().tables, Sprites, 0x21, 3, Widgets(), "Tiles", 20, 5);
     const std::vector<std::string> rows(7, "01230123");
     std::vector<std::string> background = rows, sprite(7, ".123.123");
     background.push_back("11112222");
@@ -203,7 +204,7 @@ TEST_F(TilesTest, PlotTileSingleBitCases) {
         t[0] = c.byte0;
         t[8] = c.byte8;
         (c.table == Sprites ? St().tables.sprites : St().tables.background)[7] = t;
-        St().tables.PlotTile(c.table, 7, c.paletteNumber, Widgets(), name, 0, 0);
+        PlotTile(St().tables, c.table, 7, c.paletteNumber, Widgets(), name, 0, 0);
         ExpectTile(name, 0, 0, c.rows, c.paletteBase);
     }
 }
@@ -215,7 +216,7 @@ TEST_F(TilesTest, PlotTileKeepsOutOfRangeArgumentsInsideTheTables) {
     for (auto& tile : St().tables.background) {
         for (auto& b : tile) b = uint8_t(random());
     }
-    St().tables.PlotTile(Background, 5, 1, Widgets(), "Expected", 0, 0);
+    PlotTile(St().tables, Background, 5, 1, Widgets(), "Expected", 0, 0);
     struct Case {
         int table, tile, paletteNumber;
     };
@@ -224,10 +225,10 @@ TEST_F(TilesTest, PlotTileKeepsOutOfRangeArgumentsInsideTheTables) {
         std::string name = "Tile" + std::to_string(c.table) + "_" + std::to_string(c.tile);
         MakeWidget(name, 8, 8);
         ASSERT_NE(Base(name), nullptr);
-        St().tables.PlotTile(c.table, c.tile, c.paletteNumber, Widgets(), name, 0, 0);
+        PlotTile(St().tables, c.table, c.tile, c.paletteNumber, Widgets(), name, 0, 0);
         EXPECT_EQ(SurfaceBytes(Base(name)), SurfaceBytes(Base("Expected")));
     }
-    St().tables.PlotTile(Background, 5, 1, Widgets(), "NoSuchWidget", 0, 0);  // nothing to paint into
+    PlotTile(St().tables, Background, 5, 1, Widgets(), "NoSuchWidget", 0, 0);  // nothing to paint into
 }
 
 // The fast path against one FillWidgetRect per painted pixel, in both drawing modes, with tiles
@@ -270,8 +271,8 @@ TEST_F(TilesTest, PlotTileMatchesPixelByPixelPainting) {
             int x = int(random() % 51) - 10, y = int(random() % 43) - 10;
             if (i % 17 == 0) x = far[random() % 5];
             if (i % 19 == 0) y = far[random() % 5];
-            St().tables.PlotTile(table, tile, palette, Widgets(), "Fast", x, y);
-            St().tables.PlotTileByPixels(table, tile, palette, Widgets(), "Slow", x, y);
+            PlotTile(St().tables, table, tile, palette, Widgets(), "Fast", x, y);
+            PlotTileByPixels(St().tables, table, tile, palette, Widgets(), "Slow", x, y);
             if (!transient) {
                 const PatternTables::DrawnTile* drawn = St().tables.BatchTile(table, tile, palette);
                 ASSERT_NE(drawn, nullptr);
@@ -344,7 +345,7 @@ protected:
             const int paletteByte = Rom().ReadByte(bank, definition + 16);
             for (int i = 0; i < 16; ++i) {
                 const int r = i / 4, c = i % 4;
-                St().tables.PlotTileByPixels(Background, Rom().ReadByte(bank, definition + unsigned(i)),
+                PlotTileByPixels(St().tables, Background, Rom().ReadByte(bank, definition + unsigned(i)),
                                               (paletteByte >> (2 * (c / 2) + 4 * (r / 2))) & 3, Widgets(),
                                               "Reference", p.x + 8 * c, p.y + 8 * r);
             }
