@@ -10,6 +10,7 @@
 #include "app/FileNames.h"
 #include "app/FileQuestions.h"
 #include "app/HelpDialog.h"
+#include "app/ReportText.h"
 #ifdef TAMLO_LEVEL_MAPS
 #include "app/LevelMapMenu.h"
 #endif
@@ -65,14 +66,6 @@ namespace {
 
 const char* const kWildcard = "NES files (*.nes)|*.nes|All files|*.*";
 const char* const kProgramTitle = "TamloEdit ver. alpha alpha alpha";
-
-// With TAMLO_REPORT_TEXTS set, the menus' labels and every status text shown also go to standard
-// error: the language test reads them there, as GTK's menus and status bar give no text to X.
-const bool kReportTexts = std::getenv("TAMLO_REPORT_TEXTS") != nullptr;
-
-void ReportText(const char* what, const wxString& text) {
-    if (kReportTexts) std::fprintf(stderr, "%s: %s\n", what, text.utf8_str().data());
-}
 
 // Edit > Undo and Redo, with the step they would apply when there is one.
 wxString StepItemLabel(bool undo, const std::string& step) {

@@ -12,6 +12,7 @@
 
 #include "editor/HelpTable.h"
 #include "editor/ToolRegistry.h"
+#include "tests/support/Catalog.h"
 
 namespace {
 
@@ -20,47 +21,6 @@ int failures = 0;
 void Fail(const std::string& what) {
     std::fprintf(stderr, "FAIL: %s\n", what.c_str());
     ++failures;
-}
-
-// A PO file's string: the quoted parts of its lines joined, C escapes undone.
-std::string Unquote(const std::string& line) {
-    std::string text;
-    const size_t open = line.find('"'), close = line.rfind('"');
-    if (open == std::string::npos || close <= open) return text;
-    for (size_t i = open + 1; i < close; ++i) {
-        if (line[i] != '\\' || i + 1 >= close) {
-            text += line[i];
-            continue;
-        }
-        const char c = line[++i];
-        text += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-    }
-    return text;
-}
-
-std::map<std::string, std::string> ReadCatalog(const char* path) {
-    std::map<std::string, std::string> catalog;
-    std::ifstream in(path);
-    std::string line, id, str, *into = nullptr;
-    const auto keep = [&] {
-        if (!id.empty() && !str.empty()) catalog[id] = str;
-        id.clear();
-        str.clear();
-    };
-    while (std::getline(in, line)) {
-        if (line.rfind("msgid ", 0) == 0) {
-            keep();
-            into = &id;
-        } else if (line.rfind("msgstr ", 0) == 0) {
-            into = &str;
-        } else if (line.empty() || line[0] != '"') {
-            into = nullptr;
-            continue;
-        }
-        if (into) *into += Unquote(line);
-    }
-    keep();
-    return catalog;
 }
 
 // One paragraph of the page as text: its section, its tag (the line after .TP) and its body.
