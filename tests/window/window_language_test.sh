@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The window speaks the user's language: under an English and a Polish locale the menus, the status
-# bar, the Go to level, Help and About boxes and Help's lines are in that language; LANGUAGE comes
-# before LANG; under C the texts are the ones written in the source, and the menus hold exactly the
-# help table's items; About names the build's version and TAMLO_HOMEPAGE; and the language kept in
-# the settings (File > Preferences) wins over the locale. The menus' labels, Help's lines, About's
-# text and the status texts are read from standard error (TAMLO_REPORT_TEXTS), the boxes' titles
-# from X.
+# bar (an undo notice too), the Go to level, Help and About boxes and Help's lines are in that
+# language; LANGUAGE comes before LANG; under C the texts are the ones written in the source, and
+# the menus hold exactly the help table's items; About names the build's version and
+# TAMLO_HOMEPAGE; and the language kept in the settings (File > Preferences) wins over the locale.
+# The menus' labels, Help's lines, About's text and the status texts are read from standard error
+# (TAMLO_REPORT_TEXTS), the boxes' titles from X.
 source "$(dirname "$0")/lib.sh"
 
 demo=$work/demo.nes
@@ -27,7 +27,7 @@ level_status() { grep -q "^status: $1 [0-9]" "$work/stderr"; }
 # given.
 check_language() {
     local lang=$1 language=$2 kept=$3 file_menu=$4 open_item=$5 level=$6 go_to=$7 help=$8 help_line=$9
-    local about=${10} credit=${11}
+    local about=${10} credit=${11} undone=${12:-}
     step "LANG=$lang LANGUAGE=$language kept=$kept"
     [ "$kept" = "=" ] || rm -f "$settings"
     if [ "$kept" != - ] && [ "$kept" != "=" ]; then
@@ -41,6 +41,14 @@ check_language() {
     wait_until 20 "no status text \"$level N\"" level_status "$level"
     reported "menu: $file_menu" || fail "the File menu is not \"$file_menu\": $(grep '^menu' "$work/stderr" | head -1)"
     reported "item: $open_item" || fail "File > Open is not \"$open_item\": $(grep '^item' "$work/stderr" | head -1)"
+    if [ -n "$undone" ]; then
+        # Square 3 of the picker into the selected cell, then undone: the notice names the step,
+        # translated whole with its numbers.
+        click_panel $((16 + 34 * 3 + 16)) $((232 + 16))
+        xdotool windowfocus --sync "$frame"
+        xdotool key ctrl+z
+        wait_until 10 "no status \"$undone\"" reported "status: $undone"
+    fi
     xdotool windowfocus --sync "$frame"
     xdotool key ctrl+g
     wait_until 10 "no \"$go_to\" box after Ctrl+G" window_shown "^$go_to\$"
@@ -81,8 +89,10 @@ en_about=("about TamloEdit" "version $version, by the TamloEdit developers")
 pl_about=("O programie TamloEdit" "wersja $version, autorzy: twórcy TamloEdit")
 c_about=("about TamloEdit" "version $version, by the TamloEdit developers")
 #              LANG           LANGUAGE kept  File menu  File > Open                status   Go to level       Help   Ctrl+O in Help  About
-check_language en_US.UTF-8    -        -     "&File"    "&Open${tab}Ctrl+O"        Level    "Go to level"     Help   "$en_open"      "${en_about[@]}"
-check_language pl_PL.UTF-8    -        -     "&Plik"    "&Otwórz${tab}Ctrl+O"      Plansza  "Idź do planszy"  Pomoc  "$pl_open"      "${pl_about[@]}"
+check_language en_US.UTF-8    -        -     "&File"    "&Open${tab}Ctrl+O"        Level    "Go to level"     Help   "$en_open"      "${en_about[@]}" \
+               "Undone: square 3 in cell 0, 0"
+check_language pl_PL.UTF-8    -        -     "&Plik"    "&Otwórz${tab}Ctrl+O"      Plansza  "Idź do planszy"  Pomoc  "$pl_open"      "${pl_about[@]}" \
+               "Cofnięto: kwadrat 3 w polu 0, 0"
 check_language pl_PL.UTF-8    en       -     "&File"    "&Open${tab}Ctrl+O"        Level    "Go to level"     Help   "$en_open"      "${en_about[@]}"
 check_language C              -        -     "&File"    "&Open${tab}Ctrl+O"        Plansza  "Idź do planszy"  Help   "$c_open"       "${c_about[@]}"
 check_language en_US.UTF-8    -        pl    "&Plik"    "&Otwórz${tab}Ctrl+O"      Plansza  "Idź do planszy"  Pomoc  "$pl_open"      "${pl_about[@]}"
