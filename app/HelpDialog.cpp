@@ -1,5 +1,7 @@
 #include "app/HelpDialog.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -184,8 +185,7 @@ int main(int argc, char** argv) {
                 // The keys in the tag's brackets ("(Ctrl+Y or Ctrl+Shift+Z)") are the item's.
                 const size_t open = p.tag.find(" ("), close = p.tag.rfind(')');
                 if (open == std::string::npos || close == std::string::npos || close < open) continue;
-                std::string keysText = p.tag.substr(open + 2, close - open - 2);
-                for (size_t at; (at = keysText.find(" or ")) != std::string::npos;) keysText.replace(at, 4, ",");
+                const std::string keysText = std::regex_replace(p.tag.substr(open + 2, close - open - 2), std::regex(" or "), ",");
                 for (const std::string& key : SplitKeys(keysText)) {
                     bool listed = false;
                     for (const std::string& own : item.keys) listed = listed || own == key;
