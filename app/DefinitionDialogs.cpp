@@ -1,4 +1,5 @@
 #include "app/DefinitionDialogs.h"
+#include "app/ReportText.h"
 #include "app/Translate.h"
 
 #include <wx/dcbuffer.h>
@@ -219,8 +220,11 @@ void RunSquareDialog(wxWindow* parent, EditorSession& session) {
     tiles->Bind(wxEVT_MOTION, [&tiles](wxMouseEvent& e) {
         const int x = e.GetX(), y = e.GetY();
         const int n = x >= 0 && y >= 0 && x < 256 && y < 256 ? x / 16 + 16 * (y / 16) : -1;
-        const wxString tip = n >= 0 ? Tr("Kafelek ") + wxString::Format("%d (%s)", n, Hex(n)) : wxString();
-        if (tiles->GetToolTipText() != tip) tiles->SetToolTip(tip);
+        const wxString tip = n >= 0 ? wxString::Format(Tr("Kafelek %d (%s)"), n, Hex(n)) : wxString();
+        if (tiles->GetToolTipText() != tip) {
+            tiles->SetToolTip(tip);
+            ReportText("tip", tip);
+        }
         e.Skip();
     });
     for (int q = 0; q < 4; ++q) {
@@ -298,19 +302,13 @@ void RunUsesDialog(wxWindow* parent, EditorSession& session) {
     wxDialog box(parent, wxID_ANY, wxString::Format(Tr("Użycia kwadratu %d (plansza %d)"), square, session.Level()),
                  wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     wxArrayString lines;
-    for (const SquareUse& use : uses) {
-        // Level 16 is not in the game: listed as such, never shown by a click, as the keys skip it.
-        const wxString format = IsReachableLevel(use.level) ? Tr("Plansza %d: kwadrat %d, %s")
-                                                            : Tr("Plansza %d (poza grą): kwadrat %d, %s");
-        lines.Add(wxString::Format(format, use.level, use.square, Text(CellCount(use.cells))));
-    }
+    // Level 16 is not in the game: listed as such, never shown by a click, as the keys skip it.
+    for (const SquareUse& use : uses) lines.Add(Text(SquareUseLine(use)));
     auto* list = new wxListBox(&box, wxID_ANY, wxDefaultPosition, wxSize(360, 300), lines, wxLB_SINGLE);
     list->Bind(wxEVT_LISTBOX, [&](wxCommandEvent& e) {
         const int n = e.GetSelection();
-        if (n >= 0 && size_t(n) < uses.size() && uses[size_t(n)].level != session.Level() &&
-            IsReachableLevel(uses[size_t(n)].level)) {
-            session.ShowLevel(uses[size_t(n)].level);
-        }
+        if (n < 0 || size_t(n) >= uses.size()) return;
+        if (const int level = LevelShownOnClick(uses[size_t(n)], session.Level()); level >= 0) session.ShowLevel(level);
     });
     auto* sizer = new wxBoxSizer(wxVERTICAL);  // wx owns sizers once set
     sizer->Add(new wxStaticText(&box, wxID_ANY, Tr("Kliknij wiersz, by pokazać tę planszę.")), 0, wxALL, 8);

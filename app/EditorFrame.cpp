@@ -9,12 +9,15 @@
 #include "app/ClipboardText.h"
 #include "app/FileNames.h"
 #include "app/FileQuestions.h"
+#include "app/HelpDialog.h"
+#include "app/ReportText.h"
 #ifdef TAMLO_LEVEL_MAPS
 #include "app/LevelMapMenu.h"
 #endif
 #include "app/ToolIcons.h"
 #include "app/ToolStrip.h"
 #include "app/Translate.h"
+#include "editor/HelpTable.h"
 #include "editor/ToolRegistry.h"
 
 #include <algorithm>
@@ -64,14 +67,6 @@ namespace {
 const char* const kWildcard = "NES files (*.nes)|*.nes|All files|*.*";
 const char* const kProgramTitle = "TamloEdit ver. alpha alpha alpha";
 
-// With TAMLO_REPORT_TEXTS set, the menus' labels and every status text shown also go to standard
-// error: the language test reads them there, as GTK's menus and status bar give no text to X.
-const bool kReportTexts = std::getenv("TAMLO_REPORT_TEXTS") != nullptr;
-
-void ReportText(const char* what, const wxString& text) {
-    if (kReportTexts) std::fprintf(stderr, "%s: %s\n", what, text.utf8_str().data());
-}
-
 // Edit > Undo and Redo, with the step they would apply when there is one.
 wxString StepItemLabel(bool undo, const std::string& step) {
     if (step.empty()) return undo ? Tr("&Undo\tCtrl+Z") : Tr("&Redo\tCtrl+Y");
@@ -99,6 +94,40 @@ wxIconBundle ProgramIcons() {
     return icons;
 }
 
+// The frame's command for each item of the help table.
+int MenuId(MenuCommand command) {
+    switch (command) {
+    case MenuCommand::Open: return ID_OPEN;
+    case MenuCommand::OpenRecent: return wxID_ANY;
+    case MenuCommand::Save: return ID_SAVE;
+    case MenuCommand::SaveAs: return ID_SAVE_AS;
+    case MenuCommand::Play: return ID_PLAY;
+    case MenuCommand::PlayFromLevel: return ID_PLAY_FROM_LEVEL;
+    case MenuCommand::ExportLevel: return ID_EXPORT_LEVEL;
+    case MenuCommand::ImportLevel: return ID_IMPORT_LEVEL;
+    case MenuCommand::History: return ID_HISTORY;
+    case MenuCommand::Preferences: return ID_PREFERENCES;
+    case MenuCommand::Exit: return ID_EXIT;
+    case MenuCommand::Undo: return ID_UNDO;
+    case MenuCommand::Redo: return ID_REDO;
+    case MenuCommand::Copy: return ID_COPY;
+    case MenuCommand::Paste: return ID_PASTE;
+    case MenuCommand::ReplaceSquare: return ID_REPLACE;
+    case MenuCommand::Square: return ID_SQUARE;
+    case MenuCommand::Palette: return ID_PALETTE;
+    case MenuCommand::FindUses: return ID_FIND_USES;
+    case MenuCommand::MapTools: return ID_TOOL_SELECT;
+    case MenuCommand::ZoomIn: return ID_ZOOM_IN;
+    case MenuCommand::ZoomOut: return ID_ZOOM_OUT;
+    case MenuCommand::ActualSize: return ID_ZOOM_ACTUAL;
+    case MenuCommand::Overview: return ID_OVERVIEW;
+    case MenuCommand::Grid: return ID_GRID;
+    case MenuCommand::Help: return ID_HELP;
+    case MenuCommand::About: return ID_ABOUT;
+    }
+    return wxID_ANY;
+}
+
 }  // namespace
 
 EditorFrame::EditorFrame() {
@@ -106,51 +135,31 @@ EditorFrame::EditorFrame() {
            wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER | wxCLOSE_BOX, "frame");
 
     auto* bar = new wxMenuBar(0);  // wx child objects: owned by the frame
-    auto* file = new wxMenu(wxEmptyString, 0);
-    // The text after the tab is the shortcut GTK shows beside the label.
-    file->Append(ID_OPEN, Tr("&Open\tCtrl+O"), wxEmptyString);
-    auto* recent = new wxMenu(wxEmptyString, 0);  // owned by the File menu; its items are the history's
-    file->AppendSubMenu(recent, Tr("Open &Recent"));
-    settings_.Recent().UseMenu(recent);
-    file->Append(ID_SAVE, Tr("Sa&ve\tCtrl+S"), wxEmptyString);
-    file->Append(ID_SAVE_AS, Tr("&Save as\tCtrl+Shift+S"), wxEmptyString);
-    file->Append(ID_PLAY, Tr("&Play\tF5"), wxEmptyString);
-    file->Append(ID_PLAY_FROM_LEVEL, Tr("Zagraj od tego poziomu\tShift+F5"), wxEmptyString);
-#ifdef TAMLO_LEVEL_MAPS
-    file->Append(ID_EXPORT_LEVEL, Tr("Eksport&uj poziom..."), wxEmptyString);
-    file->Append(ID_IMPORT_LEVEL, Tr("&Importuj poziom..."), wxEmptyString);
+    // The menus are the help table's: Help and the manual page describe exactly these items.
+    std::vector<wxMenu*> menus;
+    for (size_t i = 0; i < MenuTitles().size(); ++i) menus.push_back(new wxMenu(wxEmptyString, 0));
+    for (const MenuItemEntry& item : MenuItems()) {
+#ifndef TAMLO_LEVEL_MAPS
+        if (item.levelMaps) continue;
 #endif
-    file->Append(ID_HISTORY, Tr("&History..."), wxEmptyString);
-    file->Append(ID_PREFERENCES, Tr("Pr&eferences..."), wxEmptyString);
-    file->AppendSeparator();
-    file->Append(ID_EXIT, Tr("E&xit\tCtrl+Q"), wxEmptyString);
-    bar->Append(file, Tr("&File"));
-    auto* edit = new wxMenu(wxEmptyString, 0);
-    edit->Append(ID_UNDO, StepItemLabel(true, {}), wxEmptyString);
-    edit->Append(ID_REDO, StepItemLabel(false, {}), wxEmptyString);
-    edit->AppendSeparator();
-    edit->Append(ID_COPY, Tr("&Copy\tCtrl+C"), wxEmptyString);
-    edit->Append(ID_PASTE, Tr("&Paste\tCtrl+V"), wxEmptyString);
-    edit->Append(ID_REPLACE, Tr("Replace s&quare\tCtrl+H"), wxEmptyString);
-    edit->Append(ID_SQUARE, Tr("Squ&are...\tCtrl+E"), wxEmptyString);
-    edit->Append(ID_PALETTE, Tr("Pa&lette...\tCtrl+P"), wxEmptyString);
-    edit->Append(ID_FIND_USES, Tr("Fi&nd square uses\tCtrl+U"), wxEmptyString);
-    edit->AppendSeparator();
-    for (const ToolEntry& tool : MapToolEntries()) edit->AppendRadioItem(ID_TOOL_SELECT + int(tool.tool), Tr(tool.menuText));
-    bar->Append(edit, Tr("&Edit"));
-    auto* view = new wxMenu(wxEmptyString, 0);
-    view->Append(ID_ZOOM_IN, Tr("Zoom &In\tCtrl++"), wxEmptyString);
-    view->Append(ID_ZOOM_OUT, Tr("Zoom &Out\tCtrl+-"), wxEmptyString);
-    view->Append(ID_ZOOM_ACTUAL, Tr("&Actual Size\tCtrl+0"), wxEmptyString);
-    view->AppendSeparator();
-    view->AppendCheckItem(ID_OVERVIEW, Tr("O&verview\tCtrl+M"));
-    view->AppendCheckItem(ID_GRID, Tr("&Grid\tG"));
-    bar->Append(view, Tr("&View"));
-    auto* help = new wxMenu(wxEmptyString, 0);
-    help->Append(ID_HELP, Tr("Pomocy!\tF1"), wxEmptyString);
-    help->AppendSeparator();
-    help->Append(ID_ABOUT, Tr("About"), wxEmptyString);
-    bar->Append(help, Tr("&Help"));
+        wxMenu* menu = menus[size_t(item.menu)];
+        if (item.separatorBefore) menu->AppendSeparator();
+        // The text after the tab is the shortcut GTK shows beside the label.
+        switch (item.kind) {
+        case MenuItemKind::Plain: menu->Append(MenuId(item.command), Tr(item.label), wxEmptyString); break;
+        case MenuItemKind::Check: menu->AppendCheckItem(MenuId(item.command), Tr(item.label)); break;
+        case MenuItemKind::Submenu: {
+            auto* recent = new wxMenu(wxEmptyString, 0);  // owned by the File menu; its items are the history's
+            menu->AppendSubMenu(recent, Tr(item.label));
+            settings_.Recent().UseMenu(recent);
+            break;
+        }
+        case MenuItemKind::ToolItems:
+            for (const ToolEntry& tool : MapToolEntries()) menu->AppendRadioItem(ID_TOOL_SELECT + int(tool.tool), Tr(tool.menuText));
+            break;
+        }
+    }
+    for (size_t i = 0; i < menus.size(); ++i) bar->Append(menus[i], Tr(MenuTitles()[i]));
     SetMenuBar(bar);
     for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
         ReportText("menu", bar->GetMenuLabel(i));
@@ -609,19 +618,21 @@ void EditorFrame::OnRedo(wxCommandEvent&) {
 }
 
 void EditorFrame::OnHelp(wxCommandEvent&) {
-    wxMessageBox(Tr("Plansze zmienia się kursorami (prawo, lewo)."), Tr("Help"),
-                 wxOK | wxICON_INFORMATION);
+    ShowHelpDialog(this, [](const wxString& line) { ReportText("help", line); });
     FocusPanel();
 }
 
 void EditorFrame::OnAbout(wxCommandEvent&) {
-    wxMessageBox(Tr("TamloEdit\n"
-                                    "by the TamloEdit developers\n"
-                                    "2006\n"
-                                    "\n"
-                                    "Wszelkie błędy, etc. zgłaszać na:\n"
-                                    "the TamloEdit issue tracker"),
-                 Tr("about TamloEdit"), wxOK | wxICON_INFORMATION);
+    // The build's version and the address its makers read reports at (TAMLO_HOMEPAGE).
+    const wxString text = wxString::Format(Tr("TamloEdit\n"
+                                              "version %s, by the TamloEdit developers\n"
+                                              "2006\n"
+                                              "\n"
+                                              "Wszelkie błędy, etc. zgłaszać na:\n"
+                                              "%s"),
+                                           TAMLO_VERSION, wxString::FromUTF8(TAMLO_HOMEPAGE));
+    ReportText("about", text);
+    wxMessageBox(text, Tr("about TamloEdit"), wxOK | wxICON_INFORMATION);
     FocusPanel();
 }
 

@@ -110,8 +110,9 @@ EditorFrame::Offered EditorFrame::OfferJournal(const FoundJournal& journal) {
     FileBytes bytes;
     std::string error;
     if (!ReadWholeFile(header.path, bytes, error, kReadLimit)) {
-        wxMessageBox(Text("Niezapisane zmiany pliku " + header.path + " są w dzienniku odzyskiwania, ale pliku nie można odczytać:\n" +
-                          error + "\n\nDziennik zostaje na miejscu:\n" + journal.file),
+        wxMessageBox(wxString::Format(Tr("Niezapisane zmiany pliku %s są w dzienniku odzyskiwania, ale pliku nie można odczytać:\n"
+                                         "%s\n\nDziennik zostaje na miejscu:\n%s"),
+                                      Text(header.path), Text(error), Text(journal.file)),
                      caption, wxOK | wxICON_WARNING, this);
         return Offered::Left;
     }
@@ -120,32 +121,37 @@ EditorFrame::Offered EditorFrame::OfferJournal(const FoundJournal& journal) {
     rom.AllocateBanks();
     rom.LoadCartridgeBytes(bytes.data(), bytes.size());
     std::string why;
-    const auto setAside = [&](const std::string& before) {
+    const auto setAside = [&](const wxString& before) {
         std::string failed;
         const std::string aside = recovery_->SetAside(journal.file, failed);
-        const std::string where = aside.empty() ? "Nie udało się go odłożyć (" + failed + "); zostaje w:\n" + journal.file
-                                                : "Dziennik odłożono do:\n" + aside + "\nBędzie tam przechowywany przez 14 dni.";
-        wxMessageBox(Text(before + where), caption, wxOK | wxICON_INFORMATION, this);
+        const wxString where = aside.empty()
+                                   ? wxString::Format(Tr("Nie udało się go odłożyć (%s); zostaje w:\n%s"), Text(failed), Text(journal.file))
+                                   : wxString::Format(Tr("Dziennik odłożono do:\n%s\nBędzie tam przechowywany przez 14 dni."), Text(aside));
+        wxMessageBox(before + where, caption, wxOK | wxICON_INFORMATION, this);
     };
     if (!recovery::Applies(rom, records, &why)) {
-        setAside("Plik " + header.path + " zmienił się od chwili, gdy zaczęto zapisywać jego niezapisane zmiany, "
-                 "i nie można ich już nanieść (" + why + ").\n\n");
+        setAside(wxString::Format(Tr("Plik %s zmienił się od chwili, gdy zaczęto zapisywać jego niezapisane zmiany, "
+                                     "i nie można ich już nanieść (%s)."),
+                                  Text(header.path), Text(why)) +
+                 "\n\n");
         return Offered::SetAside;
     }
-    std::string question = "Edytor nie zakończył poprzednio pracy poprawnie. Liczba niezapisanych zmian pliku " + header.path +
-                           ": " + std::to_string(records.size()) + ", wprowadzonych do " + LocalTimeText(journal.lastTime) + ".";
-    if (journal.contents.damagedTail) question += "\n\nKoniec dziennika jest uszkodzony; wrócą tylko zmiany sprzed uszkodzenia.";
+    // Each paragraph translated whole, with its values put in.
+    wxString question = wxString::Format(Tr("Edytor nie zakończył poprzednio pracy poprawnie. Liczba niezapisanych zmian pliku %s: "
+                                            "%s, wprowadzonych do %s."),
+                                         Text(header.path), std::to_string(records.size()), Text(LocalTimeText(journal.lastTime)));
+    if (journal.contents.damagedTail) question += "\n\n" + Tr("Koniec dziennika jest uszkodzony; wrócą tylko zmiany sprzed uszkodzenia.");
     if (changed) {
-        question += "\n\nUwaga: plik zmienił się od chwili, gdy zaczęto zapisywać te zmiany. Każdy bajt, który zmieniają, "
-                    "ma jednak nadal wartość, jakiej oczekują, więc można je nanieść.";
+        question += "\n\n" + Tr("Uwaga: plik zmienił się od chwili, gdy zaczęto zapisywać te zmiany. Każdy bajt, który zmieniają, "
+                                 "ma jednak nadal wartość, jakiej oczekują, więc można je nanieść.");
     }
-    question += "\n\nPrzywrócić je? Wrócą jako niezapisane zmiany, które można cofnąć.";
-    wxMessageDialog box(this, Text(question), caption, wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION);
+    question += "\n\n" + Tr("Przywrócić je? Wrócą jako niezapisane zmiany, które można cofnąć.");
+    wxMessageDialog box(this, question, caption, wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION);
     box.SetYesNoLabels(Tr("&Przywróć"), Tr("&Odłóż"));
     const int answer = box.ShowModal();
     FocusPanel();
     if (answer != wxID_YES) {
-        setAside("Zmiany nie zostały przywrócone. ");
+        setAside(Tr("Zmiany nie zostały przywrócone.") + " ");
         return Offered::SetAside;
     }
     const bool open = session_->Path() == header.path && !session_->HasUnsavedEdits();
@@ -202,8 +208,8 @@ void EditorFrame::OnHistory(wxCommandEvent&) {
                wxALL, 8);
     wxArrayString lines;
     for (const RecoveryJournal::Version& v : versions) {
-        lines.Add(Text(LocalTimeText(v.time) + "  plansze: " + LevelList(v.levels) + "  zmienione bajty: " +
-                       std::to_string(v.bytesChanged)));
+        lines.Add(wxString::Format(Tr("%s  plansze: %s  zmienione bajty: %s"), Text(LocalTimeText(v.time)), LevelList(v.levels),
+                                   std::to_string(v.bytesChanged)));
     }
     auto* list = new wxListBox(&dialog, wxID_ANY, wxDefaultPosition, wxSize(520, 240), lines, wxLB_SINGLE);
     list->SetSelection(0);

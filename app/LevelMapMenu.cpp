@@ -72,8 +72,8 @@ wxString ImportLevelFromMenu(wxWindow* parent, EditorSession& session, const wxS
     bool needsForce = false;
     if (!ImportLevelFile(session, path, false, error, &needsForce) && needsForce) {
         wxMessageDialog box(parent,
-                            wxString::FromUTF8(ShortenLines("Mapa pochodzi z innego pliku gry albo z innego poziomu:\n" +
-                                                            error + "\n\nZaimportować ją mimo to?")),
+                            wxString::FromUTF8(ShortenLines(Tr("Mapa pochodzi z innego pliku gry albo z innego poziomu:").utf8_string() +
+                                                            "\n" + error + "\n\n" + Tr("Zaimportować ją mimo to?").utf8_string())),
                             Tr("Importuj poziom"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
         box.SetYesNoLabels(Tr("&Importuj"), Tr("&Anuluj"));
         if (box.ShowModal() != wxID_YES) return wxFileName(chosen).GetPath();

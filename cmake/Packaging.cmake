@@ -13,7 +13,6 @@ install(FILES "${TAMLO_DEB_FONT_LINK}" DESTINATION ${CMAKE_INSTALL_DATADIR}/taml
 
 set(TAMLO_MAINTAINER "TamloEdit developers <maintainers@tamloedit.example>"
   CACHE STRING "Maintainer line of the Debian package")
-set(TAMLO_HOMEPAGE "https://tamloedit.example/" CACHE STRING "Homepage line of the Debian package")
 set(TAMLO_DEB_RELEASE 1)
 configure_file(data/debian/changelog.in "${CMAKE_BINARY_DIR}/debian/changelog.Debian" @ONLY)
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz"

@@ -8,6 +8,7 @@
 #include "editor/EditorSession.h"
 #include "editor/SharedUse.h"
 #include "editor/ToolRegistry.h"
+#include "editor/Translate.h"
 #include "level/LevelLoader.h"
 #include "level/ScreenLayout.h"
 #include "objects/KindTable.h"
@@ -135,8 +136,9 @@ std::string ShortenLines(const std::string& text, size_t maxChars) {
 
 std::string CellCount(long n) {
     const long last = n % 10, lastTwo = n % 100;
-    const char* noun = n == 1 ? "pole" : (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) ? "pola" : "pól";
-    return std::to_string(n) + " " + noun;
+    // Polish has three forms; the one for exactly one is also English's singular.
+    const char* text = n == 1 ? "%1 pole" : (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14)) ? "%1 pola" : "%1 pól";
+    return Localized(text, {std::to_string(n)});
 }
 
 const char* ToolName(Tool tool) { return ToolEntryFor(tool).name; }

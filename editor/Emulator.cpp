@@ -16,6 +16,7 @@
 
 #include "editor/EditorSession.h"
 #include "editor/StartCopy.h"
+#include "editor/Translate.h"
 #include "rom/CartridgeLayout.h"
 #include "rom/FileIo.h"
 
@@ -192,28 +193,28 @@ std::string EndText(int waitStatus) {
     if (WIFSIGNALED(waitStatus)) {
         const int signal = WTERMSIG(waitStatus);
         const char* name = strsignal(signal);
-        return "sygnał " + std::to_string(signal) + (name ? std::string(" (") + name + ")" : std::string());
+        return Localized("sygnał %1", {std::to_string(signal)}) + (name ? std::string(" (") + name + ")" : std::string());
     }
-    return "kod wyjścia " + std::to_string(WEXITSTATUS(waitStatus));
+    return Localized("kod wyjścia %1", {std::to_string(WEXITSTATUS(waitStatus))});
 }
 #endif
 
 std::string NoEmulatorText(const std::string& program) {
 #ifdef _WIN32
-    return std::string("Nie znaleziono emulatora „") + program +
-           "”. Zainstaluj emulator NES (np. FCEUX) i wskaż jego plik .exe w File > Preferences.";
+    return Localized("Nie znaleziono emulatora „%1”. Zainstaluj emulator NES (np. FCEUX) i wskaż jego plik .exe w File > Preferences.",
+                     {program});
 #else
-    return std::string("Nie znaleziono emulatora „") + program + "”. W Debianie zainstaluj pakiet " + kEmulatorPackage +
-           " (apt install " + kEmulatorPackage + ") albo wskaż emulator w File > Preferences.";
+    return Localized("Nie znaleziono emulatora „%1”. W Debianie zainstaluj pakiet %2 (apt install %2) albo wskaż emulator w File > Preferences.",
+                     {program, kEmulatorPackage});
 #endif
 }
 
 std::string StartFailedText(const std::vector<std::string>& args, const std::string& reason) {
-    return "Nie udało się uruchomić emulatora.\n" + CommandLineText(args) + "\n" + reason;
+    return Localized("Nie udało się uruchomić emulatora.") + "\n" + CommandLineText(args) + "\n" + reason;
 }
 
 std::string EndedEarlyText(const std::vector<std::string>& args, int waitStatus) {
-    return "Emulator zakończył pracę zaraz po uruchomieniu (" + EndText(waitStatus) + ").\n" + CommandLineText(args);
+    return Localized("Emulator zakończył pracę zaraz po uruchomieniu (%1).", {EndText(waitStatus)}) + "\n" + CommandLineText(args);
 }
 
 #ifndef _WIN32
@@ -270,14 +271,14 @@ std::string PlayCopies::Write(const std::vector<uint8_t>& bytes, const std::stri
     std::string folder = TemporaryFolder() + "/tamloedit-play-XXXXXX";
     if (!mkdtemp(folder.data())) {
         const std::string reason = std::strerror(errno);
-        error = "Nie udało się zapisać kopii planszy dla emulatora.\n" + TemporaryFolder() + "\n" + reason;
+        error = Localized("Nie udało się zapisać kopii planszy dla emulatora.") + "\n" + TemporaryFolder() + "\n" + reason;
         return {};
     }
     folders_.push_back(folder);
     const std::string copy = folder + "/" + name;
     std::string message, reason;
     if (!ReplaceFile(copy, bytes, message, &reason, LinkRule::Replace)) {
-        error = "Nie udało się zapisać kopii planszy dla emulatora.\n" + copy + "\n" + reason;
+        error = Localized("Nie udało się zapisać kopii planszy dla emulatora.") + "\n" + copy + "\n" + reason;
         Remove(copy);
         return {};
     }
@@ -304,9 +305,8 @@ void PlayCopies::RemoveAll() {
 
 std::string StartRefusedText(int level) {
     if (level == layout::kSkippedLevel)
-        return "Nie można zagrać od planszy " + std::to_string(level) + ": gra nigdy jej nie zaczyna.";
-    return "Nie można zagrać od planszy " + std::to_string(level) + ": gra ma plansze 0-" +
-           std::to_string(layout::kLevelCount - 1) + ".";
+        return Localized("Nie można zagrać od planszy %1: gra nigdy jej nie zaczyna.", {std::to_string(level)});
+    return Localized("Nie można zagrać od planszy %1: gra ma plansze 0-%2.", {std::to_string(level), std::to_string(layout::kLevelCount - 1)});
 }
 
 bool EmulatorPlayer::Play(const EditorSession& session, const std::string& command, Clock::time_point now,
@@ -361,6 +361,6 @@ std::vector<std::string> EmulatorPlayer::Poll(Clock::time_point now) {
 }
 
 std::string PlayNotice(int startLevel) {
-    if (startLevel <= 0) return "Uruchomiono grę w emulatorze";
-    return "Uruchomiono grę w emulatorze od planszy " + std::to_string(startLevel);
+    if (startLevel <= 0) return Localized("Uruchomiono grę w emulatorze");
+    return Localized("Uruchomiono grę w emulatorze od planszy %1", {std::to_string(startLevel)});
 }

@@ -10,6 +10,7 @@
 
 #include "editor/Document.h"
 #include "editor/EditorSession.h"
+#include "editor/Translate.h"
 #include "level/LevelLoader.h"
 #include "level/LevelState.h"
 #include "level/ScreenLayout.h"
@@ -563,7 +564,7 @@ bool ImportLevelMap(EditorSession& session, int level, const LevelMap& map, bool
     Document& doc = session.document();
     session.state().objects.ClearSelection();
     doc.BeginStep(level);
-    doc.journal.NameStep("import planszy " + std::to_string(level));
+    doc.journal.NameStep(Localized("import planszy %1", {std::to_string(level)}));
     {
         // Through the address map, so the journal and the views see every byte, painted together.
         DocumentBatch batch(doc);

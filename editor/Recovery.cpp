@@ -13,6 +13,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "editor/Translate.h"
 #include "rom/BpsPatch.h"
 #include "rom/Utf8Names.h"
 
@@ -196,7 +197,7 @@ bool Applies(const RomImage& rom, const std::vector<Record>& records, std::strin
             // An undo puts the step's bytes back from its last to its first.
             const ByteChange& c = record.changes[undo ? record.changes.size() - 1 - i : i];
             if (c.bank >= rom.banks.size() || c.offset >= rom.banks[c.bank].size()) {
-                if (why) *why = "zmiana " + std::to_string(r + 1) + " dotyczy bajtu spoza kartridża";
+                if (why) *why = Localized("zmiana %1 dotyczy bajtu spoza kartridża", {std::to_string(r + 1)});
                 return false;
             }
             const uint32_t key = uint32_t(c.bank) << 16 | c.offset;
@@ -205,10 +206,13 @@ bool Applies(const RomImage& rom, const std::vector<Record>& records, std::strin
             const uint8_t expected = undo ? c.after : c.before;
             if (now != expected) {
                 if (why) {
-                    char text[128];
-                    std::snprintf(text, sizeof text, "zmiana %zu oczekuje 0x%02X w banku %u pod 0x%04X, a jest tam 0x%02X",
-                                  r + 1, expected, unsigned(c.bank), unsigned(c.offset), now);
-                    *why = text;
+                    const auto hex = [](unsigned value, int digits) {
+                        char text[16];
+                        std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+                        return std::string(text);
+                    };
+                    *why = Localized("zmiana %1 oczekuje %2 w banku %3 pod %4, a jest tam %5",
+                                     {std::to_string(r + 1), hex(expected, 2), std::to_string(c.bank), hex(c.offset, 4), hex(now, 2)});
                 }
                 return false;
             }

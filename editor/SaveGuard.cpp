@@ -5,6 +5,7 @@
 
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
+#include "editor/Translate.h"
 #include "rom/FileIo.h"
 #include "rom/FileStamp.h"
 
@@ -17,9 +18,8 @@ const char* const kChangedOnDiskNotice = "Plik zmienił się na dysku; nic nie z
 const char* const kChangedOnDiskCaption = "Plik zmieniony na dysku";
 
 std::string ChangedOnDiskQuestion(const std::string& fileName) {
-    return "Plik " + fileName +
-           " zmienił się na dysku od chwili, gdy go otwarto lub zapisano (zmienił go inny program).\n\n"
-           "Zastąpić go? Jego obecna wersja zostanie zachowana jako " + EditorSession::BackupPath(fileName) + ".";
+    return Localized("Plik %1 zmienił się na dysku od chwili, gdy go otwarto lub zapisano (zmienił go inny program).", {fileName}) +
+           "\n\n" + Localized("Zastąpić go? Jego obecna wersja zostanie zachowana jako %1.", {EditorSession::BackupPath(fileName)});
 }
 
 bool EditorSession::KeepBackup(const std::string& path) {
@@ -35,7 +35,7 @@ bool EditorSession::KeepBackup(const std::string& path) {
     }
     if (kept) return true;
     const std::string text =
-        "Nie udało się zachować poprzedniej wersji pliku; plik nie został zmieniony.\n" + failed + "\n" + reason;
+        Localized("Nie udało się zachować poprzedniej wersji pliku; plik nie został zmieniony.") + "\n" + failed + "\n" + reason;
     doc_.cart.ShowMessageBox("Error", text.c_str());
     return false;
 }

@@ -6,6 +6,7 @@
 #include "editor/EditorSession.h"
 #include "editor/MapTools.h"
 #include "editor/SharedUse.h"
+#include "editor/Translate.h"
 
 namespace {
 unsigned SquareByteAddress(const LevelHeader& h, int square, int index) {
@@ -18,13 +19,13 @@ bool EditorSession::BeginSquareChange(int square) {
     const LevelHeader& h = st_.level.header;
     if (!Usable() || ChangeOpen() || doc_.journal.StepOpen()) return false;
     if (square < 0 || square > SquaresList::MaxSquareIndex(Level())) {
-        const std::string text = "Ta plansza nie ma kwadratu " + std::to_string(square) + ".";
+        const std::string text = Localized("Ta plansza nie ma kwadratu %1.", {std::to_string(square)});
         doc_.cart.ShowMessageBox("Kwadrat", text.c_str());
         return false;
     }
     if (!SquareInBank(doc_.cart.rom, h, square)) {
-        const std::string text = "Kwadrat " + std::to_string(square) +
-                                 " nie leży w całości w banku planszy, więc nie można go zmienić.";
+        const std::string text = Localized("Kwadrat %1 nie leży w całości w banku planszy, więc nie można go zmienić.",
+                                           {std::to_string(square)});
         doc_.cart.ShowMessageBox("Kwadrat", text.c_str());
         return false;
     }
@@ -84,11 +85,12 @@ void EditorSession::EndChange(bool keep) {
     if (keep) {
         const bool changed = doc_.journal.OpenStepChanges() > 0;
         if (ended == Change::Square) {
-            doc_.journal.NameStep("kwadrat " + std::to_string(changedSquare_));
-            SetNotice(changed ? "Zmieniono kwadrat " + std::to_string(changedSquare_) : "Kwadrat " + std::to_string(changedSquare_) + " bez zmian");
+            const std::string square = std::to_string(changedSquare_);
+            doc_.journal.NameStep(Localized("kwadrat %1", {square}));
+            SetNotice(Localized(changed ? "Zmieniono kwadrat %1" : "Kwadrat %1 bez zmian", {square}));
         } else {
-            doc_.journal.NameStep("paleta planszy");
-            SetNotice(changed ? "Zmieniono paletę planszy" : "Paleta planszy bez zmian");
+            doc_.journal.NameStep(Localized("paleta planszy"));
+            SetNotice(Localized(changed ? "Zmieniono paletę planszy" : "Paleta planszy bez zmian"));
         }
         doc_.EndStep();
         return;

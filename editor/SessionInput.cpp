@@ -6,6 +6,7 @@
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
 #include "editor/ToolRegistry.h"
+#include "editor/Translate.h"
 #include "level/ScreenLayout.h"
 #include "widgets/ScrollBar.h"
 
@@ -49,10 +50,10 @@ int EditorSession::PickerClick(int x, int y) {
         doc_.cart.rom.WriteByte(level.header.mapBank, cell, st_.picker.selected);
         // The selected cell may have been scrolled away: the user sees where the square went.
         RevealCell(level.selectedX, level.selectedY);
-        SetNotice("Wpisano kwadrat " + std::to_string(st_.picker.selected) + " w pole " +
-                  std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY));
-        doc_.journal.NameStep("kwadrat " + std::to_string(st_.picker.selected) + " w polu " +
-                              std::to_string(level.selectedX) + ", " + std::to_string(level.selectedY));
+        const std::initializer_list<std::string> where = {std::to_string(st_.picker.selected), std::to_string(level.selectedX),
+                                                          std::to_string(level.selectedY)};
+        SetNotice(Localized("Wpisano kwadrat %1 w pole %2, %3", where));
+        doc_.journal.NameStep(Localized("kwadrat %1 w polu %2, %3", where));
     }
     return 0;
 }
@@ -61,7 +62,7 @@ int EditorSession::PickerClick(int x, int y) {
 void EditorSession::NameDragStep() {
     if (!doc_.journal.StepOpen()) return;
     if (st_.tools.stroking) {
-        doc_.journal.NameStep("pędzel (" + CellCount(long(doc_.journal.OpenStepChanges())) + ")");
+        doc_.journal.NameStep(Localized("pędzel (%1)", {CellCount(long(doc_.journal.OpenStepChanges()))}));
         return;
     }
     const Grab& grab = st_.objects.grab;
@@ -69,7 +70,7 @@ void EditorSession::NameDragStep() {
     // The kind, as the status bar names the selection ("pająk: x 71, y 4–14").
     std::string kind = st_.objects.DescribeSelection(doc_.cart.rom, st_.level.header);
     kind = kind.substr(0, kind.find(':'));
-    const std::string what = grab.grabbedPart ? "zakres obiektu" : "przesunięcie obiektu";
+    const std::string what = Localized(grab.grabbedPart ? "zakres obiektu" : "przesunięcie obiektu");
     doc_.journal.NameStep(kind.empty() ? what : what + " (" + kind + ")");
 }
 

@@ -6,6 +6,7 @@
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
 #include "editor/ToolRegistry.h"
+#include "editor/Translate.h"
 #include "level/ScreenLayout.h"
 
 namespace {
@@ -59,7 +60,7 @@ void EditorSession::WriteCell(Cell cell, uint8_t square) {
 bool EditorSession::SelectedSquareOffered() {
     // A selection made on a level with more squares stays, but only squares this level has are written.
     if (st_.picker.selected <= SquaresList::MaxSquareIndex(Level())) return true;
-    SetNotice("Ta plansza nie ma kwadratu " + std::to_string(st_.picker.selected));
+    SetNotice(Localized("Ta plansza nie ma kwadratu %1", {std::to_string(st_.picker.selected)}));
     return false;
 }
 
@@ -91,8 +92,8 @@ void EditorSession::FillFrom(Cell cell) {
         DocumentBatch batch(doc_);
         for (const Cell c : cells) WriteCell(c, st_.picker.selected);
     }
-    SetNotice("Wypełniono " + CellCount(long(cells.size())) + " kwadratem " + std::to_string(st_.picker.selected));
-    doc_.journal.NameStep("wypełnienie (" + CellCount(long(cells.size())) + ")");
+    SetNotice(Localized("Wypełniono %1 kwadratem %2", {CellCount(long(cells.size())), std::to_string(st_.picker.selected)}));
+    doc_.journal.NameStep(Localized("wypełnienie (%1)", {CellCount(long(cells.size()))}));
 }
 
 void EditorSession::PlaceStamp(Cell topLeft) {
@@ -103,10 +104,10 @@ void EditorSession::PlaceStamp(Cell topLeft) {
         DocumentBatch batch(doc_);
         for (const auto& [cell, square] : placed.cells) WriteCell(cell, square);
     }
-    SetNotice("Położono blok " + CellsText(block.width, block.height) + " w polu " + std::to_string(topLeft.x) + ", " +
-              std::to_string(topLeft.y));
-    if (placed.cut) SetNotice(notice_ + "; część poza mapą pominięto");
-    doc_.journal.NameStep("blok " + CellsText(block.width, block.height));
+    SetNotice(Localized("Położono blok %1 w polu %2, %3",
+                        {CellsText(block.width, block.height), std::to_string(topLeft.x), std::to_string(topLeft.y)}));
+    if (placed.cut) SetNotice(Localized("%1; część poza mapą pominięto", {notice_}));
+    doc_.journal.NameStep(Localized("blok %1", {CellsText(block.width, block.height)}));
 }
 
 void EditorSession::PointerRightPress(int x, int y) {
@@ -134,7 +135,7 @@ void EditorSession::Escape() {
         st_.objects.grab.dragging = 0;
         const std::vector<ByteChange> changes = doc_.journal.DropStep();
         doc_.ApplyStep(JournalStep{Level(), changes, {}}, true);
-        SetNotice("Przeciąganie przerwane");
+        SetNotice(Localized("Przeciąganie przerwane"));
         return;
     }
     if (t.stamp) {
@@ -156,7 +157,7 @@ std::string EditorSession::Copy() {
                                     ? doc_.cart.rom.ReadByte(level.header.mapBank, address)
                                     : 0);
     }
-    SetNotice("Skopiowano blok " + CellsText(block.width, block.height));
+    SetNotice(Localized("Skopiowano blok %1", {CellsText(block.width, block.height)}));
     return BlockToText(block);
 }
 
@@ -169,11 +170,12 @@ bool EditorSession::Paste(const std::string& text) {
         return false;
     }
     if (const std::vector<int> missing = SquaresNotOffered(block, SquaresList::MaxSquareIndex(Level())); !missing.empty()) {
-        SetNotice("Ta plansza nie ma kwadratów z bloku:");
-        for (size_t i = 0; i < missing.size(); ++i) SetNotice(notice_ + (i ? ", " : " ") + std::to_string(missing[i]));
+        std::string squares;
+        for (size_t i = 0; i < missing.size(); ++i) squares += (i ? ", " : "") + std::to_string(missing[i]);
+        SetNotice(Localized("Ta plansza nie ma kwadratów z bloku: %1", {squares}));
         return false;
     }
-    SetNotice("Blok " + CellsText(block.width, block.height) + ": kliknij mapę, by go położyć; Esc lub prawy przycisk go odrzuca");
+    SetNotice(Localized("Blok %1: kliknij mapę, by go położyć; Esc lub prawy przycisk go odrzuca", {CellsText(block.width, block.height)}));
     st_.tools.stamp = std::move(block);
     return true;
 }
@@ -196,11 +198,10 @@ int EditorSession::ReplaceSquare() {
             }
         }
     }
-    doc_.journal.NameStep("zamiana kwadratu " + std::to_string(from) + " na " + std::to_string(to) + " (" +
-                          CellCount(count) + ")");
+    doc_.journal.NameStep(Localized("zamiana kwadratu %1 na %2 (%3)", {std::to_string(from), std::to_string(to), CellCount(count)}));
     doc_.EndStep();
-    SetNotice("Zamieniono kwadrat " + std::to_string(from) + " na " + std::to_string(to) + " w " + std::to_string(count) +
-              (count == 1 ? " polu" : " polach"));
+    SetNotice(Localized(count == 1 ? "Zamieniono kwadrat %1 na %2 w %3 polu" : "Zamieniono kwadrat %1 na %2 w %3 polach",
+                        {std::to_string(from), std::to_string(to), std::to_string(count)}));
     return count;
 }
 

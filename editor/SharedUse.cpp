@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "editor/Editor.h"
+#include "editor/Translate.h"
 #include "level/LevelLoader.h"
 #include "rom/RomImage.h"
 
@@ -101,18 +102,27 @@ std::string DescribeSquareUses(const std::vector<SquareUse>& uses, int level, in
             here = use.cells;
             continue;
         }
-        others += (others.empty() ? "" : ", ") + std::to_string(use.level) + " (kwadrat " + std::to_string(use.square) +
-                  ", " + CellCount(use.cells) + ")";
+        others += (others.empty() ? "" : ", ") +
+                  Localized("%1 (kwadrat %2, %3)", {std::to_string(use.level), std::to_string(use.square), CellCount(use.cells)});
     }
-    std::string text = "Na tej planszy: " + CellCount(here) + ".\n";
-    return text + (others.empty() ? "Używany tylko tutaj." : "Te same bajty mają też plansze: " + others + ".");
+    std::string text = Localized("Na tej planszy: %1.", {CellCount(here)}) + "\n";
+    return text + (others.empty() ? Localized("Używany tylko tutaj.") : Localized("Te same bajty mają też plansze: %1.", {others}));
+}
+
+std::string SquareUseLine(const SquareUse& use) {
+    const char* text = IsReachableLevel(use.level) ? "Plansza %1: kwadrat %2, %3" : "Plansza %1 (poza grą): kwadrat %2, %3";
+    return Localized(text, {std::to_string(use.level), std::to_string(use.square), CellCount(use.cells)});
+}
+
+int LevelShownOnClick(const SquareUse& use, int shownLevel) {
+    return use.level != shownLevel && IsReachableLevel(use.level) ? use.level : -1;
 }
 
 std::string DescribePaletteUsers(const std::vector<int>& levels) {
-    if (levels.empty()) return "Używana tylko tutaj.";
-    std::string text = "Tę samą paletę czytają też plansze:";
-    for (size_t i = 0; i < levels.size(); ++i) text += (i ? ", " : " ") + std::to_string(levels[i]);
-    return text + ".";
+    if (levels.empty()) return Localized("Używana tylko tutaj.");
+    std::string list;
+    for (size_t i = 0; i < levels.size(); ++i) list += (i ? ", " : "") + std::to_string(levels[i]);
+    return Localized("Tę samą paletę czytają też plansze: %1.", {list});
 }
 
 bool SquareInBank(const RomImage& rom, const LevelHeader& header, int square) {

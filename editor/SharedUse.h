@@ -40,6 +40,11 @@ int CellsHolding(const RomImage& rom, const LevelHeader& header, int square);
 // The dialogs' notes: where else the bytes are used, or "Używany tylko tutaj".
 std::string DescribeSquareUses(const std::vector<SquareUse>& uses, int level, int square);
 std::string DescribePaletteUsers(const std::vector<int>& levels);
+// Find square uses: a use's line ("Plansza 3: kwadrat 5, 12 pól"; level 16, which the game never
+// reaches, marked as not in the game), and the level a click on it shows: -1 for the level shown
+// and for level 16, which the keys skip too.
+std::string SquareUseLine(const SquareUse& use);
+int LevelShownOnClick(const SquareUse& use, int shownLevel);
 
 // Whether every byte of square `square` (or of the palette) lies in the level's own bank, where a
 // change can be written; otherwise the dialogs refuse with this reason.

@@ -15,6 +15,7 @@ struct ToolEntry {
     char key;              // the single key that chooses it
     const char* menuText;  // Edit menu item, with its mnemonic and key
     const char* tip;       // the tool strip's tip
+    const char* mouse;     // what the left button does on the map with it (Help)
     int icon;              // the tool strip's icon, in the order of the entries
     const MapTool* behaviour;  // null for Select, which the view handles itself
 };

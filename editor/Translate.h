@@ -3,8 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 using Translator = std::function<std::string(const char*)>;
 void SetTranslator(Translator translator);
 std::string Localized(const char* text);
+// A text with places for values (%1, %2, ...), translated whole and then filled in: the words
+// around a number may stand in another order in another language, so no text is built from
+// translated pieces.
+std::string Localized(const char* text, std::initializer_list<std::string> values);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "rom/CartridgeLayout.h"
+#include "editor/Editor.h"
 #include "editor/EditorSession.h"
 #include "editor/MapTools.h"
 #include "editor/SharedUse.h"
@@ -69,6 +70,36 @@ TEST_F(DefinitionsTest, SquareUsesFindWholeAndPartialOverlapsAndCountCells) {
     const std::string note = DescribeSquareUses(uses, 0, 2);
     EXPECT_EQ(note.substr(0, note.find('\n')), "Na tej planszy: 12 pól.");
     EXPECT_NE(note.find(", 5 (kwadrat 1, "), std::string::npos) << note;
+}
+
+// Find square uses lists level 16 as the keys treat it: not in the game, and a click on its line
+// shows nothing; a click on another level's line shows that level, on the level shown nothing.
+TEST_F(DefinitionsTest, FindSquareUsesListsLevel16AsNotInTheGame) {
+    std::vector<SquareUse> uses;
+    for (int square = 0; square < 2 && uses.empty(); ++square) {
+        uses = SquareUses(Rom(), 0, square);
+        std::erase_if(uses, [](const SquareUse& use) { return use.level != 16; });
+    }
+    ASSERT_FALSE(uses.empty()) << "level 16 shares no square with level 0";
+    struct Case {
+        SquareUse use;
+        int shown;
+        std::string line;
+        int click;
+    };
+    const Case cases[] = {
+        {{16, uses[0].square, uses[0].cells}, 0,
+         "Plansza 16 (poza grą): kwadrat " + std::to_string(uses[0].square) + ", " + CellCount(uses[0].cells), -1},
+        {{16, 1, 3}, 15, "Plansza 16 (poza grą): kwadrat 1, 3 pola", -1},
+        {{17, 1, 1}, 16, "Plansza 17: kwadrat 1, 1 pole", 17},
+        {{3, 5, 12}, 0, "Plansza 3: kwadrat 5, 12 pól", 3},
+        {{0, 5, 22}, 0, "Plansza 0: kwadrat 5, 22 pola", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(SquareUseLine(c.use), c.line);
+        EXPECT_EQ(LevelShownOnClick(c.use, c.shown), c.click);
+    }
 }
 
 TEST_F(DefinitionsTest, ASquareOrPaletteOfNoOtherLevelIsUsedOnlyHere) {

@@ -3,13 +3,16 @@
 // and the grid. Each edit is one undo step that touches nothing but map bytes of the level shown.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "editor/Editor.h"
 #include "editor/EditorSession.h"
 #include "editor/MapTools.h"
+#include "editor/Translate.h"
 #include "level/LevelView.h"
+#include "tests/support/Catalog.h"
 #include "tests/support/TestSupport.h"
 #include "tools/CartridgeBuilder.h"
 
@@ -297,18 +300,22 @@ TEST_F(MapEditingTest, ASquareTheLevelDoesNotOfferIsNeverWritten) {
 }
 
 // The Edit menu names the step undo or redo would apply, and afterwards the notice says what was
-// taken back or made again, never the edit that was taken back.
+// taken back or made again, never the edit that was taken back; in English (the catalog po/en.po
+// as the translator) each name is translated whole, its numbers put in.
 TEST_F(MapEditingTest, UndoAndRedoNameTheirStep) {
     struct Case {
         const char* name;
         std::function<void()> act;
-        std::string step;
+        std::string step, english;
     };
     const Case cases[] = {
-        {"brush", [this] { S().SetTool(Tool::Brush); St().picker.SetSelected(3); Drag({0, 0}, {9, 0}); }, "pędzel (10 pól)"},
-        {"fill", [this] { S().SetTool(Tool::Fill); St().picker.SetSelected(1); Click(0, 5); }, "wypełnienie (40 pól)"},
-        {"replace", [this] { Click(0, 5); St().picker.SetSelected(3); S().ReplaceSquare(); }, "zamiana kwadratu 2 na 3 (40 pól)"},
-        {"block", [this] { ASSERT_TRUE(S().Paste("TamloEdit block 2x1\n3 3\n")); Click(4, 0); }, "blok 2 × 1"},
+        {"brush", [this] { S().SetTool(Tool::Brush); St().picker.SetSelected(3); Drag({0, 0}, {9, 0}); }, "pędzel (10 pól)",
+         "brush (10 cells)"},
+        {"fill", [this] { S().SetTool(Tool::Fill); St().picker.SetSelected(1); Click(0, 5); }, "wypełnienie (40 pól)",
+         "fill (40 cells)"},
+        {"replace", [this] { Click(0, 5); St().picker.SetSelected(3); S().ReplaceSquare(); }, "zamiana kwadratu 2 na 3 (40 pól)",
+         "square 2 replaced with 3 (40 cells)"},
+        {"block", [this] { ASSERT_TRUE(S().Paste("TamloEdit block 2x1\n3 3\n")); Click(4, 0); }, "blok 2 × 1", "block 2 × 1"},
         {"square into the cell", [this] {
              Click(2, 1);
              const Widget& picker = *Widgets().Find(kPickerWidget);
@@ -316,25 +323,40 @@ TEST_F(MapEditingTest, UndoAndRedoNameTheirStep) {
              const int y = picker.y + St().picker.Pitch() * (3 / St().picker.columns) + 8 - picker.scrollY;
              S().PointerPress(x, y);  // square 3 chosen and written into the cell
              S().PointerRelease(x, y);
-         }, "kwadrat 3 w polu 2, 1"},
+         }, "kwadrat 3 w polu 2, 1", "square 3 in cell 2, 1"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(S().UndoName(), "");
-        c.act();
-        ASSERT_TRUE(S().CanUndo());
-        EXPECT_EQ(S().UndoName(), c.step);
-        EXPECT_EQ(S().RedoName(), "");
-        ASSERT_TRUE(S().Undo());
-        EXPECT_EQ(S().Status().notice, "Cofnięto: " + c.step);
-        EXPECT_EQ(S().RedoName(), c.step);
-        ASSERT_TRUE(S().Redo());
-        EXPECT_EQ(S().Status().notice, "Przywrócono: " + c.step);
-        ASSERT_TRUE(S().Undo());
-        EXPECT_TRUE(Banks() == opened_);
-        S().SetTool(Tool::Select);
-        S().Escape();
+    const std::map<std::string, std::string> english = ReadCatalog(TAMLO_SOURCE_DIR "/po/en.po");
+    ASSERT_FALSE(english.empty());
+    struct Reset {
+        ~Reset() { SetTranslator(nullptr); }
+    } reset;
+    for (const bool inEnglish : {false, true}) {
+        if (inEnglish) {
+            SetTranslator([&english](const char* text) {
+                const auto found = english.find(text);
+                return found == english.end() ? std::string(text) : found->second;
+            });
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inEnglish ? " in English" : ""));
+            const std::string step = inEnglish ? c.english : c.step;
+            EXPECT_EQ(S().UndoName(), "");
+            c.act();
+            ASSERT_TRUE(S().CanUndo());
+            EXPECT_EQ(S().UndoName(), step);
+            EXPECT_EQ(S().RedoName(), "");
+            ASSERT_TRUE(S().Undo());
+            EXPECT_EQ(S().Status().notice, (inEnglish ? "Undone: " : "Cofnięto: ") + step);
+            EXPECT_EQ(S().RedoName(), step);
+            ASSERT_TRUE(S().Redo());
+            EXPECT_EQ(S().Status().notice, (inEnglish ? "Redone: " : "Przywrócono: ") + step);
+            ASSERT_TRUE(S().Undo());
+            EXPECT_TRUE(Banks() == opened_);
+            S().SetTool(Tool::Select);
+            S().Escape();
+        }
     }
+    SetTranslator(nullptr);
     // Every step of a row is named, the latest first.
     Click(2, 1);
     St().picker.SetSelected(3);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window's catalogs: every text the window's code marks for translation (Tr in app/,
-# Localized in editor/, and the tool table's names, menu items and tips) has an entry in the Polish
+# Localized in editor/, and the tool and help tables' names, menu items, keys and tips) has an entry in the Polish
 # and in the English catalog, and both catalogs are well formed.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -10,8 +10,9 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
-# The tool table's texts are passed on by name: its quoted strings are all the window's.
-xgettext --from-code=UTF-8 -a -o "$work/table.pot" editor/ToolRegistry.cpp
+# The tool table's and the help table's texts are passed on by name: their quoted strings are all
+# the window's.
+xgettext --from-code=UTF-8 -a -o "$work/table.pot" editor/ToolRegistry.cpp editor/HelpTable.cpp
 xgettext --from-code=UTF-8 -k -kTr -kLocalized -o "$work/marked.pot" app/*.cpp editor/*.cpp
 msgcat -o "$work/all.pot" "$work/marked.pot" "$work/table.pot"
 [ "$(grep -c '^msgid' "$work/all.pot")" -gt 60 ] || { echo "FAIL: too few texts found; xgettext went wrong"; failures=$((failures + 1)); }

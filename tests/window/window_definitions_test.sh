@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The square and palette dialogs in the real window: a square changed tile by tile and quarter by
 # quarter and kept, a palette change cancelled (every byte back), another kept and then undone;
-# the window against the headless rendering at each stage, the saved bytes against a replay.
+# the window against the headless rendering at each stage, the saved bytes against a replay; the
+# tile chooser's tip names the tile under the pointer (read from standard error, TAMLO_REPORT_TEXTS).
 source "$(dirname "$0")/lib.sh"
+export TAMLO_REPORT_TEXTS=1
 
 demo=$work/demo.nes
 "$build/tools/tamlo-make-demo" "$demo" >/dev/null || fail "tamlo-make-demo could not write the demo"
@@ -39,6 +41,9 @@ keys ctrl+e
 wait_until 10 "no square dialog" window_shown '^Kwadrat 3$'
 box=$(window_by_name '^Kwadrat 3$')
 aside "$box"
+xdotool mousemove --window "$box" $(tile_xy 0x1A)
+tip_shown() { grep -qxF 'tip: Kafelek 26 (0x1A)' "$work/stderr"; }
+wait_until 10 "no tip \"Kafelek 26 (0x1A)\" over tile 26" tip_shown
 click_in "$box" $(tile_xy 2)
 click_in "$box" $(square_place 0)
 click_in "$box" $(square_place 5)
