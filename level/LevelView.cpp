@@ -350,3 +350,27 @@ void LevelView::ByteChanged(size_t bank, size_t offset) {
         DrawMap();
     }
 }
+
+void LevelView::RangeChanged(size_t bank, size_t offset, size_t length) {
+    const LevelHeader& header = level_.header;
+    const int64_t cells = int64_t(std::max(header.width, 0)) * std::max(header.height, 0);
+    const bool held = held_;
+    held_ = true;
+    for (const unsigned address : rom_.AddressesOf(header.mapBank, bank, offset)) {
+        const int64_t first = std::max<int64_t>(int64_t(address) - header.mapAddress, 0);
+        const int64_t end = std::min<int64_t>(int64_t(address) + int64_t(length) - header.mapAddress, cells);
+        for (int64_t cell = first; cell < end; ++cell) RepaintCell(int(cell % header.width), int(cell / header.width));
+    }
+    if (!held) ReleaseRepaints();
+    for (const unsigned address : rom_.AddressesOf(header.squaresBank, bank, offset)) {
+        const int64_t first = std::max<int64_t>(int64_t(address) - header.squaresAddress, 0);
+        const int64_t end = std::min<int64_t>(int64_t(address) + int64_t(length) - header.squaresAddress, 256 * int64_t(kSquareBytes));
+        for (int64_t square = first / kSquareBytes; first < end && square * kSquareBytes < end; ++square) {
+            RepaintSquare(int(square));
+        }
+    }
+    if (level_.HoldsPaletteByte(rom_, bank, offset, length)) {
+        DrawList();
+        DrawMap();
+    }
+}
