@@ -102,7 +102,7 @@ void EditorSession::FillFrom(Cell cell) {
         // The map read once: the search asks about every cell of the area and its edge.
         std::vector<uint8_t> map(size_t(std::max(h.width, 0)) * size_t(std::max(h.height, 0)));
         doc_.cart.rom.ReadBytes(h.mapBank, unsigned(h.mapAddress), map.data(), map.size());
-        cells = FloodFillCells(h.width, h.height, [&](int x, int y) { return map[size_t(x + y * h.width)]; }, cell);
+        cells = FloodFillCells(h.width, h.height, map, cell);
     }
     {
         std::vector<std::pair<Cell, uint8_t>> squares;
