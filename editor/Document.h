@@ -1,7 +1,8 @@
 // One cartridge, its journal of edits and the notices of what changed in it. Every byte written
 // into the cartridge (an edit, an undo, a redo) is announced to the listeners as the byte it
 // changed, or as one range for a run written together; edits of many bytes come between a
-// batch's begin and end, so a view can paint them together. Several views may listen to one document; each leaves by dropping its subscription.
+// batch's begin and end, so a view can paint them together. Several views may listen to one
+// document; each leaves by dropping its subscription.
 #pragma once
 
 #include <cstddef>
