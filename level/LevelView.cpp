@@ -297,6 +297,7 @@ void LevelView::ReleaseRepaints() {
     // In row order, so runs of one square side by side are painted once and copied.
     if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    if (cells.empty()) return;
     // The map read once (at most 1530 bytes), not a byte through the address map per cell.
     const std::vector<uint8_t> map = MapCells();
     const int64_t columns = std::max(level_.header.width, 0), rows = std::max(level_.header.height, 0);
