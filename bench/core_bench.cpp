@@ -1,6 +1,8 @@
 // The editor's hot paths on a synthetic cartridge, each against its floor: the redraw cycle, level
 // loads, the map tools on the largest level (255 x 6 cells, 252 squares), and the square and
 // palette changes:
+//   - the demo cartridge's widest level loaded into a view that shows its whole width (a screen
+//     as wide as ScreenLayout makes it for that), against the same row copy as the other loads;
 //   - a fill of the whole map in one click (every cell one square): the press and release, the
 //     cells written through the journal and repainted from the change notices together, against
 //     the map painting of a load of that level (LevelView::ShowMap); the fill before is undone
@@ -33,6 +35,7 @@
 #include "level/LevelState.h"
 #include "level/ScreenLayout.h"
 #include "objects/ObjectList.h"
+#include "rom/CartridgeLayout.h"
 #include "tools/CartridgeBuilder.h"
 #include "widgets/Surface.h"
 #include "widgets/WidgetSet.h"
@@ -203,7 +206,10 @@ public:
         for (int y = 0; y < h.height; ++y) {
             for (int x = 0; x < h.width; ++x) tiles(targets_[0].tiles, 32 * x, 32 * y);
         }
-        for (int s = 0; s <= SquaresList::MaxSquareIndex(level); ++s) tiles(targets_[1].tiles, 34 * (s % 10), 34 * (s / 10));
+        const SquaresList& picker = session->state().picker;
+        for (int s = 0; s <= SquaresList::MaxSquareIndex(level); ++s) {
+            tiles(targets_[1].tiles, picker.Pitch() * (s % picker.columns), picker.Pitch() * (s / picker.columns));
+        }
         for (size_t i = 0; i < sizeof rows_; ++i) (&rows_[0][0])[i] = uint8_t(i * 7);
     }
 
@@ -248,12 +254,55 @@ void LevelLoad(const char* name, int level, int before) {
     CheckUsable(name);
 }
 
+// The demo cartridge's widest level loaded into a view as wide as the level, as a window that wide
+// shows it, from the demo's first level, against the floor of the same tiles copied as rows into
+// pictures of that view's widgets.
+void WidestViewLoad(const char* name) {
+    const CartridgeBuilder demo = DemoCartridge();
+    if (!demo.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", name, demo.error.c_str());
+        std::exit(1);
+    }
+    session.reset();
+    session = std::make_unique<EditorSession>(CountReport);
+    demo.LoadInto(session->document().cart);
+    int widest = 0, columns = 0;
+    for (int level = 0; level < layout::kLevelCount; ++level) {
+        if (level == layout::kSkippedLevel) continue;
+        session->ShowLevel(level);
+        if (session->state().level.Header().width > columns) {
+            columns = session->state().level.Header().width;
+            widest = level;
+        }
+    }
+    const ScreenLayout start;
+    SurfacePtr screen = CreateScreenSurface(start.width - kMapViewWidth + columns * kSquareSize, start.height);
+    session->SetScreen(screen.get());
+    session->ShowLevel(widest);
+    const Widget* map = session->view().widgets.Find(kMapWidget);
+    if (!map || map->viewWidth != columns * kSquareSize) {
+        std::fprintf(stderr, "%s: the map view does not show the level's width\n", name);
+        std::exit(1);
+    }
+    RowCopy floor(widest);
+    bench::Alternate(
+        name, "row copy of the same tiles into two pictures each", 3.0,
+        [&floor] { return bench::Timed(kClock, [&floor] { floor.Run(); }); },
+        [widest] {
+            session->ShowLevel(0);
+            return bench::Timed(kClock, [widest] { MeasuredLoad(widest); });
+        });
+    CheckUsable(name);
+    session.reset();
+}
+
 // One click of the fill on the uniform largest level: every cell gets the other square, so each
 // fill writes and repaints all 1530 cells.
 void FillWhole(const char* name) {
     OpenAt(kLargestLevel, UniformCartridge());
     session->SetTool(Tool::Fill);
-    const LevelHeader& h = session->state().level.header;
+    Document& doc = session->document();
+    const LevelHeader& h = session->state().level.Header();
     session->state().picker.SetSelected(kUniformSquare + 1);
     auto fill = [] {
         // Untimed: the fill before is taken back, so each timed fill writes every cell again and the
@@ -266,7 +315,7 @@ void FillWhole(const char* name) {
     };
     fill();
     for (int i = 0; i < h.width * h.height; ++i) {
-        if (session->document().cart.rom.ReadByte(h.mapBank, unsigned(h.mapAddress + i)) != kUniformSquare + 1) {
+        if (doc.cart.rom.ReadByte(h.mapBank, unsigned(h.mapAddress + i)) != kUniformSquare + 1) {
             std::fprintf(stderr, "%s: the click did not fill every cell\n", name);
             std::exit(1);
         }
@@ -457,6 +506,8 @@ int main(int argc, char** argv) {
     if (chosen(typical)) LevelLoad(typical, kTypicalLevel, kLargestLevel);
     const char* largest = "level load: largest (255 squares wide, picker of 252) from a typical one";
     if (chosen(largest)) LevelLoad(largest, kLargestLevel, kTypicalLevel);
+    const char* widestView = "level load: the demo's widest level into a view showing its whole width, from its first level";
+    if (chosen(widestView)) WidestViewLoad(widestView);
     const char* fill = "fill: the whole largest level (255 x 6 cells of one square) in one click, with its undo step and its repaint";
     if (chosen(fill)) FillWhole(fill);
     const char* brush = "brush stroke over the largest level at full pointer speed, per redraw cycle (64-pixel moves)";

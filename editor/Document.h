@@ -1,7 +1,8 @@
 // One cartridge, its journal of edits and the notices of what changed in it. Every byte written
 // into the cartridge (an edit, an undo, a redo) is announced to the listeners as the byte it
-// changed; edits of many bytes come between a batch's begin and end, so a view can paint them
-// together. Several views may listen to one document; each leaves by dropping its subscription.
+// changed, or as one range for a run written together; edits of many bytes come between a
+// batch's begin and end, so a view can paint them together. Several views may listen to one
+// document; each leaves by dropping its subscription.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,7 @@
 struct DocumentNotice {
     enum class Kind {
         Byte,        // the byte at bank/offset may hold another value now
+        Range,       // as Byte for each of the `length` bytes from bank/offset on
         BatchBegin,  // bytes follow that belong together (a fill, an undo); paint them at the end
         BatchEnd,
         Steps,       // the journal's steps or its saved mark changed: undo, redo, unsaved state
@@ -25,6 +27,7 @@ struct DocumentNotice {
     };
     Kind kind;
     size_t bank = 0, offset = 0;
+    size_t length = 1;  // of a Range
 };
 
 class Document {
@@ -75,6 +78,10 @@ private:
     // Every write through the address map: into the journal (a write outside a step becomes a
     // step of its own), then announced.
     void Written(size_t bank, size_t offset, uint8_t before, uint8_t after);
+    // The same for a run of one bank, as one journal record and one notice.
+    void WrittenRange(size_t bank, size_t offset, const uint8_t* before, size_t count);
+    // A Byte notice for one byte, a Range for more.
+    void NotifyBytes(size_t bank, size_t offset, size_t length);
     void Notify(const DocumentNotice& notice) { notices_.Notify(notice); }
 
     Notifier<DocumentNotice> notices_;

@@ -22,35 +22,51 @@ void EditJournal::BeginStep(int level) {
     openName_.clear();
     pending_.clear();
     pendingIndex_.clear();
+    indexed_ = 0;
+}
+
+ByteChange* EditJournal::Pending(size_t bank, size_t offset) {
+    constexpr size_t kSearchedSteps = 32;  // smaller steps (a drag's few bytes) are searched
+    if (pending_.size() < kSearchedSteps) {
+        for (ByteChange& change : pending_) {
+            if (change.bank == bank && change.offset == offset) return &change;
+        }
+        return nullptr;
+    }
+    for (; indexed_ < pending_.size(); ++indexed_) {
+        pendingIndex_.emplace(uint32_t(pending_[indexed_].bank) << 16 | pending_[indexed_].offset, indexed_);
+    }
+    const auto found = pendingIndex_.find(uint32_t(bank) << 16 | uint32_t(offset));
+    return found == pendingIndex_.end() ? nullptr : &pending_[found->second];
 }
 
 void EditJournal::Record(size_t bank, size_t offset, uint8_t before, uint8_t after) {
-    constexpr size_t kSearchedSteps = 32;  // smaller steps (a drag's few bytes) are searched
-    const uint32_t key = uint32_t(bank) << 16 | uint32_t(offset);
-    if (pending_.size() < kSearchedSteps) {
-        for (ByteChange& change : pending_) {
-            if (change.bank == bank && change.offset == offset) {
-                change.after = after;
-                return;
-            }
-        }
-    } else {
-        if (pendingIndex_.empty()) {
-            for (uint32_t i = 0; i < pending_.size(); ++i) pendingIndex_.emplace(uint32_t(pending_[i].bank) << 16 | pending_[i].offset, i);
-        }
-        if (const auto found = pendingIndex_.find(key); found != pendingIndex_.end()) {
-            pending_[found->second].after = after;
-            return;
-        }
-        pendingIndex_.emplace(key, uint32_t(pending_.size()));
+    if (ByteChange* change = Pending(bank, offset)) {
+        change->after = after;
+        return;
     }
     pending_.push_back({uint16_t(offset), uint8_t(bank), before, after});
+}
+
+void EditJournal::RecordRange(size_t bank, size_t offset, const uint8_t* before, const uint8_t* after, size_t count) {
+    // The first run of a step (a fill, a block placed) meets no byte of its own step.
+    const bool fresh = pending_.empty();
+    if (fresh) pending_.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        ByteChange* change = fresh ? nullptr : Pending(bank, offset + i);
+        if (change) {
+            change->after = after[i];
+        } else {
+            pending_.push_back({uint16_t(offset + i), uint8_t(bank), before[i], after[i]});
+        }
+    }
 }
 
 void EditJournal::EndStep() {
     if (!open_) return;
     open_ = false;
     pendingIndex_.clear();
+    indexed_ = 0;
     std::erase_if(pending_, [](const ByteChange& c) { return c.before == c.after; });
     if (pending_.empty()) return;
     if (position_ < steps_.size()) {
@@ -77,6 +93,7 @@ std::vector<ByteChange> EditJournal::DropStep() {
     open_ = false;
     openName_.clear();
     pendingIndex_.clear();
+    indexed_ = 0;
     return std::exchange(pending_, {});
 }
 

@@ -34,6 +34,9 @@ public:
 
     void BeginStep(int level);
     void Record(size_t bank, size_t offset, uint8_t before, uint8_t after);
+    // A run of `count` bytes of one bank from `offset` on, as one record: `before` their values
+    // before, `after` after. Bytes the open step changed already keep their first value.
+    void RecordRange(size_t bank, size_t offset, const uint8_t* before, const uint8_t* after, size_t count);
     void EndStep();
     // Names the open step for the Edit menu and the notices; the last name given stays.
     void NameStep(std::string name);
@@ -71,13 +74,17 @@ private:
         std::string name;
     };
     JournalStep Step(size_t index) const;
+    // The open step's change of this byte, or null.
+    ByteChange* Pending(size_t bank, size_t offset);
 
     std::vector<ByteChange> changes_;
     std::vector<StepStart> steps_;
     std::vector<ByteChange> pending_;  // the open step's bytes
-    // Where each byte of a large open step is in pending_ (bank << 16 | offset): a fill writes
-    // every cell of a map, and a search through the step for each would grow with its square.
+    // Where each byte of a large open step is in pending_ (bank << 16 | offset): a brush stroke
+    // writes cell after cell, and a search through the step for each would grow with its square.
+    // Made up to date only when a byte is looked for, so a run recorded alone costs no lookups.
     std::unordered_map<uint32_t, uint32_t> pendingIndex_;
+    uint32_t indexed_ = 0;  // pending_[0, indexed_) are in pendingIndex_
     size_t position_ = 0;
     size_t saved_ = 0;  // no longer reachable once a new step drops the step it names
     bool open_ = false;

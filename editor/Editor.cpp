@@ -172,6 +172,11 @@ void EditorSession::Heard(const DocumentNotice& notice) {
             LoadPalette(doc_.cart.rom, st_.level.header, st_.tables);
         view_.ByteChanged(notice.bank, notice.offset);
         break;
+    case DocumentNotice::Kind::Range:
+        if (st_.level.HoldsPaletteByte(doc_.cart.rom, notice.bank, notice.offset, notice.length))
+            LoadPalette(doc_.cart.rom, st_.level.header, st_.tables);
+        view_.RangeChanged(notice.bank, notice.offset, notice.length);
+        break;
     case DocumentNotice::Kind::BatchBegin: view_.HoldRepaints(); break;
     case DocumentNotice::Kind::BatchEnd: view_.ReleaseRepaints(); break;
     case DocumentNotice::Kind::Damaged:

@@ -226,6 +226,9 @@ private:
     int SquareUnderPointer() const;
     bool CellInView(Cell cell) const;
     void WriteCell(Cell cell, uint8_t square);
+    // Cells given in row order: neighbours in the map's bytes go to the journal and the views as
+    // one run each (a fill's whole map is one).
+    void WriteCells(const std::vector<std::pair<Cell, uint8_t>>& cells);
     // Scrolls the map view the least that shows the whole of cell (x, y); the picker's the least
     // that shows a square.
     void RevealCell(int x, int y);

@@ -96,7 +96,10 @@ std::vector<Cell> CellsOnLine(Cell from, Cell to) {
     return cells;
 }
 
-std::vector<Cell> FloodFillCells(int width, int height, const std::function<int(int x, int y)>& squareAt, Cell start) {
+namespace {
+
+template <typename SquareAt>
+std::vector<Cell> FloodFill(int width, int height, const SquareAt& squareAt, Cell start) {
     std::vector<Cell> cells;
     if (start.x < 0 || start.y < 0 || start.x >= width || start.y >= height) return cells;
     enum : uint8_t { kUnseen, kInside, kOutside };
@@ -120,6 +123,17 @@ std::vector<Cell> FloodFillCells(int width, int height, const std::function<int(
         for (int x = 0; x < width; ++x)
             if (state[index(x, y)] == kInside) cells.push_back({x, y});
     return cells;
+}
+
+}  // namespace
+
+std::vector<Cell> FloodFillCells(int width, int height, const std::function<int(int x, int y)>& squareAt, Cell start) {
+    return FloodFill(width, height, squareAt, start);
+}
+
+std::vector<Cell> FloodFillCells(int width, int height, std::span<const uint8_t> map, Cell start) {
+    if (width <= 0 || height <= 0 || map.size() < size_t(width) * size_t(height)) return {};
+    return FloodFill(width, height, [map, width](int x, int y) { return int(map[size_t(y) * size_t(width) + size_t(x)]); }, start);
 }
 
 Placement PlaceBlock(const Block& block, Cell topLeft, int mapWidth, int mapHeight) {

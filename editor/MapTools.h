@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,8 @@ std::vector<Cell> CellsOnLine(Cell from, Cell to);
 // The cells joined to `start` through edges (not corners) that hold the same square, row by row;
 // empty when start lies outside the map. squareAt is asked about each cell at most once.
 std::vector<Cell> FloodFillCells(int width, int height, const std::function<int(int x, int y)>& squareAt, Cell start);
+// The same on a map read whole, row by row (width * height squares): a fill asks about every cell.
+std::vector<Cell> FloodFillCells(int width, int height, std::span<const uint8_t> map, Cell start);
 
 constexpr int kMaxBlockWidth = 255;
 constexpr int kMaxBlockHeight = 6;

@@ -57,6 +57,23 @@ void EditorSession::WriteCell(Cell cell, uint8_t square) {
     if (st_.level.CellAddress(cell.x, cell.y, address)) doc_.cart.rom.WriteByte(st_.level.header.mapBank, address, square);
 }
 
+void EditorSession::WriteCells(const std::vector<std::pair<Cell, uint8_t>>& cells) {
+    std::vector<uint8_t> run;
+    unsigned start = 0;
+    const auto write = [&] {
+        if (!run.empty()) doc_.cart.rom.WriteBytes(st_.level.header.mapBank, start, run.data(), run.size());
+        run.clear();
+    };
+    for (const auto& [cell, square] : cells) {
+        unsigned address;
+        if (!st_.level.CellAddress(cell.x, cell.y, address)) continue;
+        if (!run.empty() && address != start + run.size()) write();
+        if (run.empty()) start = address;
+        run.push_back(square);
+    }
+    write();
+}
+
 bool EditorSession::SelectedSquareOffered() {
     // A selection made on a level with more squares stays, but only squares this level has are written.
     if (st_.picker.selected <= SquaresList::MaxSquareIndex(Level())) return true;
@@ -86,11 +103,14 @@ void EditorSession::FillFrom(Cell cell) {
         // The map read once: the search asks about every cell of the area and its edge.
         std::vector<uint8_t> map(size_t(std::max(h.width, 0)) * size_t(std::max(h.height, 0)));
         doc_.cart.rom.ReadBytes(h.mapBank, unsigned(h.mapAddress), map.data(), map.size());
-        cells = FloodFillCells(h.width, h.height, [&](int x, int y) { return map[size_t(x + y * h.width)]; }, cell);
+        cells = FloodFillCells(h.width, h.height, map, cell);
     }
     {
+        std::vector<std::pair<Cell, uint8_t>> squares;
+        squares.reserve(cells.size());
+        for (const Cell c : cells) squares.emplace_back(c, uint8_t(st_.picker.selected));
         DocumentBatch batch(doc_);
-        for (const Cell c : cells) WriteCell(c, st_.picker.selected);
+        WriteCells(squares);
     }
     SetNotice(Localized("Wypełniono %1 kwadratem %2", {CellCount(long(cells.size())), std::to_string(st_.picker.selected)}));
     doc_.journal.NameStep(Localized("wypełnienie (%1)", {CellCount(long(cells.size()))}));
@@ -102,7 +122,7 @@ void EditorSession::PlaceStamp(Cell topLeft) {
     const Placement placed = PlaceBlock(block, topLeft, h.width, h.height);
     {
         DocumentBatch batch(doc_);
-        for (const auto& [cell, square] : placed.cells) WriteCell(cell, square);
+        WriteCells(placed.cells);
     }
     SetNotice(Localized("Położono blok %1 w polu %2, %3",
                         {CellsText(block.width, block.height), std::to_string(topLeft.x), std::to_string(topLeft.y)}));

@@ -10,10 +10,10 @@ bool LevelState::CellAddress(int x, int y, unsigned& address) const {
     return true;
 }
 
-bool LevelState::HoldsPaletteByte(const RomImage& rom, size_t bank, size_t offset) const {
+bool LevelState::HoldsPaletteByte(const RomImage& rom, size_t bank, size_t offset, size_t length) const {
     for (const unsigned address : rom.AddressesOf(header.paletteBank, bank, offset)) {
         const int64_t at = int64_t(address) - header.paletteAddress;
-        if (at >= kPaletteFirstByte && at <= kPaletteLastByte) return true;
+        if (at + int64_t(length) > kPaletteFirstByte && at <= kPaletteLastByte) return true;
     }
     return false;
 }

@@ -50,8 +50,9 @@ struct LevelState {
     const LevelHeader& Header() const { return header; }
     // The CPU address of cell (x, y) in the map bank; false outside the map.
     bool CellAddress(int x, int y, unsigned& address) const;
-    // Whether the byte at this bank and offset is one of the palette bytes a load reads.
-    bool HoldsPaletteByte(const RomImage& rom, size_t bank, size_t offset) const;
+    // Whether the byte at this bank and offset, or one of the `length` from it on, is one of the
+    // palette bytes a load reads.
+    bool HoldsPaletteByte(const RomImage& rom, size_t bank, size_t offset, size_t length = 1) const;
     // A square's definition (16 tile numbers, then the palette byte).
     void ReadDefinition(const RomImage& rom, int square, uint8_t (&definition)[kSquareBytes]) const;
 };

@@ -295,11 +295,15 @@ void LevelView::ReleaseRepaints() {
     // In row order, so runs of one square side by side are painted once and copied.
     if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    if (cells.empty()) return;
+    // The map read once (at most 1530 bytes), not a byte through the address map per cell.
+    const std::vector<uint8_t> map = MapCells();
+    const int64_t columns = std::max(level_.header.width, 0), rows = std::max(level_.header.height, 0);
     std::vector<PlacedSquare> squares;
+    squares.reserve(cells.size());
     for (const auto& [y, x] : cells) {
-        unsigned address;
-        if (level_.CellAddress(x, y, address)) {
-            squares.push_back({rom_.ReadByte(level_.header.mapBank, address), kSquareSize * x, kSquareSize * y});
+        if (x >= 0 && y >= 0 && x < columns && y < rows) {
+            squares.push_back({map[size_t(x + y * columns)], kSquareSize * x, kSquareSize * y});
         }
     }
     if (!squares.empty()) RepaintSquares(kMapWidget, widgets.Find(kMapWidget), squares, true, {});
@@ -344,6 +348,32 @@ void LevelView::ByteChanged(size_t bank, size_t offset) {
         if (at >= 0 && at < 256 * int64_t(kSquareBytes)) RepaintSquare(int(at / kSquareBytes));
     }
     if (level_.HoldsPaletteByte(rom_, bank, offset)) {
+        DrawList();
+        DrawMap();
+    }
+}
+
+void LevelView::RangeChanged(size_t bank, size_t offset, size_t length) {
+    const LevelHeader& header = level_.header;
+    const int64_t cells = int64_t(std::max(header.width, 0)) * std::max(header.height, 0);
+    const bool held = held_;
+    held_ = true;
+    for (const unsigned address : rom_.AddressesOf(header.mapBank, bank, offset)) {
+        const int64_t first = std::max<int64_t>(int64_t(address) - header.mapAddress, 0);
+        const int64_t end = std::min<int64_t>(int64_t(address) + int64_t(length) - header.mapAddress, cells);
+        const size_t need = heldCells_.size() + size_t(std::max<int64_t>(end - first, 0));
+        if (need > heldCells_.capacity()) heldCells_.reserve(std::max(need, 2 * heldCells_.capacity()));
+        for (int64_t cell = first; cell < end; ++cell) RepaintCell(int(cell % header.width), int(cell / header.width));
+    }
+    if (!held) ReleaseRepaints();
+    for (const unsigned address : rom_.AddressesOf(header.squaresBank, bank, offset)) {
+        const int64_t first = std::max<int64_t>(int64_t(address) - header.squaresAddress, 0);
+        const int64_t end = std::min<int64_t>(int64_t(address) + int64_t(length) - header.squaresAddress, 256 * int64_t(kSquareBytes));
+        for (int64_t square = first / kSquareBytes; first < end && square * kSquareBytes < end; ++square) {
+            RepaintSquare(int(square));
+        }
+    }
+    if (level_.HoldsPaletteByte(rom_, bank, offset, length)) {
         DrawList();
         DrawMap();
     }

@@ -68,6 +68,9 @@ public:
     // shows it: a map cell of the level, a square's definition (its picker square and every
     // cell that holds it) or the level's palette (both widgets); nothing for other bytes.
     void ByteChanged(size_t bank, size_t offset);
+    // The same for the `length` bytes from bank/offset on, written as one run: the cells it holds
+    // are painted together, as held ones are.
+    void RangeChanged(size_t bank, size_t offset, size_t length);
 
 private:
     struct PlacedSquare {

@@ -69,6 +69,36 @@ void RomImage::WriteByte(int switched, unsigned address, uint8_t value) {
     if (writeHook) writeHook(bank, offset, before, value);
 }
 
+void RomImage::WriteBytes(int switched, unsigned address, const uint8_t* values, size_t count) {
+    std::vector<uint8_t> before;
+    while (count > 0) {
+        size_t bank, offset;
+        if (!Locate(switched, address, bank, offset)) {
+            ++values;
+            ++address;
+            --count;
+            continue;
+        }
+        const unsigned windowEnd = address < kFixedStart ? kFixedStart : kMapEnd;
+        const size_t n = std::min({count, size_t(windowEnd - address), banks[bank].size() - offset});
+        uint8_t* at = banks[bank].data() + offset;
+        if (rangeHook) {
+            before.assign(at, at + n);
+            std::copy_n(values, n, at);
+            rangeHook(bank, offset, before.data(), n);
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t old = at[i];
+                at[i] = values[i];
+                if (writeHook) writeHook(bank, offset + i, old, values[i]);
+            }
+        }
+        values += n;
+        address += unsigned(n);
+        count -= n;
+    }
+}
+
 bool RomImage::PutBankByte(size_t bank, size_t offset, uint8_t value) {
     if (bank >= banks.size() || offset >= banks[bank].size()) return false;
     banks[bank][offset] = value;

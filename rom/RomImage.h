@@ -21,6 +21,9 @@ constexpr int kBankSize = 0x4000;
 
 // Every byte written through WriteByte, as (bank, offset, old and new value).
 using ByteWriteHook = std::function<void(size_t bank, size_t offset, uint8_t before, uint8_t after)>;
+// A run written through WriteBytes, one call per stretch of one bank: `count` bytes from `offset`
+// on, `before` their old values; the bank holds the new ones.
+using RangeWriteHook = std::function<void(size_t bank, size_t offset, const uint8_t* before, size_t count)>;
 
 // The CPU addresses at which one byte is seen: none, one, or one in each window.
 struct CpuAddresses {
@@ -33,6 +36,7 @@ struct CpuAddresses {
 struct RomImage {
     std::vector<std::vector<uint8_t>> banks;
     ByteWriteHook writeHook;  // the owner's journal and change notices
+    RangeWriteHook rangeHook;  // the same for runs; without it a run is told byte by byte
 
     RomImage() = default;
     // The bytes alone: a copy reports to no one, and bytes assigned keep their owner's hook.
@@ -47,6 +51,9 @@ struct RomImage {
     int ReadByte(int bank, unsigned address) const;
     // Writes through the address map and tells the write hook.
     void WriteByte(int bank, unsigned address, uint8_t value);
+    // Writes `count` bytes from address on, each as WriteByte would, and tells the range hook once
+    // per mapped stretch (a run may cross from the switched window into the fixed one).
+    void WriteBytes(int bank, unsigned address, const uint8_t* values, size_t count);
     // Puts a byte straight into a bank, unseen by the write hook; false outside the banks.
     bool PutBankByte(size_t bank, size_t offset, uint8_t value);
     // The bank and offset behind a CPU address; false where nothing is mapped.

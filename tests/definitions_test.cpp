@@ -179,7 +179,9 @@ TEST_F(DefinitionsTest, ADragInTheSquareDialogFillsEveryTilePlaceBetweenTwoPosit
         EXPECT_EQ(S().SquareByte(1, 16), palettes) << "the sub-palettes stay";
         S().EndChange(true);
         EXPECT_EQ(S().CanUndo(), !c.painted.empty()) << "the drag is one step";
-        if (S().CanUndo()) ASSERT_TRUE(S().Undo());
+        if (S().CanUndo()) {
+            ASSERT_TRUE(S().Undo());
+        }
     }
 }
 

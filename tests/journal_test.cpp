@@ -347,6 +347,82 @@ TEST_F(JournalTest, AWriteOutsideACommandIsAStepOfItsOwn) {
     EXPECT_EQ(Rom().banks, loaded_);
 }
 
+// Runs of bytes written together (a fill, a block) go into a step as one record each; within the
+// step they merge with single bytes and other runs over the same bytes, as single bytes merge:
+// each byte keeps the value before its first write and after its last.
+TEST_F(JournalTest, RunsMergeWithTheStepsOtherWritesAndUndoExactly) {
+    struct Write {
+        unsigned address;          // in bank 2's window, or on into the fixed bank
+        std::vector<uint8_t> xors;  // each byte gets its loaded value xor this (0: as loaded); one: WriteByte
+    };
+    auto run = [](unsigned address, size_t count, uint8_t x) { return Write{address, std::vector<uint8_t>(count, x)}; };
+    struct Case {
+        const char* name;
+        std::vector<Write> writes;
+    };
+    const Case cases[] = {
+        {"a run alone", {run(0x8100, 40, 0x5A)}},
+        {"single bytes before and after the run, inside it",
+         {run(0x8105, 1, 0x11), run(0x8100, 40, 0x5A), run(0x8110, 1, 0x22), run(0x8100, 1, 0)}},
+        {"a run over a long step's single bytes, then single bytes in it",
+         [&] {
+             std::vector<Write> w;
+             for (unsigned i = 0; i < 40; ++i) w.push_back(run(0x8200 + i, 1, uint8_t(i + 1)));
+             w.push_back(run(0x8210, 64, 0x77));
+             w.push_back(run(0x8220, 1, 0));
+             w.push_back(run(0x8240, 1, 0x33));
+             return w;
+         }()},
+        {"runs over runs, one putting bytes back", {run(0x8300, 20, 0x01), run(0x8310, 20, 0x02), run(0x8305, 3, 0)}},
+        {"a run from the switched window on into the fixed bank", {run(0xBFF0, 32, 0x0F), run(0xBFFF, 1, 0)}},
+        {"bytes of a run with their own values", {Write{0x8500, {0, 3, 0, 0, 4, 0}}}},
+        {"a step that puts every byte back", {run(0x8400, 10, 0x3C), run(0x8402, 1, 0), run(0x8400, 10, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RomImage expected = Rom();  // a copy without the journal's hooks, written the same way
+        Doc().BeginStep(S().Level());
+        for (const Write& w : c.writes) {
+            std::vector<uint8_t> values;
+            for (size_t i = 0; i < w.xors.size(); ++i) {
+                size_t bank, offset;
+                ASSERT_TRUE(Rom().Locate(2, w.address + unsigned(i), bank, offset));
+                values.push_back(uint8_t(loaded_[bank][offset] ^ w.xors[i]));
+            }
+            if (values.size() == 1) {
+                Rom().WriteByte(2, w.address, values[0]);
+            } else {
+                Rom().WriteBytes(2, w.address, values.data(), values.size());
+            }
+            expected.WriteBytes(2, w.address, values.data(), values.size());
+        }
+        size_t changed = 0;
+        for (size_t b = 0; b < loaded_.size(); ++b) {
+            for (size_t o = 0; o < loaded_[b].size(); ++o) changed += loaded_[b][o] != expected.banks[b][o];
+        }
+        EXPECT_EQ(Doc().journal.OpenStepChanges(), changed);
+        Doc().EndStep();
+        ASSERT_EQ(Rom().banks, expected.banks);
+        if (changed == 0) {
+            EXPECT_FALSE(S().CanUndo()) << "a step that changed nothing was kept";
+            continue;
+        }
+        ASSERT_TRUE(S().CanUndo());
+        const JournalStep step = Doc().journal.UndoStep();
+        EXPECT_EQ(step.changes.size(), changed);
+        for (const ByteChange& ch : step.changes) {
+            EXPECT_EQ(ch.before, loaded_[ch.bank][ch.offset]);
+            EXPECT_EQ(ch.after, expected.banks[ch.bank][ch.offset]);
+        }
+        ASSERT_TRUE(S().Undo());
+        EXPECT_EQ(Rom().banks, loaded_);
+        ASSERT_TRUE(S().Redo());
+        EXPECT_EQ(Rom().banks, expected.banks);
+        ASSERT_TRUE(S().Undo());
+        EXPECT_EQ(Rom().banks, loaded_);
+    }
+}
+
 // 10,000 square puts and 1,000 long drags of a bird (six bytes, 500 writes each).
 TEST(JournalSize, ALongSessionStaysUnderTwoMegabytes) {
     EditJournal journal;

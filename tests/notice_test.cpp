@@ -1,5 +1,6 @@
 // Change notices: every byte written into the cartridge is announced, and the view repaints what
 // shows it, by edits, undo and redo alike.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,12 +111,85 @@ TEST_F(NoticeTest, EveryWriteRepaintsWhatShowsTheByteAndUndoAndRedoDoTheSame) {
     }
 }
 
+// Runs written together (a fill's cells, a block's rows): one Range notice for the bytes that
+// changed, and the views repaint what shows them as they do for single bytes.
+TEST_F(NoticeTest, ARunIsAnnouncedAsOneRangeAndRepaintedAsItsBytesAre) {
+    struct Case {
+        const char* name;
+        int bank;
+        unsigned address;
+        std::vector<uint8_t> values;  // xor-ed into what the bytes hold
+        size_t from, length;          // the bytes that change, within the run
+        bool shown;
+    };
+    const unsigned map = unsigned(Header().mapAddress), squares = unsigned(Header().squaresAddress);
+    const unsigned palette = unsigned(Header().paletteAddress);
+    const int square = Rom().ReadByte(Header().mapBank, map);
+    const Case cases[] = {
+        {"more than a row of map cells", Header().mapBank, map + 2,
+         std::vector<uint8_t>(size_t(Header().width) + 8, 1), 0, size_t(Header().width) + 8, true},
+        {"map cells whose ends keep their values", Header().mapBank, map + 4, {0, 0, 3, 1, 2, 0}, 2, 3, true},
+        {"the last cells of the map and the bytes after it", Header().mapBank,
+         map + unsigned(Header().width * Header().height) - 3, {1, 1, 1, 1, 1, 1}, 0, 6, true},
+        {"a square's whole definition and the next one's first tile", Header().squaresBank,
+         squares + 17u * unsigned(square), std::vector<uint8_t>(18, 0x41), 0, 18, true},
+        {"the palette's colours and the byte before them", Header().paletteBank, palette + 2, std::vector<uint8_t>(6, 0x10), 0, 6, true},
+        {"bytes the level does not show", 0, 0x8120, {1, 2, 3}, 0, 3, false},
+        {"bytes written their own values", Header().mapBank, map, {0, 0, 0}, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::vector<DocumentNotice> heard;
+        Document::Subscription listening = Doc().Listen([&](const DocumentNotice& n) { heard.push_back(n); });
+        const std::vector<uint8_t> before = Pictures();
+        const auto banksBefore = Rom().banks;
+        Widgets().Compose(St().pointer);
+        std::vector<uint8_t> values(c.values.size());
+        for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t(Rom().ReadByte(c.bank, c.address + unsigned(i)) ^ c.values[i]);
+        Rom().WriteBytes(c.bank, c.address, values.data(), values.size());
+        for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(Rom().ReadByte(c.bank, c.address + unsigned(i)), values[i]);
+        if (c.length == 0) {
+            EXPECT_TRUE(heard.empty());
+            EXPECT_FALSE(S().CanUndo()) << "bytes that kept their values made a step";
+            continue;
+        }
+        size_t bank, offset;
+        ASSERT_TRUE(Rom().Locate(c.bank, c.address + unsigned(c.from), bank, offset));
+        ASSERT_EQ(heard.size(), 2u) << "one range, then the new step";
+        EXPECT_EQ(heard[0].kind, DocumentNotice::Kind::Range);
+        EXPECT_EQ(heard[0].bank, bank);
+        EXPECT_EQ(heard[0].offset, offset);
+        EXPECT_EQ(heard[0].length, c.length);
+        EXPECT_EQ(heard[1].kind, DocumentNotice::Kind::Steps);
+        ASSERT_TRUE(S().CanUndo()) << "the write made no edit step";
+        EXPECT_EQ(Doc().journal.UndoStep().changes.size(), size_t(std::count_if(c.values.begin(), c.values.end(), [](uint8_t v) { return v != 0; })));
+        EXPECT_TRUE(Pictures() == FreshPictures()) << "the change was not repainted";
+        EXPECT_EQ(Pictures() != before, c.shown);
+        if (!c.shown) {
+            for (const Widget& w : Widgets().widgets) EXPECT_TRUE(w.drawnSinceCompose.Empty()) << w.name << " was painted";
+        }
+        heard.clear();
+        ASSERT_TRUE(S().Undo());
+        EXPECT_TRUE(Rom().banks == banksBefore);
+        EXPECT_TRUE(Pictures() == before) << "undo did not repaint";
+        ASSERT_TRUE(S().Redo());
+        EXPECT_TRUE(Pictures() == FreshPictures()) << "redo did not repaint";
+        // Undo and redo announce the step's neighbouring bytes as ranges too.
+        const size_t ranges = size_t(std::count_if(heard.begin(), heard.end(), [](const DocumentNotice& n) { return n.kind == DocumentNotice::Kind::Range; }));
+        EXPECT_GE(ranges, 2u);
+    }
+}
+
 TEST_F(NoticeTest, ListenersHearEveryChangedByteOnceWithItsBank) {
     std::vector<std::pair<size_t, size_t>> heard;
     std::string kinds;  // the batch brackets and step notices, as [ ] and s
     Document::Subscription listening = Doc().Listen([&](const DocumentNotice& n) {
         switch (n.kind) {
         case DocumentNotice::Kind::Byte: heard.emplace_back(n.bank, n.offset); break;
+        case DocumentNotice::Kind::Range:
+            for (size_t i = 0; i < n.length; ++i) heard.emplace_back(n.bank, n.offset + i);
+            break;
         case DocumentNotice::Kind::BatchBegin: kinds += '['; break;
         case DocumentNotice::Kind::BatchEnd: kinds += ']'; break;
         case DocumentNotice::Kind::Steps: kinds += 's'; break;

@@ -315,7 +315,9 @@ TEST_F(RangedTest, RangesAtTheirSmallestSizeStretchByTheirBottomOrRightEnd) {
         PointAt(c.toX, c.toY);
         UpdateAndDraw();
         EXPECT_EQ(Stored(*c.kind), c.expected);
-        if (c.appleX >= 0 && c.offset != 0) EXPECT_EQ(Stored(kApple, 1), apple(c.appleX, c.appleY));
+        if (c.appleX >= 0 && c.offset != 0) {
+            EXPECT_EQ(Stored(kApple, 1), apple(c.appleX, c.appleY));
+        }
     }
 }
 

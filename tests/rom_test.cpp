@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "rom/Cartridge.h"
@@ -198,6 +199,53 @@ TEST_F(RomTest, ReadBytesMatchesReadByteAcrossTheMap) {
     std::vector<uint8_t> read(4, 0xCC);
     unallocated.ReadBytes(0, 0xBFFE, read.data(), read.size());
     EXPECT_EQ(read, std::vector<uint8_t>(4, 0));
+}
+
+// A run lands where WriteByte would put each of its bytes, and the hooks hear it once per
+// stretch of one bank, or, without a range hook, byte by byte.
+TEST(RomWriteBytes, EachStretchOfABankIsOneRangeAndUnmappedBytesAreDropped) {
+    struct Case {
+        const char* name;
+        int bank;
+        unsigned address;
+        size_t count;
+        std::vector<std::pair<size_t, size_t>> ranges;  // (bank, offset) of each stretch heard
+    };
+    const Case cases[] = {
+        {"inside the switched window", 3, 0x8100, 40, {{3, 0x100}}},
+        {"from the switched window into the fixed one", 3, 0xBFFC, 8, {{3, 0x3FFC}, {15, 0}}},
+        {"from below the map into it", 3, 0x7FFD, 6, {{3, 0}}},
+        {"past the map's end", 3, 0xFFFE, 5, {{15, 0x3FFE}}},
+        {"a switched bank that maps nothing, on into the fixed one", 40, 0xBFFE, 4, {{15, 0}}},
+        {"nothing", 3, 0x8000, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> values(c.count);
+        for (size_t i = 0; i < c.count; ++i) values[i] = uint8_t(0x40 + i);
+        RomImage byBytes, byRun;
+        byBytes.AllocateBanks();
+        byRun.AllocateBanks();
+        std::vector<std::tuple<size_t, size_t, uint8_t, uint8_t>> bytesHeard, runHeard;
+        std::vector<std::pair<size_t, size_t>> ranges;
+        byBytes.writeHook = [&](size_t b, size_t o, uint8_t before, uint8_t after) { bytesHeard.emplace_back(b, o, before, after); };
+        byRun.rangeHook = [&](size_t b, size_t o, const uint8_t* before, size_t n) {
+            ranges.emplace_back(b, o);
+            for (size_t i = 0; i < n; ++i) runHeard.emplace_back(b, o + i, before[i], byRun.banks[b][o + i]);
+        };
+        for (size_t i = 0; i < c.count; ++i) byBytes.WriteByte(c.bank, c.address + unsigned(i), values[i]);
+        byRun.WriteBytes(c.bank, c.address, values.data(), values.size());
+        EXPECT_EQ(byRun.banks, byBytes.banks);
+        EXPECT_EQ(runHeard, bytesHeard);
+        EXPECT_EQ(ranges, c.ranges);
+        // Without a range hook the byte hook hears each byte as WriteByte's would.
+        RomImage plain;
+        plain.AllocateBanks();
+        std::vector<std::tuple<size_t, size_t, uint8_t, uint8_t>> plainHeard;
+        plain.writeHook = [&](size_t b, size_t o, uint8_t before, uint8_t after) { plainHeard.emplace_back(b, o, before, after); };
+        plain.WriteBytes(c.bank, c.address, values.data(), values.size());
+        EXPECT_EQ(plainHeard, bytesHeard);
+    }
 }
 
 TEST_F(RomTest, UnallocatedImageReadsZeroAndDropsWrites) {
