@@ -70,20 +70,26 @@ sleep 0.5
 window_gone '^Plik zmieniony na dysku$' || fail "a Save over the editor's own version asked"
 press_key Right  # the notice goes with the level: the status bar loses its field
 
+# Ctrl+V, then Ctrl+G: the Go to box must show within LIMIT seconds of the paste.
+paste_then_go_to() {
+    local limit=$1 started
+    xdotool windowfocus --sync "$frame"
+    press_key ctrl+v
+    started=$SECONDS
+    press_key ctrl+g
+    wait_until 15 "Ctrl+G got no answer after the paste" window_shown '^Idź do planszy$'
+    [ $((SECONDS - started)) -le "$limit" ] || fail "Ctrl+G answered $((SECONDS - started)) s after the paste"
+    xdotool key Escape
+    wait_until 10 "the Go to box did not close" window_gone '^Idź do planszy$'
+}
+
 step "a 100 MB clipboard text: refused unread, Ctrl+G answers at once"
 before=$(peak_kib)
 head -c 100000000 /dev/zero | tr '\0' '7' >"$work/huge.txt"
 xclip -quiet -selection clipboard -i "$work/huge.txt" >/dev/null 2>&1 &
 clip_pid=$!
 wait_until 20 "xclip did not take the clipboard" clipboard_offers_text
-xdotool windowfocus --sync "$frame"
-press_key ctrl+v
-started=$SECONDS
-press_key ctrl+g
-wait_until 10 "Ctrl+G got no answer after the paste" window_shown '^Idź do planszy$'
-[ $((SECONDS - started)) -le 3 ] || fail "Ctrl+G answered $((SECONDS - started)) s after the paste"
-xdotool key Escape
-wait_until 10 "the Go to box did not close" window_gone '^Idź do planszy$'
+paste_then_go_to 3
 after=$(peak_kib)
 [ $((after - before)) -lt 30000 ] || fail "the peak memory grew by $(((after - before) / 1024)) MiB with the paste"
 kill "$clip_pid" 2>/dev/null
@@ -97,14 +103,7 @@ for mode in silent targets; do
     clip_pid=$!
     wait_until 10 "the mute owner did not take the clipboard" grep -q '^owner$' "$work/mute.out"
     marked=$(wc -l <"$work/stderr")
-    xdotool windowfocus --sync "$frame"
-    press_key ctrl+v
-    started=$SECONDS
-    press_key ctrl+g
-    wait_until 15 "Ctrl+G got no answer after the paste" window_shown '^Idź do planszy$'
-    [ $((SECONDS - started)) -le 4 ] || fail "Ctrl+G answered $((SECONDS - started)) s after the paste"
-    xdotool key Escape
-    wait_until 10 "the Go to box did not close" window_gone '^Idź do planszy$'
+    paste_then_go_to 4
     wait_until 10 "the status bar did not say the clipboard gave no answer" \
         grep -q "^status: $no_answer\$" <(tail -n +"$((marked + 1))" "$work/stderr")
     kill "$clip_pid" 2>/dev/null
