@@ -138,6 +138,7 @@ private:
 
 // Bytes of an 8x8 block of 3-byte pixels already in a surface's layout: 24 bytes per row.
 constexpr int kTileRowBytes = 24;
+static_assert(kTileRowBytes % 8 == 0, "a tile row is copied a word at a time");
 using TileRows = uint8_t[8 * kTileRowBytes];
 
 // PutSurfaceTile for a surface of 3 bytes per pixel whose pixels are given as ready rows:
@@ -163,7 +164,15 @@ public:
     void Put(const TileRows& rows, uint64_t mask, int64_t x, int64_t y) {
         if (mask == ~uint64_t(0) && x >= 0 && y >= 0 && x <= lastX_ && y <= lastY_) {
             uint8_t* to = pixels_ + y * pitch_ + x * 3;
-            for (int r = 0; r < 8; ++r) std::memcpy(to + r * pitch_, rows + r * kTileRowBytes, kTileRowBytes);
+            // A row as three words: the sanitizer builds check plain loads and stores inline but
+            // send every copy of another size through a call, the most of a picture's painting.
+            for (int r = 0; r < 8; ++r) {
+                for (int w = 0; w < kTileRowBytes; w += 8) {
+                    uint64_t word;
+                    std::memcpy(&word, rows + r * kTileRowBytes + w, 8);
+                    std::memcpy(to + r * pitch_ + w, &word, 8);
+                }
+            }
             return;
         }
         if (usable_) PutClipped(rows, mask, x, y);
