@@ -70,7 +70,7 @@ const char* const kProgramTitle = "TamloEdit ver. alpha alpha alpha";
 // Edit > Undo and Redo, with the step they would apply when there is one.
 wxString StepItemLabel(bool undo, const std::string& step) {
     if (step.empty()) return undo ? Tr("&Undo\tCtrl+Z") : Tr("&Redo\tCtrl+Y");
-    return wxString::Format(undo ? "&Undo: %s\tCtrl+Z" : "&Redo: %s\tCtrl+Y", wxString::FromUTF8(step));
+    return wxString::Format(undo ? Tr("&Undo: %s\tCtrl+Z") : Tr("&Redo: %s\tCtrl+Y"), wxString::FromUTF8(step));
 }
 
 // The program's icon in every size found beside the program: the build folder's copies, or the
@@ -459,7 +459,9 @@ void EditorFrame::ShowState() {
     const auto name = [this](int id, const std::string& step, std::string& shown) {
         if (step == shown) return;
         shown = step;
-        GetMenuBar()->SetLabel(id, StepItemLabel(id == ID_UNDO, step));
+        const wxString label = StepItemLabel(id == ID_UNDO, step);
+        GetMenuBar()->SetLabel(id, label);
+        ReportText("item", label);
     };
     name(ID_UNDO, session_->UndoName(), undoName_);
     name(ID_REDO, session_->RedoName(), redoName_);

@@ -77,7 +77,7 @@ kill -STOP "$app_pid"
 floor_args=()
 if [ -n "$size" ]; then
     # The editor's own rate: one paint every this many ms.
-    period=$(awk -v p="$app_paints" -v s="$app_seconds" 'BEGIN { printf "%.0f", p > 0 ? s * 1000 / p : 20 }')
+    period=$(awk -v p="$app_paints" -v s="$app_seconds" 'BEGIN { ms = p > 0 ? s * 1000 / p : 20; printf "%.0f", ms }')
     floor_args=("$period" "$size")
 fi
 "$build/bench/min_repaint" "${floor_args[@]}" 2>"$work/floor.err" &
