@@ -224,6 +224,9 @@ private:
     // under it, or -1.
     std::optional<Cell> CellUnderPointer() const;
     int SquareUnderPointer() const;
+    // The selected object as the status bar names it ("pająk: x 71, y 4–14"), its kind in the
+    // user's language; empty without a selection.
+    std::string SelectedObjectText() const;
     bool CellInView(Cell cell) const;
     void WriteCell(Cell cell, uint8_t square);
     // Cells given in row order: neighbours in the map's bytes go to the journal and the views as

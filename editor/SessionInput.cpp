@@ -68,7 +68,7 @@ void EditorSession::NameDragStep() {
     const Grab& grab = st_.objects.grab;
     if (!grab.dragging) return;
     // The kind, as the status bar names the selection ("pająk: x 71, y 4–14").
-    std::string kind = st_.objects.DescribeSelection(doc_.cart.rom, st_.level.header);
+    std::string kind = SelectedObjectText();
     kind = kind.substr(0, kind.find(':'));
     const std::string what = Localized(grab.grabbedPart ? "zakres obiektu" : "przesunięcie obiektu");
     doc_.journal.NameStep(kind.empty() ? what : what + " (" + kind + ")");

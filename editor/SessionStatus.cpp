@@ -57,10 +57,17 @@ EditorSession::StatusFields EditorSession::Status() {
     if (const MapTool* tool = ToolInUse()) {
         if (const std::string own = tool->StatusText(st_.tools); !own.empty()) text += " | " + own;
     }
-    if (const std::string object = st_.objects.DescribeSelection(doc_.cart.rom, level.header); !object.empty()) {
+    if (const std::string object = SelectedObjectText(); !object.empty()) {
         text += " | " + object;
     }
     fields.notice = notice_;
     if (HasUnsavedEdits()) fields.unsaved = Localized("niezapisane zmiany");
     return fields;
+}
+
+std::string EditorSession::SelectedObjectText() const {
+    const std::string described = st_.objects.DescribeSelection(doc_.cart.rom, st_.level.header);
+    const size_t colon = described.find(':');
+    if (colon == std::string::npos) return described;
+    return Localized(described.substr(0, colon).c_str()) + described.substr(colon);
 }

@@ -1,16 +1,19 @@
 // Undo and redo: the journal of the editor's byte writes, its steps, and the unsaved-edits mark.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "editor/EditJournal.h"
+#include "editor/Translate.h"
 #include "editor/Editor.h"
 #include "level/LevelState.h"
 #include "objects/KindTable.h"
 #include "objects/ObjectList.h"
 #include "rom/Cartridge.h"
 #include "rom/RomImage.h"
+#include "tests/support/Catalog.h"
 #include "tests/support/TestSupport.h"
 #include "tools/CartridgeBuilder.h"
 #include "widgets/WidgetSet.h"
@@ -216,6 +219,30 @@ TEST_F(JournalTest, LongDragsAreOneStepAndUndoExactly) {
         ASSERT_TRUE(S().Redo());
         EXPECT_NE(Rom().banks, before) << c.what;
     }
+}
+
+// In English the step and the status bar name the kind in English too.
+TEST_F(JournalTest, ADragsStepNamesTheKindInTheUsersLanguage) {
+    const std::map<std::string, std::string> english = ReadCatalog(TAMLO_SOURCE_DIR "/po/en.po");
+    ASSERT_FALSE(english.empty());
+    struct Reset {
+        ~Reset() { SetTranslator(nullptr); }
+    } reset;
+    SetTranslator([&english](const char* text) {
+        const auto found = english.find(text);
+        return found == english.end() ? std::string(text) : found->second;
+    });
+    const ObjectAt crystal = Find(12);
+    ASSERT_NE(crystal.code, -1);
+    const int x = Word(crystal.record) + 4, y = Byte(crystal.record + 2);
+    Reveal(x);
+    S().PointerPress(ScreenX(x), ScreenY(y));
+    S().PointerMove(ScreenX(x) + 20, ScreenY(y));
+    S().DrawFrame();
+    S().PointerRelease(ScreenX(x) + 20, ScreenY(y));
+    S().DrawFrame();
+    EXPECT_EQ(S().UndoName(), "object moved (crystal)");
+    EXPECT_NE(S().StatusText().find(" | crystal: x "), std::string::npos) << S().StatusText();
 }
 
 TEST_F(JournalTest, DragBackToWhereItBeganLeavesNoStep) {
