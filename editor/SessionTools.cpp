@@ -151,10 +151,13 @@ void EditorSession::Escape() {
     const AfterPointer after{*this};
     ToolState& t = st_.tools;
     // An object drag let go: the object goes back where the press found it, and no step stays.
-    if (st_.objects.grab.dragging && doc_.journal.StepOpen() && !ChangeOpen()) {
+    // A grab not yet moved ends too, so that the held button no longer moves the object.
+    if (st_.objects.grab.dragging && !ChangeOpen()) {
         st_.objects.grab.dragging = 0;
-        const std::vector<ByteChange> changes = doc_.journal.DropStep();
-        doc_.ApplyStep(JournalStep{Level(), changes, {}}, true);
+        if (doc_.journal.StepOpen()) {
+            const std::vector<ByteChange> changes = doc_.journal.DropStep();
+            doc_.ApplyStep(JournalStep{Level(), changes, {}}, true);
+        }
         SetNotice(Localized("Przeciąganie przerwane"));
         return;
     }

@@ -443,6 +443,21 @@ void Pointer(Action action) {
     }
 }
 
+// An action that cannot grab an object (the right button, Escape), checked as the map tools'
+// unless an object drag is under way: then its pointer move drags the object, or Escape puts it
+// back and must leave no drag and no step open.
+template <class Action>
+void UnlessDragging(Action action, bool letsGo = false) {
+    if (!St().objects.grab.dragging) {
+        ToolChecked(action);
+        return;
+    }
+    action();
+    if (letsGo && !S().ChangeOpen() && (St().objects.grab.dragging || Doc().journal.StepOpen())) {
+        Fail("an object drag let go left the drag or its step open");
+    }
+}
+
 // Whether the input can still afford a press the tools take: a fill or a stamp placed may write
 // every cell of a map.
 bool AffordPress() {
@@ -832,10 +847,10 @@ bool RunScript(Reader& in, FileFolder& files, Banks& loaded) {
             }
             case kRightPress: {
                 const int x = in.X(), y = in.Y();
-                ToolChecked([&] { S().PointerRightPress(x, y); });
+                UnlessDragging([&] { S().PointerRightPress(x, y); });
                 break;
             }
-            case kEscape: ToolChecked([] { S().Escape(); }); break;
+            case kEscape: UnlessDragging([] { S().Escape(); }, true); break;
             case kReplace:
                 if (Budget::Take(budget.mapEdits)) ToolChecked([] { S().ReplaceSquare(); });
                 break;
