@@ -205,7 +205,8 @@ private:
     // Keeps what `path` holds as its backup; false, after the "Error" box, when that fails.
     bool KeepBackup(const std::string& path);
     // Records what the file now holds, for ChangedOnDisk.
-    void Stamp(const std::string& path);
+    // Of the file at `path` just read or written whole as `content`.
+    void Stamp(const std::string& path, const uint8_t* content, size_t size);
     // The tools' parts of a press, a move and a redraw cycle.
     // False, with a notice, when the picker's selection lies beyond the squares the level offers.
     bool SelectedSquareOffered();
@@ -271,4 +272,5 @@ private:
     std::string notice_;
     std::set<std::string> backedUp_;  // files whose earlier content this session has kept
     std::optional<FileStamp> stamp_;  // of path_, as last read or written
+    std::vector<uint8_t> written_;    // the file last saved; its memory is kept for the next save
 };

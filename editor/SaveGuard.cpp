@@ -40,9 +40,9 @@ bool EditorSession::KeepBackup(const std::string& path) {
     return false;
 }
 
-void EditorSession::Stamp(const std::string& path) {
+void EditorSession::Stamp(const std::string& path, const uint8_t* content, size_t size) {
     stamp_.reset();
-    if (!path.empty()) stamp_ = StampOf(path, kReadLimit);
+    if (!path.empty()) stamp_ = StampOf(path, content, size, kReadLimit);
 }
 
 bool EditorSession::ChangedOnDisk() const {

@@ -32,6 +32,8 @@ bool EditorSession::BeginSquareChange(int square) {
     change_ = Change::Square;
     changedSquare_ = square;
     doc_.BeginStep(Level());
+    // A dialog writes byte by byte: the view paints them together at the next cycle.
+    view_.HoldRepaints();
     return true;
 }
 
@@ -43,6 +45,7 @@ bool EditorSession::BeginPaletteChange() {
     }
     change_ = Change::Palette;
     doc_.BeginStep(Level());
+    view_.HoldRepaints();
     return true;
 }
 
@@ -82,6 +85,10 @@ uint8_t EditorSession::PaletteByte(int index) const {
 void EditorSession::EndChange(bool keep) {
     if (!ChangeOpen()) return;
     const Change ended = std::exchange(change_, Change::None);
+    const struct Released {
+        LevelView& view;
+        ~Released() { view.ReleaseRepaints(); }
+    } released{view_};
     if (keep) {
         const bool changed = doc_.journal.OpenStepChanges() > 0;
         if (ended == Change::Square) {

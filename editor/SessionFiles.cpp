@@ -12,8 +12,9 @@
 
 void EditorSession::Open(const std::string& path) {
     std::string reason;
+    FileBytes read;
     // A file that cannot be read is no damaged cartridge: the one open stays, edits and all.
-    if (doc_.cart.rom.LoadCartridge(path, &reason) != 0) {
+    if (doc_.cart.rom.LoadCartridge(path, &reason, &read) != 0) {
         const std::string text = std::string(kUnreadableFileText) + "\n\n" + path + "\n" + reason;
         doc_.cart.ShowMessageBox("Error", text.c_str());
         return;
@@ -26,7 +27,7 @@ void EditorSession::Open(const std::string& path) {
     if (Usable()) st_.objects.CheckRun(doc_.cart, st_.level.header);
     doc_.cart.opening.clear();
     path_ = Usable() ? path : std::string();
-    Stamp(path_);
+    Stamp(path_, read.data(), read.size());
     Changed(ViewNotice::Status);
 }
 
@@ -46,6 +47,7 @@ void EditorSession::Reset() {
     // cost half a megabyte zeroed each time (the fuzz targets start a session afresh per input).
     std::vector<PatternTables::DrawnTile> drawn = std::move(st_.tables.drawnTiles);
     std::fill(drawn.begin(), drawn.end(), PatternTables::DrawnTile{});
+    if (ChangeOpen()) view_.ReleaseRepaints();
     st_ = ViewState{};
     st_.tables.drawnTiles = std::move(drawn);
     change_ = Change::None;
@@ -96,14 +98,14 @@ bool EditorSession::Save(SaveOver over) {
 
 bool EditorSession::Write(const std::string& path) {
     std::string reason;
-    if (doc_.cart.rom.SaveCartridge(path, &reason) != 0) {
+    if (doc_.cart.rom.SaveCartridge(path, &reason, &written_) != 0) {
         // The system's reason (a full disk, a read-only file) on a line of its own.
         const std::string text = reason.empty() ? std::string(kSaveFailedText) : std::string(kSaveFailedText) + "\n" + reason;
         doc_.cart.ShowMessageBox("Error", text.c_str());
         return false;
     }
     path_ = path;
-    Stamp(path_);
+    Stamp(path_, written_.data(), written_.size());
     doc_.MarkSaved();  // announced with the file's new name in place
     return true;
 }

@@ -46,6 +46,7 @@ void EditorSession::DrawFrame() {
     WidgetSet& widgets = view_.widgets;
     // Each step may meet damaged data and report it, which stops the rest of the cycle.
     // The cycle paints; drags are applied as the pointer moves, never here.
+    if (d.cart.usable) view_.PaintHeld();
     if (d.cart.usable) DrawObjects();
     // The grid lies under the cursors, the marks of the map tools over them.
     if (d.cart.usable && st_.tools.grid) view_.DrawGrid();

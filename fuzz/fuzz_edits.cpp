@@ -73,6 +73,17 @@ using Banks = std::vector<std::vector<uint8_t>>;
     std::abort();
 }
 
+// Copies a bank, or all banks, with memcpy: a vector's copy goes through memmove, which the
+// sanitizers do a byte at a time, and the checks copy whole banks after most actions.
+void CopyBank(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) {
+    to.resize(from.size());
+    if (!from.empty()) std::memcpy(to.data(), from.data(), from.size());
+}
+void CopyBanks(Banks& to, const Banks& from) {
+    to.resize(from.size());
+    for (size_t b = 0; b < from.size(); ++b) CopyBank(to[b], from[b]);
+}
+
 // The session kept for the process (fuzz/KeptSession.h) and its parts.
 EditorSession& S() { return KeptSession(); }
 Document& Doc() { return S().document(); }
@@ -101,7 +112,7 @@ Banks BanksOf(const std::vector<uint8_t>& file) {
 const std::vector<uint8_t>& FileOf(const Banks& banks) {
     static RomImage image;
     static std::vector<uint8_t> file;
-    image.banks = banks;
+    CopyBanks(image.banks, banks);
     image.CartridgeBytesInto(file);
     return file;
 }
@@ -246,7 +257,7 @@ RomImage reloaded;
 void Sync() {
     const Banks& banks = Rom().banks;
     for (size_t b = 0; b < shadow.size(); ++b) {
-        if (shadow[b] != banks[b]) shadow[b] = banks[b];
+        if (shadow[b] != banks[b]) CopyBank(shadow[b], banks[b]);
     }
 }
 
@@ -291,7 +302,7 @@ void CheckedCycle() {
                                  : "a redraw cycle without a drag changed a byte");
             }
         }
-        shadow[b] = banks[b];
+        CopyBank(shadow[b], banks[b]);
     }
 }
 
@@ -387,7 +398,7 @@ size_t ToolChecked(Action action) {
     Banks& before = toolShadow;
     const Banks& banks = Rom().banks;
     for (size_t b = 0; b < before.size(); ++b) {
-        if (before[b] != banks[b]) before[b] = banks[b];
+        if (before[b] != banks[b]) CopyBank(before[b], banks[b]);
     }
     const LevelHeader header = St().level.header;
     const int level = S().Level();
@@ -425,7 +436,7 @@ size_t ToolChecked(Action action) {
         }
     }
     for (size_t b = 0; b < before.size(); ++b) {
-        if (before[b] != banks[b]) before[b] = banks[b];
+        if (before[b] != banks[b]) CopyBank(before[b], banks[b]);
     }
     return changed;
 }
@@ -540,7 +551,7 @@ void DefinitionChange(std::optional<int> square, const std::vector<std::pair<int
     Banks& before = toolShadow;
     const Banks& banks = Rom().banks;
     for (size_t b = 0; b < before.size(); ++b) {
-        if (before[b] != banks[b]) before[b] = banks[b];
+        if (before[b] != banks[b]) CopyBank(before[b], banks[b]);
     }
     const LevelHeader header = St().level.header;
     const int level = S().Level();
@@ -612,7 +623,7 @@ void DefinitionChange(std::optional<int> square, const std::vector<std::pair<int
         }
     }
     for (size_t b = 0; b < before.size(); ++b) {
-        if (before[b] != banks[b]) before[b] = banks[b];
+        if (before[b] != banks[b]) CopyBank(before[b], banks[b]);
     }
 }
 
@@ -670,11 +681,11 @@ bool OpenFrom(FileFolder& files, int kind, Banks& loaded) {
     struct stat st;
     const bool readable = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     static Banks before;
-    before = Rom().banks;
+    CopyBanks(before, Rom().banks);
     const bool usableBefore = S().Usable();
     S().Open(path);
     if (readable) {
-        loaded = Rom().banks;
+        CopyBanks(loaded, Rom().banks);
         return true;
     }
     // A file that cannot be read keeps the cartridge that was open, as it was.
@@ -938,7 +949,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Reader in(data, size);
     Banks& loaded = loadedBanks;
-    loaded = demo;
+    CopyBanks(loaded, demo);
     ApplyPatches(in, loaded);
     // File > Open of the patched file; a script that starts by showing a level has the Open show
     // that level rather than level 0 and then that one: a second load.
@@ -948,17 +959,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         openLevel = in.Byte() % 50;
     }
     S().OpenBytes(FileOf(loaded), openLevel);
-    shadow = loaded;
+    CopyBanks(shadow, loaded);
 
     clipboard.clear();
-    toolShadow = loaded;
+    CopyBanks(toolShadow, loaded);
     const bool savedMidway = RunScript(in, files, loaded);
     const PointerState pointer = St().pointer;
     if (pointer.buttonDown) Pointer([&] { S().PointerRelease(pointer.x, pointer.y); });
     CheckedCycle();
     files.Remove();
 
-    editedBanks = Rom().banks;
+    CopyBanks(editedBanks, Rom().banks);
     const int steps = UndoEverything();
     if (Rom().banks != loaded) Fail("undoing every step does not give back the banks loaded");
     if (!savedMidway && S().Usable() && S().HasUnsavedEdits()) Fail("edits count as unsaved after undoing them all");

@@ -290,27 +290,50 @@ void LevelView::DrawListCursor() {
 }
 
 void LevelView::ReleaseRepaints() {
-    held_ = false;
+    if (holds_ > 0) --holds_;
+    if (holds_ == 0) PaintHeld();
+}
+
+void LevelView::PaintHeld() {
+    // A palette changed repaints both widgets whole: nothing else noted needs its own paint.
+    if (heldPalette_) {
+        heldPalette_ = false;
+        heldSquares_.reset();
+        heldCells_.clear();
+        DrawList();
+        DrawMap();
+        return;
+    }
     std::vector<std::pair<int, int>> cells = std::exchange(heldCells_, {});
-    // In row order, so runs of one square side by side are painted once and copied.
-    if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-    if (cells.empty()) return;
+    const std::bitset<256> squares = std::exchange(heldSquares_, {});
+    if (cells.empty() && squares.none()) return;
     // The map read once (at most 1530 bytes), not a byte through the address map per cell.
     const std::vector<uint8_t> map = MapCells();
     const int64_t columns = std::max(level_.header.width, 0), rows = std::max(level_.header.height, 0);
-    std::vector<PlacedSquare> squares;
-    squares.reserve(cells.size());
-    for (const auto& [y, x] : cells) {
-        if (x >= 0 && y >= 0 && x < columns && y < rows) {
-            squares.push_back({map[size_t(x + y * columns)], kSquareSize * x, kSquareSize * y});
+    if (squares.any()) {
+        for (int square = 0; square < 256; ++square) {
+            if (squares[size_t(square)]) RepaintPickerSquare(square);
+        }
+        // Every cell holding a changed square joins the cells noted, to be painted in one pass.
+        for (size_t i = 0; columns > 0 && i < map.size(); ++i) {
+            if (squares[map[i]]) cells.emplace_back(int(i / size_t(columns)), int(i % size_t(columns)));
         }
     }
-    if (!squares.empty()) RepaintSquares(kMapWidget, widgets.Find(kMapWidget), squares, true, {});
+    // In row order, so runs of one square side by side are painted once and copied.
+    if (!std::is_sorted(cells.begin(), cells.end())) std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    std::vector<PlacedSquare> placed;
+    placed.reserve(cells.size());
+    for (const auto& [y, x] : cells) {
+        if (x >= 0 && y >= 0 && x < columns && y < rows) {
+            placed.push_back({map[size_t(x + y * columns)], kSquareSize * x, kSquareSize * y});
+        }
+    }
+    if (!placed.empty()) RepaintSquares(kMapWidget, widgets.Find(kMapWidget), placed, true, {});
 }
 
 void LevelView::RepaintCell(int x, int y) {
-    if (held_) {
+    if (holds_ > 0) {
         heldCells_.emplace_back(y, x);
         return;
     }
@@ -319,21 +342,17 @@ void LevelView::RepaintCell(int x, int y) {
     DrawSquare(kMapWidget, rom_.ReadByte(level_.header.mapBank, address), kSquareSize * x, kSquareSize * y);
 }
 
-void LevelView::RepaintSquare(int square) {
+void LevelView::RepaintPickerSquare(int square) {
     if (square <= SquaresList::MaxSquareIndex(level_.level) && picker_.columns > 0) {
         const int pitch = picker_.Pitch();
         DrawSquare(kPickerWidget, square, pitch * (square % picker_.columns), pitch * (square / picker_.columns));
     }
-    const int columns = std::max(level_.header.width, 1);
-    const std::vector<uint8_t> cells = MapCells();
-    // Painted once and copied to the other cells, as a load paints the map.
-    std::vector<PlacedSquare> holding;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i] == square) {
-            holding.push_back({square, kSquareSize * int(i % size_t(columns)), kSquareSize * int(i / size_t(columns))});
-        }
-    }
-    if (!holding.empty()) RepaintSquares(kMapWidget, widgets.Find(kMapWidget), holding, true, {});
+}
+
+void LevelView::RepaintSquare(int square) {
+    HoldRepaints();
+    heldSquares_.set(size_t(square) & 255);
+    ReleaseRepaints();
 }
 
 void LevelView::ByteChanged(size_t bank, size_t offset) {
@@ -347,17 +366,13 @@ void LevelView::ByteChanged(size_t bank, size_t offset) {
         const int64_t at = int64_t(address) - header.squaresAddress;
         if (at >= 0 && at < 256 * int64_t(kSquareBytes)) RepaintSquare(int(at / kSquareBytes));
     }
-    if (level_.HoldsPaletteByte(rom_, bank, offset)) {
-        DrawList();
-        DrawMap();
-    }
+    if (level_.HoldsPaletteByte(rom_, bank, offset)) RepaintPalette();
 }
 
 void LevelView::RangeChanged(size_t bank, size_t offset, size_t length) {
     const LevelHeader& header = level_.header;
     const int64_t cells = int64_t(std::max(header.width, 0)) * std::max(header.height, 0);
-    const bool held = held_;
-    held_ = true;
+    HoldRepaints();
     for (const unsigned address : rom_.AddressesOf(header.mapBank, bank, offset)) {
         const int64_t first = std::max<int64_t>(int64_t(address) - header.mapAddress, 0);
         const int64_t end = std::min<int64_t>(int64_t(address) + int64_t(length) - header.mapAddress, cells);
@@ -365,7 +380,6 @@ void LevelView::RangeChanged(size_t bank, size_t offset, size_t length) {
         if (need > heldCells_.capacity()) heldCells_.reserve(std::max(need, 2 * heldCells_.capacity()));
         for (int64_t cell = first; cell < end; ++cell) RepaintCell(int(cell % header.width), int(cell / header.width));
     }
-    if (!held) ReleaseRepaints();
     for (const unsigned address : rom_.AddressesOf(header.squaresBank, bank, offset)) {
         const int64_t first = std::max<int64_t>(int64_t(address) - header.squaresAddress, 0);
         const int64_t end = std::min<int64_t>(int64_t(address) + int64_t(length) - header.squaresAddress, 256 * int64_t(kSquareBytes));
@@ -373,8 +387,12 @@ void LevelView::RangeChanged(size_t bank, size_t offset, size_t length) {
             RepaintSquare(int(square));
         }
     }
-    if (level_.HoldsPaletteByte(rom_, bank, offset, length)) {
-        DrawList();
-        DrawMap();
-    }
+    if (level_.HoldsPaletteByte(rom_, bank, offset, length)) RepaintPalette();
+    ReleaseRepaints();
+}
+
+void LevelView::RepaintPalette() {
+    HoldRepaints();
+    heldPalette_ = true;
+    ReleaseRepaints();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -59,10 +60,13 @@ public:
     // Where objects draw: the map widget, in level pixels.
     WidgetCanvas MapCanvas() { return WidgetCanvas(widgets, kMapWidget, tables_); }
 
-    // While held, map cells that change are only noted; the release paints them together the way a
-    // load paints the map (each square once, copied where it recurs), for edits of many cells.
-    void HoldRepaints() { held_ = true; }
+    // While held, map cells, squares and the palette that change are only noted; the last release
+    // paints them together the way a load paints the map (each square once, copied where it
+    // recurs), for edits of many cells and for a square or palette written byte by byte. Holds nest.
+    void HoldRepaints() { ++holds_; }
     void ReleaseRepaints();
+    // Paints what was noted, holds or none: the redraw cycle shows every change made before it.
+    void PaintHeld();
 
     // A change notice: the byte at this bank and offset now holds another value. Repaints what
     // shows it: a map cell of the level, a square's definition (its picker square and every
@@ -80,6 +84,8 @@ private:
                         bool disjoint, const std::vector<ClipRect>& uncovered);
     void RepaintCell(int x, int y);
     void RepaintSquare(int square);
+    void RepaintPickerSquare(int square);
+    void RepaintPalette();
     std::vector<uint8_t> MapCells() const;
 
     // The name, at its place beside the map view.
@@ -88,8 +94,10 @@ private:
     void SizeMapView();
 
     ScreenLayout layout_;
-    bool held_ = false;
+    int holds_ = 0;
     std::vector<std::pair<int, int>> heldCells_;  // (y, x) of the cells noted while held
+    std::bitset<256> heldSquares_;                // squares whose bytes changed while held
+    bool heldPalette_ = false;                    // whether the palette changed while held
     // A repaint's tables, kept from call to call: a repaint follows every edit, and 32 KiB taken
     // and zeroed each time cost more than many a repaint.
     using SquareTiles = std::array<const PatternTables::DrawnTile*, 16>;

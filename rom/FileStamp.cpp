@@ -39,6 +39,15 @@ std::optional<FileStamp> StampOf(const std::string& path, size_t limit) {
     return stamp;
 }
 
+std::optional<FileStamp> StampOf(const std::string& path, const uint8_t* content, size_t size, size_t limit) {
+    std::error_code error;
+    std::optional<FileStamp> stamp = Outline(PathFromUtf8(path), error);
+    if (!stamp) return std::nullopt;
+    if (stamp->size != size) return StampOf(path, limit);
+    stamp->hash = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(content), size));
+    return stamp;
+}
+
 bool ChangedSince(const std::string& path, const FileStamp& stamp, size_t limit) {
     namespace fs = std::filesystem;
     std::error_code error;

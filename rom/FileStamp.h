@@ -17,6 +17,11 @@ struct FileStamp {
 // larger than `limit`, no permission).
 std::optional<FileStamp> StampOf(const std::string& path, size_t limit);
 
+// The stamp of `path` just read or written whole as `content`: its hash taken from `content`,
+// without reading the file again, when the sizes agree; otherwise as StampOf reads it. A change
+// made between the write and this look shows as a changed file at the next check, never as none.
+std::optional<FileStamp> StampOf(const std::string& path, const uint8_t* content, size_t size, size_t limit);
+
 // Whether `path` no longer holds what `stamp` recorded. The size and the modification time are
 // compared first; only when both agree is the file read again and its hash compared, since a
 // quick rewrite can keep both. A file that is gone has nothing to lose and counts as unchanged; one

@@ -1,6 +1,7 @@
 #include "rom/RomImage.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "rom/Cartridge.h"
 #include "rom/FileIo.h"
@@ -139,7 +140,8 @@ void RomImage::LoadCartridgeBytes(const uint8_t* data, size_t size) {
         auto& bank = banks[size_t(b)];
         const size_t start = size_t(b) * kBankSize;
         const size_t n = present > start ? std::min(present - start, size_t(kBankSize)) : 0;
-        if (n > 0) std::copy_n(data + header + start, n, bank.begin());
+        // memcpy, not std::copy: under the sanitizers a copy's memmove goes byte by byte.
+        if (n > 0) std::memcpy(bank.data(), data + header + start, n);
         // Everything past the end of the file reads as 0xFF, as an unprogrammed chip would.
         std::fill(bank.begin() + ptrdiff_t(n), bank.end(), uint8_t(0xFF));
     }
@@ -156,12 +158,13 @@ void RomImage::CartridgeBytesInto(std::vector<uint8_t>& data) const {
     std::copy(CartridgeHeader.begin(), CartridgeHeader.end(), data.begin());
     for (size_t b = 0; b < banks.size() && b < size_t(kBankCount); ++b) {
         size_t n = std::min(banks[b].size(), size_t(kBankSize));
-        std::copy_n(banks[b].begin(), n, data.begin() + 16 + ptrdiff_t(b) * kBankSize);
+        std::memcpy(data.data() + 16 + b * kBankSize, banks[b].data(), n);
     }
 }
 
-int RomImage::LoadCartridge(const std::string& path, std::string* reason) {
-    FileBytes data;
+int RomImage::LoadCartridge(const std::string& path, std::string* reason, FileBytes* read) {
+    FileBytes own;
+    FileBytes& data = read ? *read : own;
     std::string error;
     if (!ReadFileHead(path, data, error, size_t(kCartridgeFileSize), reason)) return 1;
     LoadCartridgeBytes(data.data(), data.size());
@@ -169,7 +172,10 @@ int RomImage::LoadCartridge(const std::string& path, std::string* reason) {
 }
 
 // A failed save (full disk, no permission) never leaves a cut-off cartridge where a good one was.
-int RomImage::SaveCartridge(const std::string& path, std::string* reason) const {
+int RomImage::SaveCartridge(const std::string& path, std::string* reason, std::vector<uint8_t>* written) const {
+    std::vector<uint8_t> own;
+    std::vector<uint8_t>& data = written ? *written : own;
+    CartridgeBytesInto(data);
     std::string error;
-    return ReplaceFile(path, CartridgeBytes(), error, reason) ? 0 : 1;
+    return ReplaceFile(path, data, error, reason) ? 0 : 1;
 }

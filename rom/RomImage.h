@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "rom/FileIo.h"
+
 constexpr int kBankCount = 16;
 constexpr int kBankSize = 0x4000;
 
@@ -82,9 +84,11 @@ struct RomImage {
     // 0 when the file was read, 1 when it cannot be (banks untouched; *reason, when given,
     // gets the system's reason without the path). Only a regular file is read, and only as
     // much of it as the banks take.
-    int LoadCartridge(const std::string& path, std::string* reason = nullptr);
+    // With `read` given, the bytes read are left there.
+    int LoadCartridge(const std::string& path, std::string* reason = nullptr, FileBytes* read = nullptr);
     // 0 when every byte reached the file, 1 otherwise (*reason as for LoadCartridge); an
     // existing file is replaced only by a complete copy and is left as it was on failure.
-    // A read-only file is refused.
-    int SaveCartridge(const std::string& path, std::string* reason = nullptr) const;
+    // A read-only file is refused. With `written` given, the file's bytes are made there, in
+    // memory it keeps, and left there.
+    int SaveCartridge(const std::string& path, std::string* reason = nullptr, std::vector<uint8_t>* written = nullptr) const;
 };

@@ -145,6 +145,58 @@ TEST_F(DefinitionsTest, ASquareChangeShowsLiveAndIsKeptAsOneStepOrPutBack) {
     EXPECT_TRUE(Banks() == opened);
 }
 
+// A dialog writes a square or the palette byte by byte; the next cycle shows every byte written,
+// kept or put back, exactly as the picker and the map painted afresh from those bytes show them.
+TEST_F(DefinitionsTest, AChangeWrittenByteByByteShowsAtTheNextCycleAsAFreshPaint) {
+    struct Case {
+        const char* what;
+        bool palette, keep;
+    };
+    const Case cases[] = {
+        {"a square kept", false, true},
+        {"a square put back", false, false},
+        {"the palette kept", true, true},
+        {"the palette put back", true, false},
+    };
+    const auto pictures = [&] {
+        return std::make_pair(SurfaceBytes(Widgets().Find(kMapWidget)->baseSurface.get()),
+                              SurfaceBytes(Widgets().Find(kPickerWidget)->baseSurface.get()));
+    };
+    const auto painted = [&] {
+        View().DrawList();
+        View().DrawMap();
+        return pictures();
+    };
+    S().DrawFrame();
+    const auto opened = pictures();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.palette ? S().BeginPaletteChange() : S().BeginSquareChange(1));
+        for (int i = 0; i < 6; ++i) {
+            if (c.palette) {
+                S().SetPaletteByte(i, uint8_t(0x11 + 3 * i));
+            } else {
+                S().SetSquareByte(i, uint8_t(5 + i));
+                S().SetSquareByte(16, uint8_t(0x1B * i));
+            }
+        }
+        S().DrawFrame();
+        const auto open = pictures();
+        EXPECT_NE(open, opened) << "the bytes written show while the dialog is open";
+        EXPECT_EQ(open, painted());
+        S().EndChange(c.keep);
+        S().DrawFrame();
+        const auto ended = pictures();
+        EXPECT_EQ(ended, painted());
+        EXPECT_EQ(ended == opened, !c.keep);
+        if (c.keep) {
+            ASSERT_TRUE(S().Undo());
+        }
+        S().DrawFrame();
+        EXPECT_EQ(pictures(), opened);
+    }
+}
+
 // The square dialog's drag fills every tile place between two pointer positions, as the brush
 // does between two cells; places outside the square are skipped, and nothing is written without
 // a square change open.

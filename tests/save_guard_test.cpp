@@ -186,4 +186,30 @@ TEST(FileStampTest, AgreesOnlyWithTheSameBytes) {
     }
 }
 
+// A stamp made from the bytes just read or written, without reading the file again, is the one a
+// read gives; bytes that are not the file's make a stamp the file no longer agrees with.
+TEST(FileStampTest, AStampFromTheBytesWrittenIsTheStampOfTheFile) {
+    TempDir dir;
+    const std::string path = dir.Path("f");
+    const std::vector<uint8_t> bytes = {1, 2, 3};
+    WriteFileBytes(path, bytes);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> content;
+        bool agrees;
+    } cases[] = {
+        {"the file's bytes", bytes, true},
+        {"other bytes of the same size", {1, 2, 4}, false},
+        {"fewer bytes: the file is read", {1, 2}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<FileStamp> stamp = StampOf(path, c.content.data(), c.content.size(), 16);
+        ASSERT_TRUE(stamp);
+        EXPECT_EQ(*stamp == *StampOf(path, 16), c.agrees);
+        EXPECT_EQ(ChangedSince(path, *stamp, 16), !c.agrees);
+    }
+    EXPECT_FALSE(StampOf(dir.Path("missing"), bytes.data(), bytes.size(), 16));
+}
+
 }  // namespace
