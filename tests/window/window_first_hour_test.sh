@@ -79,6 +79,10 @@ press_key Escape
 xdotool mouseup 1
 drag+=(escape release 423 96)
 expect_panel escaped "$cart" "${drag[@]}"
+# A step left behind would name the drag on the Undo item once the button is up.
+sleep 0.5
+last_undo=$(grep -F 'item: &Undo' "$work/stderr" | tail -n 1)
+[ "$last_undo" = $'item: &Undo\tCtrl+Z' ] || fail "after Escape the Undo item reads: $last_undo"
 press_key ctrl+z
 expect_panel escaped-undo "$cart" "${drag[@]}"
 save_as "$work/escaped.nes"
