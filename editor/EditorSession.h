@@ -204,8 +204,8 @@ private:
     bool Write(const std::string& path);
     // Keeps what `path` holds as its backup; false, after the "Error" box, when that fails.
     bool KeepBackup(const std::string& path);
-    // Records what the file now holds, for ChangedOnDisk.
-    // Of the file at `path` just read or written whole as `content`.
+    // Records what the file at `path` holds, just read or written whole as `content`, for
+    // ChangedOnDisk.
     void Stamp(const std::string& path, const uint8_t* content, size_t size);
     // The tools' parts of a press, a move and a redraw cycle.
     // False, with a notice, when the picker's selection lies beyond the squares the level offers.
