@@ -11,9 +11,10 @@
 //     the banks before the undo;
 //   - an action of the map tools (a tool or the grid changed, a brush stroke, a rectangle, a fill,
 //     a copy, a paste, a replace, the right button, Escape), and any pointer action while a tool
-//     or a stamp takes the presses and no object drag is under way, changes only bytes of the
-//     map of the level shown; one made whole with the button up before and after is one undo
-//     step holding exactly the bytes it changed, and leaves the journal alone when it changed none;
+//     or a stamp takes the presses, each while no object drag is under way, changes only bytes
+//     of the map of the level shown; one made whole with the button up before and after is one
+//     undo step holding exactly the bytes it changed, and leaves the journal alone when it
+//     changed none; Escape during an object drag leaves neither the drag nor its step open;
 //   - a copied block's text reads back as the squares of the rectangle (or of the selected cell)
 //     that the map holds, and that block placed back where it came from changes no byte;
 //   - a square or palette change is begun exactly when the cartridge is usable, no change or
